@@ -1,0 +1,179 @@
+#include "console/fatal.hpp"
+
+#include <cerrno>
+#include <cfenv>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+
+#include <unistd.h>
+
+#include "console/output.hpp"
+
+// Start of the executable image, defined by the linker.
+extern "C" const char __executable_start[];
+
+namespace quorvel {
+namespace {
+
+constexpr int TrappedExceptions = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+
+char moduleName[256] = "quorvel";
+std::size_t moduleNameSize = 7;
+
+std::size_t Append(char* out, std::size_t pos, std::string_view text) {
+  std::memcpy(out + pos, text.data(), text.size());
+  return pos + text.size();
+}
+
+std::uint32_t ImageOffset(const void* address) {
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address) -
+                                    reinterpret_cast<std::uintptr_t>(__executable_start));
+}
+
+std::string_view FloatingPointText(FatalKind kind) {
+  switch (kind) {
+    case FatalKind::InvalidOp: return "Ung\xFCltige Gleitkommaoperation";
+    case FatalKind::ZeroDivide: return "Gleitkommadivision durch Null";
+    case FatalKind::Overflow: return "Gleitkomma\xFC" "berlauf";
+    case FatalKind::InOutError: break;
+  }
+  return {};
+}
+
+[[noreturn]] void Report(FatalKind kind, std::string_view text, std::uint32_t address) noexcept {
+  char report[512];
+  const std::size_t size = FormatFatalReport(
+      kind, text, address, std::string_view(moduleName, moduleNameSize), report);
+  WritePendingOutputRaw();
+  const int fd = OutputDescriptor();
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t n = ::write(fd, report + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  _exit(1);
+}
+
+void OnFloatingPointTrap(int, siginfo_t* info, void*) {
+  FatalKind kind = FatalKind::InvalidOp;
+  switch (info->si_code) {
+    case FPE_FLTDIV:
+    case FPE_INTDIV: kind = FatalKind::ZeroDivide; break;
+    case FPE_FLTOVF: kind = FatalKind::Overflow; break;
+    default: break;
+  }
+  Report(kind, FloatingPointText(kind), ImageOffset(info->si_addr));
+}
+
+void RememberModuleName() {
+  char path[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path);
+  if (n <= 0) return;  // keep the built-in name
+  std::string_view full(path, static_cast<std::size_t>(n));
+  std::string_view base = full.substr(full.rfind('/') + 1);
+  if (base.empty() || base.size() >= sizeof moduleName) return;
+  std::memcpy(moduleName, base.data(), base.size());
+  moduleNameSize = base.size();
+}
+
+}  // namespace
+
+std::string_view FatalKindName(FatalKind kind) {
+  switch (kind) {
+    case FatalKind::InvalidOp: return "EInvalidOp";
+    case FatalKind::ZeroDivide: return "EZeroDivide";
+    case FatalKind::Overflow: return "EOverflow";
+    case FatalKind::InOutError: return "EInOutError";
+  }
+  return "EInOutError";
+}
+
+int IoErrorNumber(int errnoValue) {
+  switch (errnoValue) {
+    case ENOENT: return 2;
+    case ENAMETOOLONG: return 3;
+    case EMFILE:
+    case ENFILE: return 4;
+    case EACCES:
+    case EPERM: return 5;
+    case ENOSPC:
+    case EDQUOT: return 101;
+    default: return errnoValue;
+  }
+}
+
+std::size_t IoErrorText(int number, char* out) {
+  std::string_view text;
+  switch (number) {
+    case 2: text = "Datei nicht gefunden"; break;
+    case 3: text = "Ung\xFCltiger Dateiname"; break;
+    case 4: text = "Zu viele ge\xF6" "ffnete Dateien"; break;
+    case 5: text = "Dateizugriff verweigert"; break;
+    case 100: text = "Versuch hinter dem Dateiende zu lesen"; break;
+    case 101: text = "Zu wenig Speicherplatz"; break;
+    case 106: text = "Ung\xFCltige numerische Eingabe"; break;
+    default: break;
+  }
+  if (!text.empty()) return Append(out, 0, text);
+
+  std::size_t pos = Append(out, 0, "E/A-Fehler ");
+  unsigned magnitude = number < 0 ? 0U - static_cast<unsigned>(number)
+                                  : static_cast<unsigned>(number);
+  if (number < 0) out[pos++] = '-';
+  char digits[10];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  while (count > 0) out[pos++] = digits[--count];
+  return pos;
+}
+
+std::size_t FormatFatalReport(FatalKind kind, std::string_view text, std::uint32_t address,
+                              std::string_view module, char* out) {
+  static constexpr char Hex[] = "0123456789ABCDEF";
+  module = module.substr(0, 255);
+  text = text.substr(0, 200);
+  std::size_t pos = Append(out, 0, "Exception ");
+  pos = Append(out, pos, FatalKindName(kind));
+  pos = Append(out, pos, " in Modul ");
+  pos = Append(out, pos, module);
+  pos = Append(out, pos, " bei ");
+  for (int shift = 28; shift >= 0; shift -= 4) out[pos++] = Hex[(address >> shift) & 0xFU];
+  pos = Append(out, pos, ".\n");
+  pos = Append(out, pos, text);
+  if (text.empty() || text.back() != '.') out[pos++] = '.';
+  return Append(out, pos, "\r\n");
+}
+
+void EnableFloatingPointTraps() {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  feenableexcept(TrappedExceptions);
+}
+
+void DisableFloatingPointTraps() { fedisableexcept(TrappedExceptions); }
+
+void InstallFatalErrorHandling() {
+  RememberModuleName();
+
+  struct sigaction action {};
+  action.sa_sigaction = OnFloatingPointTrap;
+  action.sa_flags = SA_SIGINFO;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGFPE, &action, nullptr);
+
+  std::signal(SIGPIPE, SIG_IGN);
+  EnableFloatingPointTraps();
+}
+
+__attribute__((noinline)) void FatalIoError(int errnoValue) {
+  char text[32];
+  const std::size_t size = IoErrorText(IoErrorNumber(errnoValue), text);
+  Report(FatalKind::InOutError, std::string_view(text, size),
+         ImageOffset(__builtin_return_address(0)));
+}
+
+}  // namespace quorvel

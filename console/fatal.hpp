@@ -1,0 +1,59 @@
+// Fatal errors.
+//
+// A computation without result (an invalid floating-point operation, a division
+// of a non-zero number by zero, an overflow) and any input or output error end
+// the run. Whatever is buffered for standard output is written first, then a
+// report of two lines:
+//
+//   Exception <kind> in Modul <program file name> bei <8 hex digits>.<LF>
+//   <text>.<CR LF>
+//
+// and the process exits with status 1. The texts are Windows-1252 bytes, as the
+// program's other literals. The hex digits are the code address of the failure,
+// counted from the start of the executable image so that they are the same from
+// run to run.
+//
+// Floating-point failures need no checks in the arithmetic: the run enables the
+// invalid, divide-by-zero and overflow traps, and the SIGFPE handler turns the
+// trap into the report. Underflow and inexact results pass silently.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace quorvel {
+
+enum class FatalKind { InvalidOp, ZeroDivide, Overflow, InOutError };
+
+std::string_view FatalKindName(FatalKind kind);
+
+// Number of an input/output error as the report counts it (2 file not found,
+// 3 invalid file name, 4 too many open files, 5 access denied, 101 disk full),
+// from a POSIX errno; other errors keep their errno.
+int IoErrorNumber(int errnoValue);
+
+// The report's text for an input/output error number, without the final point.
+// Writes into out (at least 32 bytes) and returns its length. Async-signal-safe.
+std::size_t IoErrorText(int number, char* out);
+
+// Formats the two-line report into out (at least 512 bytes); returns its length.
+// Async-signal-safe: no allocation, no locale.
+std::size_t FormatFatalReport(FatalKind kind, std::string_view text,
+                              std::uint32_t address, std::string_view moduleName,
+                              char* out);
+
+// Sets up fatal-error handling for the run: remembers the program's file name,
+// installs the SIGFPE handler, ignores SIGPIPE (a closed output is then a write
+// error with a report and status 1, not a silent death) and enables the
+// floating-point traps.
+void InstallFatalErrorHandling();
+
+// Enables or disables the invalid, divide-by-zero and overflow traps.
+void EnableFloatingPointTraps();
+void DisableFloatingPointTraps();
+
+// Ends the run with the fatal report for an input/output error (errno value).
+// The address reported is that of the caller.
+[[noreturn]] void FatalIoError(int errnoValue);
+
+}  // namespace quorvel

@@ -1,0 +1,67 @@
+#include "console/header_file.hpp"
+
+#include <cerrno>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "console/fatal.hpp"
+#include "console/line_reader.hpp"
+#include "console/output.hpp"
+
+namespace quorvel {
+namespace {
+
+// Opens a regular readable file; -1 when there is none (errno says why).
+int OpenForReading(const std::string& name) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    errno = EISDIR;
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+bool FilePresent(std::string_view name) {
+  if (name.empty()) return false;
+  const int fd = OpenForReading(std::string(name));
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+void ShowHeaderFile(std::string_view name, std::string_view version) {
+  if (!FilePresent(name)) return;
+  const int fd = OpenForReading(std::string(name));
+  if (fd < 0) FatalIoError(errno);
+
+  LineReader reader;
+  OpenLineReader(reader, fd, /*flushOutputBeforeRead=*/false);
+  const auto writeNextLine = [&reader] {
+    std::string_view line;
+    if (ReadLine(reader, line)) Write(line);
+  };
+
+  writeNextLine();
+  WriteLine();
+  writeNextLine();
+  WriteLine();
+  writeNextLine();
+  Write(" (Version: ");
+  Write(version);
+  WriteLine(")");
+  while (!AtEnd(reader)) {
+    writeNextLine();
+    WriteLine();
+  }
+  ::close(fd);
+}
+
+}  // namespace quorvel

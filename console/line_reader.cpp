@@ -1,0 +1,90 @@
+#include "console/line_reader.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
+#include "console/fatal.hpp"
+#include "console/output.hpp"
+
+namespace quorvel {
+namespace {
+
+// Refills the block when it is used up. Returns false at the end of the data.
+bool Fill(LineReader& reader) {
+  if (reader.begin < reader.end) return true;
+  if (reader.physicalEnd) return false;
+  if (reader.flushOutputBeforeRead) FlushOutput();
+  for (;;) {
+    const ssize_t n = ::read(reader.fd, reader.block.get(), reader.blockSize);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      FatalIoError(errno);
+    }
+    reader.begin = 0;
+    reader.end = static_cast<std::size_t>(n);
+    if (n == 0) reader.physicalEnd = true;
+    return n > 0;
+  }
+}
+
+void AppendWithoutCr(std::string& out, const char* data, std::size_t size) {
+  const char* const stop = data + size;
+  while (data < stop) {
+    const char* cr = static_cast<const char*>(std::memchr(data, '\r', static_cast<std::size_t>(stop - data)));
+    const char* segmentEnd = cr != nullptr ? cr : stop;
+    out.append(data, static_cast<std::size_t>(segmentEnd - data));
+    data = cr != nullptr ? cr + 1 : stop;
+  }
+}
+
+}  // namespace
+
+void OpenLineReader(LineReader& reader, int fd, bool flushOutputBeforeRead,
+                    std::size_t blockSize) {
+  reader.fd = fd;
+  reader.flushOutputBeforeRead = flushOutputBeforeRead;
+  reader.blockSize = std::max<std::size_t>(blockSize, 1);
+  reader.block = std::make_unique<char[]>(reader.blockSize);
+  reader.begin = reader.end = 0;
+  reader.physicalEnd = false;
+  reader.assembled.clear();
+}
+
+bool ReadLine(LineReader& reader, std::string_view& line) {
+  reader.assembled.clear();
+  bool holdsBytes = false;  // any byte makes a line, even a lone CR
+  bool crossed = false;     // the line began in an earlier block
+
+  while (Fill(reader)) {
+    const char* data = reader.block.get() + reader.begin;
+    const std::size_t available = reader.end - reader.begin;
+    const char* lf = static_cast<const char*>(std::memchr(data, '\n', available));
+    const std::size_t span = lf != nullptr ? static_cast<std::size_t>(lf - data) : available;
+    const char* mark = static_cast<const char*>(std::memchr(data, EndOfInputMark, span));
+    const std::size_t take = mark != nullptr ? static_cast<std::size_t>(mark - data) : span;
+    const bool ends = mark != nullptr || lf != nullptr;
+
+    // The mark itself stays unread, so every later read ends there too.
+    reader.begin += (mark == nullptr && lf != nullptr) ? span + 1 : take;
+    holdsBytes = holdsBytes || take > 0 || (mark == nullptr && lf != nullptr);
+
+    if (ends && !crossed && std::memchr(data, '\r', take) == nullptr) {
+      line = std::string_view(data, take);
+      return holdsBytes;
+    }
+    AppendWithoutCr(reader.assembled, data, take);
+    if (ends) break;
+    crossed = true;
+  }
+  line = reader.assembled;
+  return holdsBytes;
+}
+
+bool AtEnd(LineReader& reader) {
+  return !Fill(reader) || reader.block[reader.begin] == EndOfInputMark;
+}
+
+}  // namespace quorvel

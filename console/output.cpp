@@ -1,0 +1,91 @@
+#include "console/output.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
+#include "console/fatal.hpp"
+
+namespace quorvel {
+namespace {
+
+constexpr std::size_t BufferSize = 64 * 1024;
+
+// Static storage: the fatal-error signal handler reads it, so it must never move.
+char buffer[BufferSize];
+std::size_t used = 0;
+int outputFd = STDOUT_FILENO;
+
+// Writes all of [data, data + size); returns 0 or the errno of the failure.
+int WriteAll(const char* data, std::size_t size) noexcept {
+  while (size > 0) {
+    const ssize_t n = ::write(outputFd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+void WriteOrFail(const char* data, std::size_t size) {
+  if (const int error = WriteAll(data, size); error != 0) FatalIoError(error);
+}
+
+}  // namespace
+
+void FlushOutput() {
+  if (used == 0) return;
+  // Empty the buffer first: the fatal report must not try to write it again.
+  const std::size_t size = used;
+  used = 0;
+  WriteOrFail(buffer, size);
+}
+
+void Write(std::string_view text) {
+  if (text.size() > BufferSize - used) {
+    FlushOutput();
+    if (text.size() >= BufferSize) {
+      WriteOrFail(text.data(), text.size());
+      return;
+    }
+  }
+  std::memcpy(buffer + used, text.data(), text.size());
+  used += text.size();
+}
+
+void Write(char c) {
+  if (used == BufferSize) FlushOutput();
+  buffer[used++] = c;
+}
+
+void WriteRepeated(char c, std::size_t count) {
+  while (count > 0) {
+    if (used == BufferSize) FlushOutput();
+    const std::size_t n = std::min(count, BufferSize - used);
+    std::memset(buffer + used, c, n);
+    used += n;
+    count -= n;
+  }
+}
+
+void WriteLine(std::string_view text) {
+  Write(text);
+  Write(LineEnd);
+}
+
+void WritePendingOutputRaw() noexcept {
+  const std::size_t size = used;
+  used = 0;
+  static_cast<void>(WriteAll(buffer, size));
+}
+
+void SetOutputDescriptor(int fd) noexcept { outputFd = fd; }
+
+int OutputDescriptor() noexcept { return outputFd; }
+
+}  // namespace quorvel

@@ -1,0 +1,41 @@
+// Standard output of the program.
+//
+// Everything quorvel writes goes through one buffer of its own. The buffer is
+// written out (1) before standard input is read for more bytes, so that a person
+// at a terminal, or a program driving quorvel through pipes, sees every prompt
+// before quorvel waits; (2) before a fatal report; (3) at the end of the run.
+// Piped batch input therefore costs one write per block of input, not one per
+// prompt.
+//
+// Lines end with CR LF, as on the consoles the program's texts were written for;
+// prompts end without a line end.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace quorvel {
+
+inline constexpr std::string_view LineEnd = "\r\n";
+
+void Write(std::string_view text);
+void Write(char c);
+void WriteRepeated(char c, std::size_t count);
+
+// Writes text, then CR LF. With no text it ends the current line (an empty line
+// after a complete one).
+void WriteLine(std::string_view text = {});
+
+// Writes the buffer out now. A write error is the fatal I/O error.
+void FlushOutput();
+
+// For the fatal-error path: writes whatever is buffered with write(2) alone,
+// ignoring errors, and empties the buffer. Safe inside a signal handler.
+void WritePendingOutputRaw() noexcept;
+
+// Sends the output to another descriptor (standard output by default). For
+// tests that capture what a routine writes.
+void SetOutputDescriptor(int fd) noexcept;
+int OutputDescriptor() noexcept;
+
+}  // namespace quorvel

@@ -1,0 +1,42 @@
+#include "console/prompt.hpp"
+
+#include <algorithm>
+
+#include <unistd.h>
+
+#include "console/line_reader.hpp"
+#include "console/output.hpp"
+
+namespace quorvel {
+namespace {
+
+LineReader& StandardInput() {
+  static LineReader reader = [] {
+    LineReader r;
+    OpenLineReader(r, STDIN_FILENO, /*flushOutputBeforeRead=*/true);
+    return r;
+  }();
+  return reader;
+}
+
+}  // namespace
+
+std::string ToConsoleText(std::string_view text) {
+  std::string mapped(text);
+  std::transform(mapped.begin(), mapped.end(), mapped.begin(), ToConsoleChar);
+  return mapped;
+}
+
+void PromptLine(std::string_view prompt, std::string& defaultText) {
+  for (const char c : prompt) Write(ToConsoleChar(c));
+  if (!defaultText.empty()) {
+    Write(" (");
+    Write(defaultText);
+    Write(") ");
+  }
+  std::string_view line;
+  if (!ReadLine(StandardInput(), line)) throw InputEnded{};
+  if (!line.empty()) defaultText.assign(line);
+}
+
+}  // namespace quorvel

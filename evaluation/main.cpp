@@ -1,0 +1,3 @@
+#include "evaluation/transit_state.hpp"
+
+int main() { return quorvel::RunProgram(); }

@@ -1,0 +1,48 @@
+#include <cmath>
+
+#include "astro/conversions.hpp"
+#include "console/output.hpp"
+#include "evaluation/number_format.hpp"
+#include "evaluation/screens.hpp"
+
+namespace quorvel {
+namespace {
+
+constexpr std::size_t LabelWidth = 60;
+constexpr char ArcsecondSign = '"';
+constexpr std::string_view EarthRadii = " RE";
+
+void WriteRightAligned(std::string_view label) {
+  if (label.size() < LabelWidth) WriteRepeated(' ', LabelWidth - label.size());
+  Write(label);
+}
+
+void WriteValueLine(std::string_view label, double value, int width, int decimals,
+                    std::string_view unit) {
+  WriteRightAligned(label);
+  Write(FormatFixed(value, width, decimals));
+  WriteLine(unit);
+}
+
+}  // namespace
+
+void ReportResults(const TransitState& s) {
+  const double delta = s.baseline.r;
+  WriteLine();
+  WriteUnderlinedHeading(Label(s, ResultsHeadingSlot));
+  WriteValueLine(Label(s, BetaLabelSlot), s.beta, 5, 1, {&ArcsecondSign, 1});
+  WriteValueLine(Label(s, DeltaLabelSlot), delta, 5, 2, EarthRadii);
+  WriteValueLine(Label(s, ProjectedLabelSlot), std::sin(s.w) * delta, 5, 2, EarthRadii);
+  WriteLine();
+  WriteValueLine(Label(s, ParallaxLabelSlot), s.parallax, 4, 1, {&ArcsecondSign, 1});
+
+  // The text goes out before the value is computed: with a parallax of 0 the
+  // division fails, and the fatal report then follows on this line.
+  Write("                                  1 Astronomical Unit (AU) : ");
+  const double earthRadiiPerUnit = 1.0 / (s.parallax / ArcsecondsPerDegree * DegToRad);
+  Write(FormatFixed(earthRadiiPerUnit, 5, 0));
+  WriteLine(EarthRadii);
+  WriteLine();
+}
+
+}  // namespace quorvel

@@ -1,0 +1,100 @@
+// The state of a run: every input as the text last accepted for it, every
+// quantity derived from the inputs, and the table of headings and labels.
+// There is one TransitState per process; RunProgram owns it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "astro/vectors.hpp"
+
+namespace quorvel {
+
+inline constexpr std::size_t LanguageCount = 2;  // 0 German, 1 English
+inline constexpr std::size_t LabelSlotCount = 30;
+using LabelTable = std::array<std::array<std::string_view, LabelSlotCount>, LanguageCount>;
+
+// Label slots the screens show.
+enum LabelSlot : std::size_t {
+  SunHeadingSlot = 1,
+  SiteHeadingSlot = 7,
+  PositionsHeadingSlot = 11,
+  ResultsHeadingSlot = 12,
+  BetaLabelSlot = 13,
+  DeltaLabelSlot = 14,
+  ProjectedLabelSlot = 15,
+  ParallaxLabelSlot = 16,
+};
+
+inline constexpr std::string_view HeaderFileName = "quorvel.txt";
+inline constexpr std::string_view VersionText = "2012-04-21";
+
+struct TransitState {
+  // Inputs, each as last accepted; shown as the default of its prompt. The
+  // built-in texts are the 2012 transit seen from Sydney (site 1) and
+  // Anchorage (site 2) at 01:45 UT.
+  std::string sunRaText;        // Sun's right ascension, degrees
+  std::string sunDecText;       // Sun's declination, degrees
+  std::string sunRadiusText;    // Sun's apparent radius, arcminutes
+  std::string siderealText;     // Greenwich sidereal time at 0 h UT, hh:mm:ss
+  std::string sunDistanceText;  // Sun's distance, astronomical units
+  std::string radiusRatioText;  // planet's over the Earth's distance from the Sun
+  std::string lat1Text;         // site 1 latitude, degrees, north positive
+  std::string lon1Text;         // site 1 longitude, degrees, east positive
+  std::string lat2Text;         // site 2 latitude, degrees, north positive
+  std::string lon2Text;         // site 2 longitude, degrees, east positive
+  std::string timeText;         // time of the observation, UT, hh.mm
+  std::string x1Text;           // planet on the solar disc from site 1, solar radii
+  std::string y1Text;
+  std::string x2Text;           // planet on the solar disc from site 2, solar radii
+  std::string y2Text;
+
+  // Derived quantities.
+  double sunRa = 0.0;         // radians
+  double sunDec = 0.0;        // radians
+  double sunRadius = 0.0;     // radians
+  double siderealAt0 = 0.0;   // radians: Greenwich sidereal time at 0 h UT
+  double sunDistance = 0.0;   // astronomical units
+  double radiusRatio = 0.0;   // pure number
+  double lat1 = 0.0;          // radians
+  double lon1 = 0.0;          // radians
+  double lat2 = 0.0;          // radians
+  double lon2 = 0.0;          // radians
+  double time = 0.0;          // radians: UT hours x 15 degrees
+  double x1 = 0.0;            // solar radii as entered; radians once scaled
+  double y1 = 0.0;
+  double x2 = 0.0;
+  double y2 = 0.0;
+  double lst1 = 0.0;          // radians: local sidereal time of site 1
+  double lst2 = 0.0;          // radians: local sidereal time of site 2
+  double w = 0.0;             // radians: angle between baseline and Sun direction
+  double beta = 0.0;          // arcseconds: parallactic displacement
+  double parallax = 0.0;      // arcseconds: solar parallax at one astronomical unit
+  PolarCoord sunPolar{};
+  PolarCoord observer1Polar{};
+  PolarCoord observer2Polar{};
+  CartVector sunVector{};     // unit vector towards the Sun
+  CartVector observer1{};     // Earth radii, geocentric equatorial
+  CartVector observer2{};     // Earth radii
+  CartVector baseline{};      // observer2 - observer1; r is the distance Delta
+
+  LabelTable labelTable{};
+  std::uint8_t languageIndex = 0;
+};
+
+// The label in the selected language.
+std::string_view Label(const TransitState& state, std::size_t slot);
+
+// Fills the label table, selects English, sets every input to its built-in
+// text, and writes the opening block: an empty line, the header banner, an
+// empty line.
+void StartEvaluation(TransitState& state);
+
+// The program: start-up, the Sun and site screen once, then pass after pass of
+// position entry, computation and report. Returns the exit status when
+// standard input ends (0); a fatal error ends the process from within.
+int RunProgram();
+
+}  // namespace quorvel

@@ -9,13 +9,13 @@
 namespace quorvel {
 
 inline constexpr double DegToRad = 0.017453292519943295769;  // pi / 180; divide by it for degrees
-inline constexpr double HoursToDegrees = 15;                  // the sky turns 15 degrees per hour
+inline constexpr double HoursToDegrees = 15;                 // the sky turns 15 degrees per hour
 inline constexpr double MinutesPerHour = 60;
 inline constexpr double SecondsPerMinute = 60;
-inline constexpr double ArcminutesPerDegree = 60;             // the Sun's radius is typed in arcminutes
-inline constexpr double ArcsecondsPerDegree = 3600;           // results are shown in arcseconds
-inline constexpr double HhMmDivisor = 0.6;                    // .mm holds minutes / 100, hours need minutes / 60
-inline constexpr double SiderealRate = 1.0027379093;          // sidereal time gained per unit of solar time
+inline constexpr double ArcminutesPerDegree = 60;    // the Sun's radius is typed in arcminutes
+inline constexpr double ArcsecondsPerDegree = 3600;  // results are shown in arcseconds
+inline constexpr double HhMmDivisor = 0.6;  // .mm holds minutes / 100, hours need minutes / 60
+inline constexpr double SiderealRate = 1.0027379093;  // sidereal time gained per unit of solar time
 inline constexpr double TwoPi = 6.283185307179586477;
 
 // Given a time written as hh.mm (1.45 is 1 h 45 min), returns decimal hours

@@ -9,27 +9,27 @@ static_assert(std::numeric_limits<double>::is_iec559,
               "ArcCos relies on IEEE arithmetic to signal an argument outside [-1, 1]");
 
 CartVector PolarToCart(const PolarCoord& p) {
-    const double c = std::cos(p.lat) * p.r;
-    return CartVector{p.r, std::cos(p.lon) * c, std::sin(p.lon) * c, std::sin(p.lat) * p.r};
+  const double c = std::cos(p.lat) * p.r;
+  return CartVector{p.r, std::cos(p.lon) * c, std::sin(p.lon) * c, std::sin(p.lat) * p.r};
 }
 
 CartVector VecDiff(const CartVector& a, const CartVector& b) {
-    const double x = a.x - b.x;
-    const double y = a.y - b.y;
-    const double z = a.z - b.z;
-    return CartVector{std::sqrt(x * x + y * y + z * z), x, y, z};
+  const double x = a.x - b.x;
+  const double y = a.y - b.y;
+  const double z = a.z - b.z;
+  return CartVector{std::sqrt(x * x + y * y + z * z), x, y, z};
 }
 
 double ScalarProduct(const CartVector& a, const CartVector& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
+  return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
 double ArcCos(double x) {
-    // The textbook route through atan(sqrt(1/x^2 - 1)) overflows or divides
-    // by zero for cosines near 0, which the library arc cosine handles
-    // exactly. Under IEEE rules the library also raises invalid-operation
-    // for |x| > 1, which is precisely the failure wanted there.
-    return std::acos(x);
+  // The textbook route through atan(sqrt(1/x^2 - 1)) overflows or divides
+  // by zero for cosines near 0, which the library arc cosine handles
+  // exactly. Under IEEE rules the library also raises invalid-operation
+  // for |x| > 1, which is precisely the failure wanted there.
+  return std::acos(x);
 }
 
 }  // namespace quorvel

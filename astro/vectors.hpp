@@ -9,17 +9,17 @@ namespace quorvel {
 // direction matters (r = 1); for an observer the Earth is a sphere of
 // radius 1, and r = 0 stands for the Earth's centre.
 struct PolarCoord {
-    double r;    // distance from the origin: Earth radii for an observer, 1 for the Sun's direction
-    double lon;  // radians: right ascension of the Sun, local sidereal time of an observer
-    double lat;  // radians: declination of the Sun, geographic latitude of an observer
+  double r;    // distance from the origin: Earth radii for an observer, 1 for the Sun's direction
+  double lon;  // radians: right ascension of the Sun, local sidereal time of an observer
+  double lat;  // radians: declination of the Sun, geographic latitude of an observer
 };
 
 // A cartesian vector in the equatorial frame that carries its length along.
 struct CartVector {
-    double r;  // length: Earth radii for observers and the baseline, 1 for the Sun's direction
-    double x;  // same unit as r, towards lon = 0, lat = 0: the vernal equinox
-    double y;  // same unit as r, towards lon = 90 degrees, lat = 0
-    double z;  // same unit as r, towards lat = +90 degrees: the celestial north pole
+  double r;  // length: Earth radii for observers and the baseline, 1 for the Sun's direction
+  double x;  // same unit as r, towards lon = 0, lat = 0: the vernal equinox
+  double y;  // same unit as r, towards lon = 90 degrees, lat = 0
+  double z;  // same unit as r, towards lat = +90 degrees: the celestial north pole
 };
 
 // Given a polar position (angles in radians), returns the same point as a

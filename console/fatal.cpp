@@ -33,9 +33,9 @@ std::uint32_t ImageOffset(const void* address) {
 
 std::string_view FloatingPointText(FatalKind kind) {
   switch (kind) {
-    case FatalKind::InvalidOp: return "Ung\xFCltige Gleitkommaoperation";
+    case FatalKind::InvalidOp: return "Ung\374ltige Gleitkommaoperation";
     case FatalKind::ZeroDivide: return "Gleitkommadivision durch Null";
-    case FatalKind::Overflow: return "Gleitkomma\xFC" "berlauf";
+    case FatalKind::Overflow: return "Gleitkomma\374berlauf";
     case FatalKind::InOutError: break;
   }
   return {};
@@ -43,8 +43,8 @@ std::string_view FloatingPointText(FatalKind kind) {
 
 [[noreturn]] void Report(FatalKind kind, std::string_view text, std::uint32_t address) noexcept {
   char report[512];
-  const std::size_t size = FormatFatalReport(
-      kind, text, address, std::string_view(moduleName, moduleNameSize), report);
+  const std::size_t size =
+      FormatFatalReport(kind, text, address, std::string_view(moduleName, moduleNameSize), report);
   WritePendingOutputRaw();
   const int fd = OutputDescriptor();
   for (std::size_t done = 0; done < size;) {
@@ -108,19 +108,19 @@ std::size_t IoErrorText(int number, char* out) {
   std::string_view text;
   switch (number) {
     case 2: text = "Datei nicht gefunden"; break;
-    case 3: text = "Ung\xFCltiger Dateiname"; break;
-    case 4: text = "Zu viele ge\xF6" "ffnete Dateien"; break;
+    case 3: text = "Ung\374ltiger Dateiname"; break;
+    case 4: text = "Zu viele ge\366ffnete Dateien"; break;
     case 5: text = "Dateizugriff verweigert"; break;
     case 100: text = "Versuch hinter dem Dateiende zu lesen"; break;
     case 101: text = "Zu wenig Speicherplatz"; break;
-    case 106: text = "Ung\xFCltige numerische Eingabe"; break;
+    case 106: text = "Ung\374ltige numerische Eingabe"; break;
     default: break;
   }
   if (!text.empty()) return Append(out, 0, text);
 
   std::size_t pos = Append(out, 0, "E/A-Fehler ");
-  unsigned magnitude = number < 0 ? 0U - static_cast<unsigned>(number)
-                                  : static_cast<unsigned>(number);
+  unsigned magnitude =
+      number < 0 ? 0U - static_cast<unsigned>(number) : static_cast<unsigned>(number);
   if (number < 0) out[pos++] = '-';
   char digits[10];
   std::size_t count = 0;
@@ -154,7 +154,9 @@ void EnableFloatingPointTraps() {
   feenableexcept(TrappedExceptions);
 }
 
-void DisableFloatingPointTraps() { fedisableexcept(TrappedExceptions); }
+void DisableFloatingPointTraps() {
+  fedisableexcept(TrappedExceptions);
+}
 
 void InstallFatalErrorHandling() {
   RememberModuleName();

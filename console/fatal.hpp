@@ -9,9 +9,9 @@
 //   <text>.<CR LF>
 //
 // and the process exits with status 1. The texts are Windows-1252 bytes, as the
-// program's other literals. The hex digits are the code address of the failure,
-// counted from the start of the executable image so that they are the same from
-// run to run.
+// program's other literals (\374 is u umlaut, \366 o umlaut). The hex digits are
+// the code address of the failure, counted from the start of the executable
+// image so that they are the same from run to run.
 //
 // Floating-point failures need no checks in the arithmetic: the run enables the
 // invalid, divide-by-zero and overflow traps, and the SIGFPE handler turns the
@@ -38,9 +38,8 @@ std::size_t IoErrorText(int number, char* out);
 
 // Formats the two-line report into out (at least 512 bytes); returns its length.
 // Async-signal-safe: no allocation, no locale.
-std::size_t FormatFatalReport(FatalKind kind, std::string_view text,
-                              std::uint32_t address, std::string_view moduleName,
-                              char* out);
+std::size_t FormatFatalReport(FatalKind kind, std::string_view text, std::uint32_t address,
+                              std::string_view moduleName, char* out);
 
 // Sets up fatal-error handling for the run: remembers the program's file name,
 // installs the SIGFPE handler, ignores SIGPIPE (a closed output is then a write

@@ -33,7 +33,8 @@ bool Fill(LineReader& reader) {
 void AppendWithoutCr(std::string& out, const char* data, std::size_t size) {
   const char* const stop = data + size;
   while (data < stop) {
-    const char* cr = static_cast<const char*>(std::memchr(data, '\r', static_cast<std::size_t>(stop - data)));
+    const char* cr =
+        static_cast<const char*>(std::memchr(data, '\r', static_cast<std::size_t>(stop - data)));
     const char* segmentEnd = cr != nullptr ? cr : stop;
     out.append(data, static_cast<std::size_t>(segmentEnd - data));
     data = cr != nullptr ? cr + 1 : stop;
@@ -42,8 +43,7 @@ void AppendWithoutCr(std::string& out, const char* data, std::size_t size) {
 
 }  // namespace
 
-void OpenLineReader(LineReader& reader, int fd, bool flushOutputBeforeRead,
-                    std::size_t blockSize) {
+void OpenLineReader(LineReader& reader, int fd, bool flushOutputBeforeRead, std::size_t blockSize) {
   reader.fd = fd;
   reader.flushOutputBeforeRead = flushOutputBeforeRead;
   reader.blockSize = std::max<std::size_t>(blockSize, 1);

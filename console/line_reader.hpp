@@ -28,10 +28,10 @@ struct LineReader {
   bool flushOutputBeforeRead = false;
   std::unique_ptr<char[]> block;
   std::size_t blockSize = 0;
-  std::size_t begin = 0;      // next unread byte in block
-  std::size_t end = 0;        // one past the last byte read into block
-  bool physicalEnd = false;   // read(2) reported the end of the data
-  std::string assembled;      // the current line when it cannot be shown in place
+  std::size_t begin = 0;     // next unread byte in block
+  std::size_t end = 0;       // one past the last byte read into block
+  bool physicalEnd = false;  // read(2) reported the end of the data
+  std::string assembled;     // the current line when it cannot be shown in place
 };
 
 inline constexpr std::size_t DefaultBlockSize = 64 * 1024;

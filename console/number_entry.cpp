@@ -1,8 +1,8 @@
 #include "console/number_entry.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cfloat>
+#include <charconv>
 #include <cstdint>
 #include <system_error>
 
@@ -12,7 +12,9 @@
 namespace quorvel {
 namespace {
 
-constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 std::size_t SkipDigits(std::string_view text, std::size_t i) {
   while (i < text.size() && IsDigit(text[i])) ++i;
@@ -87,8 +89,7 @@ RealConversion TextToReal(std::string_view text) {
   if (whole.empty() && fraction.empty()) return {negative ? -0.0 : 0.0, 0};
 
   double magnitude = 0.0;
-  const auto [end, error] =
-      std::from_chars(text.data() + numberStart, text.data() + n, magnitude);
+  const auto [end, error] = std::from_chars(text.data() + numberStart, text.data() + n, magnitude);
   if (error == std::errc::result_out_of_range) {
     if (BeyondLargest(whole, fraction, exponent)) return {Overflow(negative), 0};
     magnitude = 0.0;

@@ -84,8 +84,12 @@ void WritePendingOutputRaw() noexcept {
   static_cast<void>(WriteAll(buffer, size));
 }
 
-void SetOutputDescriptor(int fd) noexcept { outputFd = fd; }
+void SetOutputDescriptor(int fd) noexcept {
+  outputFd = fd;
+}
 
-int OutputDescriptor() noexcept { return outputFd; }
+int OutputDescriptor() noexcept {
+  return outputFd;
+}
 
 }  // namespace quorvel

@@ -1,3 +1,5 @@
 #include "evaluation/transit_state.hpp"
 
-int main() { return quorvel::RunProgram(); }
+int main() {
+  return quorvel::RunProgram();
+}

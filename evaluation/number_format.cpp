@@ -18,9 +18,8 @@ std::string FormatFixed(double value, int width, int decimals) {
   // d.ddddddddddddddddde±x: exactly the 18 significant digits and the decimal
   // exponent of the first one.
   char scientific[40];
-  const auto printed = std::to_chars(scientific, scientific + sizeof scientific,
-                                     std::fabs(value), std::chars_format::scientific,
-                                     SignificantDigits - 1);
+  const auto printed = std::to_chars(scientific, scientific + sizeof scientific, std::fabs(value),
+                                     std::chars_format::scientific, SignificantDigits - 1);
   std::string text;
   if (!std::isfinite(value)) {
     if (negative) text.push_back('-');

@@ -48,37 +48,37 @@ struct TransitState {
   std::string timeText;         // time of the observation, UT, hh.mm
   std::string x1Text;           // planet on the solar disc from site 1, solar radii
   std::string y1Text;
-  std::string x2Text;           // planet on the solar disc from site 2, solar radii
+  std::string x2Text;  // planet on the solar disc from site 2, solar radii
   std::string y2Text;
 
   // Derived quantities.
-  double sunRa = 0.0;         // radians
-  double sunDec = 0.0;        // radians
-  double sunRadius = 0.0;     // radians
-  double siderealAt0 = 0.0;   // radians: Greenwich sidereal time at 0 h UT
-  double sunDistance = 0.0;   // astronomical units
-  double radiusRatio = 0.0;   // pure number
-  double lat1 = 0.0;          // radians
-  double lon1 = 0.0;          // radians
-  double lat2 = 0.0;          // radians
-  double lon2 = 0.0;          // radians
-  double time = 0.0;          // radians: UT hours x 15 degrees
-  double x1 = 0.0;            // solar radii as entered; radians once scaled
+  double sunRa = 0.0;        // radians
+  double sunDec = 0.0;       // radians
+  double sunRadius = 0.0;    // radians
+  double siderealAt0 = 0.0;  // radians: Greenwich sidereal time at 0 h UT
+  double sunDistance = 0.0;  // astronomical units
+  double radiusRatio = 0.0;  // pure number
+  double lat1 = 0.0;         // radians
+  double lon1 = 0.0;         // radians
+  double lat2 = 0.0;         // radians
+  double lon2 = 0.0;         // radians
+  double time = 0.0;         // radians: UT hours x 15 degrees
+  double x1 = 0.0;           // solar radii as entered; radians once scaled
   double y1 = 0.0;
   double x2 = 0.0;
   double y2 = 0.0;
-  double lst1 = 0.0;          // radians: local sidereal time of site 1
-  double lst2 = 0.0;          // radians: local sidereal time of site 2
-  double w = 0.0;             // radians: angle between baseline and Sun direction
-  double beta = 0.0;          // arcseconds: parallactic displacement
-  double parallax = 0.0;      // arcseconds: solar parallax at one astronomical unit
+  double lst1 = 0.0;      // radians: local sidereal time of site 1
+  double lst2 = 0.0;      // radians: local sidereal time of site 2
+  double w = 0.0;         // radians: angle between baseline and Sun direction
+  double beta = 0.0;      // arcseconds: parallactic displacement
+  double parallax = 0.0;  // arcseconds: solar parallax at one astronomical unit
   PolarCoord sunPolar{};
   PolarCoord observer1Polar{};
   PolarCoord observer2Polar{};
-  CartVector sunVector{};     // unit vector towards the Sun
-  CartVector observer1{};     // Earth radii, geocentric equatorial
-  CartVector observer2{};     // Earth radii
-  CartVector baseline{};      // observer2 - observer1; r is the distance Delta
+  CartVector sunVector{};  // unit vector towards the Sun
+  CartVector observer1{};  // Earth radii, geocentric equatorial
+  CartVector observer2{};  // Earth radii
+  CartVector baseline{};   // observer2 - observer1; r is the distance Delta
 
   LabelTable labelTable{};
   std::uint8_t languageIndex = 0;

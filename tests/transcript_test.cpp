@@ -98,8 +98,8 @@ std::string FirstDifference(const std::string& expected, const std::string& actu
   while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
   const std::size_t lineStart = at == 0 ? 0 : expected.rfind('\n', at - 1) + 1;
   const std::size_t lineNumber =
-      1 + static_cast<std::size_t>(std::count(expected.begin(),
-                                              expected.begin() + static_cast<long>(lineStart), '\n'));
+      1 + static_cast<std::size_t>(
+              std::count(expected.begin(), expected.begin() + static_cast<long>(lineStart), '\n'));
   const auto lineOf = [lineStart](const std::string& text) {
     if (lineStart >= text.size()) return std::string("<end of output>");
     return Visible(text.substr(lineStart, text.find('\n', lineStart) - lineStart));

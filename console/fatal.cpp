@@ -11,7 +11,8 @@
 #include "console/output.hpp"
 
 // Start of the executable image, defined by the linker.
-extern "C" const char __executable_start[];
+extern "C" const char
+    __executable_start[];  // NOLINT(bugprone-reserved-identifier): the linker's name
 
 namespace quorvel {
 namespace {

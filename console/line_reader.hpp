@@ -34,7 +34,7 @@ struct LineReader {
   std::string assembled;     // the current line when it cannot be shown in place
 };
 
-inline constexpr std::size_t DefaultBlockSize = 64 * 1024;
+inline constexpr std::size_t DefaultBlockSize = std::size_t{64} * 1024;
 
 // Prepares a reader of fd; blockSize is the size of each read (tests use tiny
 // blocks to cross every boundary).

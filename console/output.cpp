@@ -11,7 +11,7 @@
 namespace quorvel {
 namespace {
 
-constexpr std::size_t BufferSize = 64 * 1024;
+constexpr std::size_t BufferSize = std::size_t{64} * 1024;
 
 // Static storage: the fatal-error signal handler reads it, so it must never move.
 char buffer[BufferSize];

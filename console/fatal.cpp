@@ -79,6 +79,37 @@ void RememberModuleName() {
   moduleNameSize = base.size();
 }
 
+// The table's number for an errno whose meaning the table has, 0 otherwise.
+int TableNumber(int errnoValue) {
+  switch (errnoValue) {
+    case ENOENT: return 2;
+    case ENAMETOOLONG: return 3;
+    case EMFILE:
+    case ENFILE: return 4;
+    case EACCES:
+    case EPERM: return 5;
+    case ENOSPC:
+    case EDQUOT: return 101;
+    default: return 0;
+  }
+}
+
+// "E/A-Fehler" and the number.
+std::size_t GenericIoErrorText(int number, char* out) {
+  std::size_t pos = Append(out, 0, "E/A-Fehler ");
+  unsigned magnitude =
+      number < 0 ? 0U - static_cast<unsigned>(number) : static_cast<unsigned>(number);
+  if (number < 0) out[pos++] = '-';
+  char digits[10];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  while (count > 0) out[pos++] = digits[--count];
+  return pos;
+}
+
 }  // namespace
 
 std::string_view FatalKindName(FatalKind kind) {
@@ -92,17 +123,8 @@ std::string_view FatalKindName(FatalKind kind) {
 }
 
 int IoErrorNumber(int errnoValue) {
-  switch (errnoValue) {
-    case ENOENT: return 2;
-    case ENAMETOOLONG: return 3;
-    case EMFILE:
-    case ENFILE: return 4;
-    case EACCES:
-    case EPERM: return 5;
-    case ENOSPC:
-    case EDQUOT: return 101;
-    default: return errnoValue;
-  }
+  const int number = TableNumber(errnoValue);
+  return number != 0 ? number : errnoValue;
 }
 
 std::size_t IoErrorText(int number, char* out) {
@@ -115,22 +137,16 @@ std::size_t IoErrorText(int number, char* out) {
     case 100: text = "Versuch hinter dem Dateiende zu lesen"; break;
     case 101: text = "Zu wenig Speicherplatz"; break;
     case 106: text = "Ung\374ltige numerische Eingabe"; break;
-    default: break;
+    default: return GenericIoErrorText(number, out);
   }
-  if (!text.empty()) return Append(out, 0, text);
+  return Append(out, 0, text);
+}
 
-  std::size_t pos = Append(out, 0, "E/A-Fehler ");
-  unsigned magnitude =
-      number < 0 ? 0U - static_cast<unsigned>(number) : static_cast<unsigned>(number);
-  if (number < 0) out[pos++] = '-';
-  char digits[10];
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  while (count > 0) out[pos++] = digits[--count];
-  return pos;
+std::size_t IoErrorTextForErrno(int errnoValue, char* out) {
+  // An errno outside the table keeps its own number, which may equal a table
+  // number of another meaning (EIO is 5, as is access denied): never look it up.
+  const int number = TableNumber(errnoValue);
+  return number != 0 ? IoErrorText(number, out) : GenericIoErrorText(errnoValue, out);
 }
 
 std::size_t FormatFatalReport(FatalKind kind, std::string_view text, std::uint32_t address,
@@ -173,8 +189,8 @@ void InstallFatalErrorHandling() {
 }
 
 __attribute__((noinline)) void FatalIoError(int errnoValue) {
-  char text[32];
-  const std::size_t size = IoErrorText(IoErrorNumber(errnoValue), text);
+  char text[IoErrorTextCapacity];
+  const std::size_t size = IoErrorTextForErrno(errnoValue, text);
   Report(FatalKind::InOutError, std::string_view(text, size),
          ImageOffset(__builtin_return_address(0)));
 }

@@ -18,6 +18,7 @@
 // trap into the report. Underflow and inexact results pass silently.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -32,9 +33,15 @@ std::string_view FatalKindName(FatalKind kind);
 // from a POSIX errno; other errors keep their errno.
 int IoErrorNumber(int errnoValue);
 
-// The report's text for an input/output error number, without the final point.
-// Writes into out (at least 32 bytes) and returns its length. Async-signal-safe.
+// The report's text for an input/output error number, without the final point:
+// the table's text, or "E/A-Fehler" and the number. Writes into out (at least
+// IoErrorTextCapacity bytes) and returns its length. Async-signal-safe.
+inline constexpr std::size_t IoErrorTextCapacity = 64;
 std::size_t IoErrorText(int number, char* out);
+
+// The same for a POSIX errno: the table's text where the meaning matches,
+// "E/A-Fehler" and the errno otherwise.
+std::size_t IoErrorTextForErrno(int errnoValue, char* out);
 
 // Formats the two-line report into out (at least 512 bytes); returns its length.
 // Async-signal-safe: no allocation, no locale.

@@ -47,6 +47,7 @@ void FlushOutput() {
 }
 
 void Write(std::string_view text) {
+  if (text.empty()) return;  // its data() may be null, which memcpy must not see
   if (text.size() > BufferSize - used) {
     FlushOutput();
     if (text.size() >= BufferSize) {

@@ -47,7 +47,7 @@ void OpenLineReader(LineReader& reader, int fd, bool flushOutputBeforeRead, std:
   reader.fd = fd;
   reader.flushOutputBeforeRead = flushOutputBeforeRead;
   reader.blockSize = std::max<std::size_t>(blockSize, 1);
-  reader.block = std::make_unique<char[]>(reader.blockSize);
+  reader.block = std::make_unique_for_overwrite<char[]>(reader.blockSize);
   reader.begin = reader.end = 0;
   reader.physicalEnd = false;
   reader.assembled.clear();

@@ -1,6 +1,7 @@
 #include "console/prompt.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <unistd.h>
 
@@ -19,6 +20,14 @@ LineReader& StandardInput() {
   return reader;
 }
 
+// Standard input has ended: nothing can be asked any more. The prompt's line
+// is closed, the output written out, and the run ends normally.
+[[noreturn]] void EndOfInput() {
+  WriteLine();
+  FlushOutput();
+  std::exit(0);
+}
+
 }  // namespace
 
 std::string ToConsoleText(std::string_view text) {
@@ -35,7 +44,7 @@ void PromptLine(std::string_view prompt, std::string& defaultText) {
     Write(") ");
   }
   std::string_view line;
-  if (!ReadLine(StandardInput(), line)) throw InputEnded{};
+  if (!ReadLine(StandardInput(), line)) EndOfInput();
   if (!line.empty()) defaultText.assign(line);
 }
 

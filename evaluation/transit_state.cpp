@@ -3,7 +3,6 @@
 #include "console/fatal.hpp"
 #include "console/header_file.hpp"
 #include "console/output.hpp"
-#include "console/prompt.hpp"
 #include "evaluation/screens.hpp"
 
 namespace quorvel {
@@ -72,24 +71,16 @@ void StartEvaluation(TransitState& state) {
   WriteLine();
 }
 
-int RunProgram() {
+void RunProgram() {
   InstallFatalErrorHandling();
   static TransitState state;
-  try {
-    StartEvaluation(state);
-    EnterSunAndSites(state);
-    ComputeSunVector(state);
-    for (;;) {
-      EnterPositions(state);
-      ComputeParallax(state);
-      ReportResults(state);
-    }
-  } catch (const InputEnded&) {
-    // Standard input has ended: nothing can be asked any more. Close the open
-    // prompt line and end normally.
-    WriteLine();
-    FlushOutput();
-    return 0;
+  StartEvaluation(state);
+  EnterSunAndSites(state);
+  ComputeSunVector(state);
+  for (;;) {
+    EnterPositions(state);
+    ComputeParallax(state);
+    ReportResults(state);
   }
 }
 

@@ -6,8 +6,12 @@
 #include <array>
 #include <string_view>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "astro/conversions.hpp"
 #include "console/number_entry.hpp"
+#include "console/output.hpp"
 #include "evaluation/number_format.hpp"
 #include "evaluation/screens.hpp"
 
@@ -17,7 +21,7 @@ using quorvel::DegToRad;
 
 constexpr std::array<std::string_view, 12> TypedTexts = {
     "0.210490", "0.569903", "-0.676691", "0.534475", "01.45", "1.32",
-    "74.204",   "-149.983", "15.76",     " 0.6103", "1e-3",  "23.28"};
+    "74.204",   "-149.983", "15.76",     " 0.6103",  "1e-3",  "23.28"};
 
 void BM_TextToReal(benchmark::State& state) {
   std::size_t i = 0;
@@ -57,6 +61,37 @@ void BM_FormatFixed(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FormatFixed);
+
+// The straightforward route FormatFixed takes for values it cannot settle
+// with one multiplication, on the same values.
+void BM_FormatFixedFromDigits(benchmark::State& state) {
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const Field& f = ResultFields[i];
+    auto text = quorvel::FormatFixedFromDigits(f.value, f.width, f.decimals);
+    benchmark::DoNotOptimize(text);
+    i = i + 1 == ResultFields.size() ? 0 : i + 1;
+  }
+}
+BENCHMARK(BM_FormatFixedFromDigits);
+
+// What the results block does: the text straight into the output buffer,
+// written out to /dev/null whenever the buffer is full.
+void BM_WriteFixed(benchmark::State& state) {
+  const int devNull = ::open("/dev/null", O_WRONLY);
+  const int saved = quorvel::OutputDescriptor();
+  quorvel::SetOutputDescriptor(devNull);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const Field& f = ResultFields[i];
+    quorvel::WriteFixed(f.value, f.width, f.decimals);
+    i = i + 1 == ResultFields.size() ? 0 : i + 1;
+  }
+  quorvel::FlushOutput();
+  quorvel::SetOutputDescriptor(saved);
+  ::close(devNull);
+}
+BENCHMARK(BM_WriteFixed);
 
 struct Pass {
   double time;  // hh.mm

@@ -78,6 +78,17 @@ void WriteLine(std::string_view text) {
   Write(LineEnd);
 }
 
+static_assert(OutputSpaceMax <= BufferSize);
+
+char* OutputSpace(std::size_t n) {
+  if (n > BufferSize - used) FlushOutput();
+  return buffer + used;
+}
+
+void CommitOutput(std::size_t n) noexcept {
+  used += n;
+}
+
 void WritePendingOutputRaw() noexcept {
   const std::size_t size = used;
   used = 0;

@@ -26,6 +26,14 @@ void WriteRepeated(char c, std::size_t count);
 // after a complete one).
 void WriteLine(std::string_view text = {});
 
+// For text formatted straight into the buffer (numbers): room for n more bytes,
+// n at most OutputSpaceMax, writing the buffer out first when it lacks them.
+// The caller puts up to n bytes at the pointer returned, then counts the bytes
+// it put there with CommitOutput.
+inline constexpr std::size_t OutputSpaceMax = 4096;
+char* OutputSpace(std::size_t n);
+void CommitOutput(std::size_t n) noexcept;
+
 // Writes the buffer out now. A write error is the fatal I/O error.
 void FlushOutput();
 

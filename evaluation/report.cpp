@@ -20,7 +20,7 @@ void WriteRightAligned(std::string_view label) {
 void WriteValueLine(std::string_view label, double value, int width, int decimals,
                     std::string_view unit) {
   WriteRightAligned(label);
-  Write(FormatFixed(value, width, decimals));
+  WriteFixed(value, width, decimals);
   WriteLine(unit);
 }
 
@@ -40,7 +40,7 @@ void ReportResults(const TransitState& s) {
   // division fails, and the fatal report then follows on this line.
   Write("                                  1 Astronomical Unit (AU) : ");
   const double earthRadiiPerUnit = 1.0 / (s.parallax / ArcsecondsPerDegree * DegToRad);
-  Write(FormatFixed(earthRadiiPerUnit, 5, 0));
+  WriteFixed(earthRadiiPerUnit, 5, 0);
   WriteLine(EarthRadii);
   WriteLine();
 }

@@ -74,8 +74,17 @@ void WriteRepeated(char c, std::size_t count) {
 }
 
 void WriteLine(std::string_view text) {
-  Write(text);
-  Write(LineEnd);
+  // The line and its end in one piece of the buffer, as a rule.
+  const std::size_t size = text.size() + LineEnd.size();
+  if (size > OutputSpaceMax) {
+    Write(text);
+    Write(LineEnd);
+    return;
+  }
+  char* out = OutputSpace(size);
+  out = PutText(out, text);
+  PutText(out, LineEnd);
+  CommitOutput(size);
 }
 
 static_assert(OutputSpaceMax <= BufferSize);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 namespace quorvel {
@@ -33,6 +34,12 @@ void WriteLine(std::string_view text = {});
 inline constexpr std::size_t OutputSpaceMax = 4096;
 char* OutputSpace(std::size_t n);
 void CommitOutput(std::size_t n) noexcept;
+
+// Copies text to out, in the room OutputSpace gave; returns the end of the copy.
+inline char* PutText(char* out, std::string_view text) noexcept {
+  if (!text.empty()) std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
 
 // Writes the buffer out now. A write error is the fatal I/O error.
 void FlushOutput();

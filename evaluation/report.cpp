@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 
 #include "astro/conversions.hpp"
 #include "console/output.hpp"
@@ -13,8 +14,15 @@ constexpr char ArcsecondSign = '"';
 constexpr std::string_view EarthRadii = " RE";
 
 void WriteRightAligned(std::string_view label) {
-  if (label.size() < LabelWidth) WriteRepeated(' ', LabelWidth - label.size());
-  Write(label);
+  const std::size_t blanks = label.size() < LabelWidth ? LabelWidth - label.size() : 0;
+  if (blanks + label.size() > OutputSpaceMax) {
+    Write(label);  // far wider than the column: no blanks
+    return;
+  }
+  char* out = OutputSpace(blanks + label.size());
+  std::memset(out, ' ', blanks);
+  PutText(out + blanks, label);
+  CommitOutput(blanks + label.size());
 }
 
 void WriteValueLine(std::string_view label, double value, int width, int decimals,

@@ -1,5 +1,7 @@
 #include "evaluation/transit_state.hpp"
 
+#include <cstring>
+
 #include "console/fatal.hpp"
 #include "console/header_file.hpp"
 #include "console/output.hpp"
@@ -52,14 +54,20 @@ void SetInitialTexts(TransitState& state) {
 
 }  // namespace
 
-std::string_view Label(const TransitState& state, std::size_t slot) {
-  return state.labelTable[state.languageIndex][slot];
-}
-
 void WriteUnderlinedHeading(std::string_view heading) {
-  WriteLine(heading);
-  WriteRepeated('=', heading.size());
-  WriteLine();
+  const std::size_t size = 2 * (heading.size() + LineEnd.size());
+  if (size > OutputSpaceMax) {
+    WriteLine(heading);
+    WriteRepeated('=', heading.size());
+    WriteLine();
+    return;
+  }
+  // Both lines in one piece of the buffer.
+  char* out = OutputSpace(size);
+  out = PutText(PutText(out, heading), LineEnd);
+  std::memset(out, '=', heading.size());
+  PutText(out + heading.size(), LineEnd);
+  CommitOutput(size);
 }
 
 void StartEvaluation(TransitState& state) {

@@ -85,7 +85,9 @@ struct TransitState {
 };
 
 // The label in the selected language.
-std::string_view Label(const TransitState& state, std::size_t slot);
+inline std::string_view Label(const TransitState& state, std::size_t slot) {
+  return state.labelTable[state.languageIndex][slot];
+}
 
 // Fills the label table, selects English, sets every input to its built-in
 // text, and writes the opening block: an empty line, the header banner, an

@@ -37,6 +37,7 @@ if [ "${QUORVEL_BENCH_SKIP_BUILD:-0}" != 1 ]; then
 fi
 program=$root/build/release/quorvel
 empty=$root/build/bench/bench/empty_program
+emptyDynamic=$root/build/bench/bench/empty_program_dynamic
 timer=$root/build/bench/bench/run_timer
 micro=$root/build/bench/bench/quorvel_micro
 
@@ -73,19 +74,30 @@ timed=$("$timer" "$startRuns" empty-input "$program" "$empty")
 { read -r _ startProgram _; read -r _ startEmpty _; } <<<"$timed"
 startProgramInstr=$(instructions "$program" empty-input)
 startEmptyInstr=$(instructions "$empty" empty-input)
+dynamicEmptyInstr=$(instructions "$emptyDynamic" empty-input)
 
-echo "== peak resident memory"
+echo "== peak resident memory (median of 5 runs each)"
+# The resident set counts the program's own pages that happen to be mapped in
+# from the page cache, which a busy machine may have evicted: runs take turns
+# and the median of each size is taken.
 peak() { /usr/bin/time -f %M "$program" <"$1" 2>&1 >/dev/null | tail -1; }
-peak4=$(peak log10000)
-peak6=$(peak log1000000)
+median() { printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"; }
+peaks4=() peaks6=()
+for _ in 1 2 3 4 5; do
+  peaks4+=("$(peak log10000)")
+  peaks6+=("$(peak log1000000)")
+done
+peak4=$(median "${peaks4[@]}")
+peak6=$(median "${peaks6[@]}")
+echo "   10^4 passes: ${peaks4[*]} KiB; 10^6 passes: ${peaks6[*]} KiB"
 
 echo "== micro-benchmarks"
 "$micro" --benchmark_min_time=0.3 2>/dev/null | grep '^BM_'
 
 python3 - "$passesPerSecond" "$passSeconds" "$perPass" "$startProgram" "$startEmpty" \
-  "$startProgramInstr" "$startEmptyInstr" "$peak4" "$peak6" <<'EOF'
+  "$startProgramInstr" "$startEmptyInstr" "$peak4" "$peak6" "$dynamicEmptyInstr" <<'EOF'
 import sys
-pps, secs, per_pass, t_prog, t_empty, i_prog, i_empty, peak4, peak6 = sys.argv[1:]
+pps, secs, per_pass, t_prog, t_empty, i_prog, i_empty, peak4, peak6, i_dynamic = sys.argv[1:]
 pps, per_pass, peak4, peak6 = int(pps), int(per_pass), int(peak4), int(peak6)
 t_ratio = float(t_prog) / float(t_empty)
 i_ratio = int(i_prog) / int(i_empty)
@@ -101,4 +113,5 @@ print(f"| instructions per pass (callgrind) | {per_pass:,} | <= 6,000 | {verdict
 print(f"| start-up time, quorvel / empty program | {float(t_prog)*1e6:.0f} us / {float(t_empty)*1e6:.0f} us = {t_ratio:.2f} | <= 1.2 | {verdict(t_ratio <= 1.2)} |")
 print(f"| start-up instructions, quorvel / empty program | {int(i_prog):,} / {int(i_empty):,} = {i_ratio:.2f} | <= 1.2 | {verdict(i_ratio <= 1.2)} |")
 print(f"| peak resident memory, 10^4 / 10^6 passes | {peak4:,} KiB / {peak6:,} KiB | equal | {verdict(peak4 == peak6)} |")
+print(f"| (reference) start-up instructions of the empty program linked dynamically | {int(i_dynamic):,} | | |")
 EOF

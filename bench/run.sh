@@ -9,14 +9,14 @@
 #     empty C++ program built with the same options,
 #   - peak resident memory at 10^4 and 10^6 passes,
 #   - the micro-benchmarks of number entry, the formatter and the parallax.
-# Environment: QUORVEL_BENCH_PASSES (passes of the timed log, default 2000000),
+# Environment: QUORVEL_BENCH_PASSES (passes of the timed log, default 3000000),
 # QUORVEL_BENCH_RUNS (timed runs, default 5), QUORVEL_BENCH_SKIP_BUILD=1 to
 # measure the programs already built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-passes=${QUORVEL_BENCH_PASSES:-2000000}
+passes=${QUORVEL_BENCH_PASSES:-3000000}
 runs=${QUORVEL_BENCH_RUNS:-5}
 startRuns=1001
 
@@ -25,6 +25,9 @@ missing=()
 command -v valgrind >/dev/null || missing+=(valgrind)
 command -v python3 >/dev/null || missing+=(python3)
 [ -x /usr/bin/time ] || missing+=(time)
+if command -v dpkg >/dev/null && ! dpkg -s libbenchmark-dev >/dev/null 2>&1; then
+  missing+=(libbenchmark-dev)
+fi
 if [ ${#missing[@]} -gt 0 ]; then
   echo "== installing ${missing[*]}"
   apt-get update -qq && apt-get install -y -qq "${missing[@]}" >/dev/null

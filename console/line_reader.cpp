@@ -1,7 +1,9 @@
 #include "console/line_reader.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include <unistd.h>
@@ -41,19 +43,55 @@ void AppendWithoutCr(std::string& out, const char* data, std::size_t size) {
   }
 }
 
+// The index of the first byte below 32 (LF, CR, the end mark and the other
+// control characters) in data[0, size), or size when there is none. Eight
+// bytes at a time: subtracting 32 from each byte borrows into the top bit of
+// exactly those below 32 that had it clear. A borrow can also flag a byte
+// after the first one found, never one before it.
+std::size_t FirstControlByte(const char* data, std::size_t size) {
+  static_assert(std::endian::native == std::endian::little);
+  constexpr std::uint64_t Ones = 0x0101010101010101;
+  constexpr std::uint64_t TopBits = 0x8080808080808080;
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, data + i, sizeof word);
+    const std::uint64_t flags = (word - 32 * Ones) & ~word & TopBits;
+    if (flags != 0) return i + static_cast<std::size_t>(std::countr_zero(flags)) / 8;
+  }
+  while (i < size && static_cast<unsigned char>(data[i]) >= 32) ++i;
+  return i;
+}
+
+// The usual line of a dialogue, a short one lying whole in the block with no
+// control character but its LF, taken in one look. Returns false, having read
+// nothing, for any other line.
+bool ReadShortPlainLine(LineReader& reader, std::string_view& line) {
+  constexpr std::size_t ShortLine = 64;
+  const char* data = reader.block.get() + reader.begin;
+  const std::size_t look = std::min(reader.end - reader.begin, ShortLine);
+  const std::size_t first = FirstControlByte(data, look);
+  if (first == look || data[first] != '\n') return false;
+  line = std::string_view(data, first);
+  reader.begin += first + 1;
+  return true;
+}
+
 }  // namespace
 
 void OpenLineReader(LineReader& reader, int fd, bool flushOutputBeforeRead, std::size_t blockSize) {
   reader.fd = fd;
   reader.flushOutputBeforeRead = flushOutputBeforeRead;
   reader.blockSize = std::max<std::size_t>(blockSize, 1);
-  reader.block = std::make_unique<char[]>(reader.blockSize);
+  reader.block = std::make_unique_for_overwrite<char[]>(reader.blockSize);
   reader.begin = reader.end = 0;
   reader.physicalEnd = false;
   reader.assembled.clear();
 }
 
 bool ReadLine(LineReader& reader, std::string_view& line) {
+  if (reader.begin < reader.end && ReadShortPlainLine(reader, line)) return true;
+
   reader.assembled.clear();
   bool holdsBytes = false;  // any byte makes a line, even a lone CR
   bool crossed = false;     // the line began in an earlier block

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cstdint>
+#include <optional>
 #include <system_error>
 
 #include "console/output.hpp"
@@ -18,6 +19,28 @@ constexpr bool IsDigit(char c) {
 
 std::size_t SkipDigits(std::string_view text, std::size_t i) {
   while (i < text.size() && IsDigit(text[i])) ++i;
+  return i;
+}
+
+// The digits of the number before and after the point, read as one whole
+// number while there are at most 19 of them; count goes on counting.
+struct Significand {
+  std::uint64_t value = 0;
+  std::size_t count = 0;
+};
+constexpr std::size_t SignificandDigitsMax = 19;  // 10^19 - 1 < 2^64
+
+// Skips a run of digits from i, as SkipDigits, adding them to the significand.
+std::size_t ScanDigits(std::string_view text, std::size_t i, Significand& significand) {
+  const std::size_t start = i;
+  std::uint64_t value = significand.value;
+  for (; i < text.size(); ++i) {
+    const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+    if (digit > 9) break;
+    value = value * 10 + digit;  // wraps beyond 19 digits, which count then tells
+  }
+  significand.value = value;
+  significand.count += i - start;
   return i;
 }
 
@@ -40,15 +63,35 @@ bool BeyondLargest(std::string_view whole, std::string_view fraction, std::int64
   return -static_cast<std::int64_t>(first) - 1 + exponent >= 0;
 }
 
+// The value significand * 10^exponent when one IEEE operation gives it
+// correctly rounded: at most 19 digits forming a whole number up to 2^53, and
+// an exponent from -22 to 22, so that both operands are exact doubles and
+// the one multiplication or division rounds, as a correctly rounded
+// conversion does. Typed values (0.210490, -149.983, 01.45) are all of this
+// kind.
+std::optional<double> ExactValue(const Significand& significand, std::int64_t exponent) {
+  static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  constexpr std::int64_t MaxPower = 22;
+  constexpr std::uint64_t MaxExact = std::uint64_t{1} << 53;
+  if (significand.count > SignificandDigitsMax || significand.value > MaxExact ||
+      exponent < -MaxPower || exponent > MaxPower) {
+    return std::nullopt;
+  }
+  const auto digits = static_cast<double>(significand.value);
+  return exponent < 0 ? digits / Powers[-exponent] : digits * Powers[exponent];
+}
+
 double Overflow(bool negative) {
   // Real arithmetic, so that the overflow trap reports it like any other.
   volatile double largest = DBL_MAX;
   return negative ? -largest * 2.0 : largest * 2.0;
 }
 
-}  // namespace
-
-RealConversion TextToReal(std::string_view text) {
+// TextToReal, where with commaIsPoint a comma stands for the point, as if
+// every comma of the text were a point.
+RealConversion Convert(std::string_view text, bool commaIsPoint) {
   const std::size_t n = text.size();
   std::size_t i = 0;
   while (i < n && text[i] == ' ') ++i;
@@ -60,13 +103,14 @@ RealConversion TextToReal(std::string_view text) {
   if (i == n) return {0.0, n + 1};
 
   const std::size_t numberStart = i;
-  const std::size_t wholeEnd = SkipDigits(text, i);
+  Significand significand;
+  const std::size_t wholeEnd = ScanDigits(text, i, significand);
   std::size_t fractionStart = wholeEnd;
   std::size_t fractionEnd = wholeEnd;
   i = wholeEnd;
-  if (i < n && text[i] == '.') {
+  if (i < n && (text[i] == '.' || (commaIsPoint && text[i] == ','))) {
     fractionStart = i + 1;
-    fractionEnd = SkipDigits(text, fractionStart);
+    fractionEnd = ScanDigits(text, fractionStart, significand);
     i = fractionEnd;
   }
   std::int64_t exponent = 0;
@@ -88,8 +132,23 @@ RealConversion TextToReal(std::string_view text) {
   const std::string_view fraction = text.substr(fractionStart, fractionEnd - fractionStart);
   if (whole.empty() && fraction.empty()) return {negative ? -0.0 : 0.0, 0};
 
+  const auto fractionDigits = static_cast<std::int64_t>(fraction.size());
+  if (const auto exact = ExactValue(significand, exponent - fractionDigits); exact.has_value()) {
+    return {negative ? -*exact : *exact, 0};
+  }
+
+  // Any other number: the library's correctly rounded conversion, which knows
+  // only the point.
+  std::string_view number = text.substr(numberStart);
+  std::string withPoint;
+  if (fractionStart != wholeEnd && text[wholeEnd] == ',') {
+    withPoint.assign(number);
+    withPoint[wholeEnd - numberStart] = '.';
+    number = withPoint;
+  }
   double magnitude = 0.0;
-  const auto [end, error] = std::from_chars(text.data() + numberStart, text.data() + n, magnitude);
+  const auto [end, error] =
+      std::from_chars(number.data(), number.data() + number.size(), magnitude);
   if (error == std::errc::result_out_of_range) {
     if (BeyondLargest(whole, fraction, exponent)) return {Overflow(negative), 0};
     magnitude = 0.0;
@@ -97,18 +156,16 @@ RealConversion TextToReal(std::string_view text) {
   return {negative ? -magnitude : magnitude, 0};
 }
 
+}  // namespace
+
+RealConversion TextToReal(std::string_view text) {
+  return Convert(text, /*commaIsPoint=*/false);
+}
+
 void ReadReal(std::string_view prompt, std::string& defaultText, double& value) {
-  std::string copy;
   for (;;) {
     PromptLine(prompt, defaultText);
-    RealConversion result;
-    if (defaultText.find(',') == std::string::npos) {
-      result = TextToReal(defaultText);
-    } else {
-      copy = defaultText;
-      std::replace(copy.begin(), copy.end(), ',', '.');
-      result = TextToReal(copy);
-    }
+    const RealConversion result = Convert(defaultText, /*commaIsPoint=*/true);
     value = result.value;
     if (result.errorPos == 0) return;
     Write('\a');

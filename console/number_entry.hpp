@@ -33,7 +33,7 @@ RealConversion TextToReal(std::string_view text);
 
 // Asks for a number until one is given.
 //   1. PromptLine shows the prompt and defaultText and may replace the text.
-//   2. A copy with every comma turned into a point is converted; defaultText
+//   2. The text is converted as if every comma in it were a point; defaultText
 //      keeps the comma, so it is shown again as typed.
 //   3. A text that is not a number gets the bell (byte 7) and the same prompt,
 //      which now shows the rejected text: Enter alone repeats the rejection.

@@ -75,8 +75,28 @@ void WriteRepeated(char c, std::size_t count) {
 }
 
 void WriteLine(std::string_view text) {
-  Write(text);
-  Write(LineEnd);
+  // The line and its end in one piece of the buffer, as a rule.
+  const std::size_t size = text.size() + LineEnd.size();
+  if (size > OutputSpaceMax) {
+    Write(text);
+    Write(LineEnd);
+    return;
+  }
+  char* out = OutputSpace(size);
+  out = PutText(out, text);
+  PutText(out, LineEnd);
+  CommitOutput(size);
+}
+
+static_assert(OutputSpaceMax <= BufferSize);
+
+char* OutputSpace(std::size_t n) {
+  if (n > BufferSize - used) FlushOutput();
+  return buffer + used;
+}
+
+void CommitOutput(std::size_t n) noexcept {
+  used += n;
 }
 
 void WritePendingOutputRaw() noexcept {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 namespace quorvel {
@@ -25,6 +26,20 @@ void WriteRepeated(char c, std::size_t count);
 // Writes text, then CR LF. With no text it ends the current line (an empty line
 // after a complete one).
 void WriteLine(std::string_view text = {});
+
+// For text formatted straight into the buffer (numbers): room for n more bytes,
+// n at most OutputSpaceMax, writing the buffer out first when it lacks them.
+// The caller puts up to n bytes at the pointer returned, then counts the bytes
+// it put there with CommitOutput.
+inline constexpr std::size_t OutputSpaceMax = 4096;
+char* OutputSpace(std::size_t n);
+void CommitOutput(std::size_t n) noexcept;
+
+// Copies text to out, in the room OutputSpace gave; returns the end of the copy.
+inline char* PutText(char* out, std::string_view text) noexcept {
+  if (!text.empty()) std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
 
 // Writes the buffer out now. A write error is the fatal I/O error.
 void FlushOutput();

@@ -24,17 +24,15 @@ constexpr char ToConsoleChar(char c) {
 // A new text of the same length with every byte passed through ToConsoleChar.
 std::string ToConsoleText(std::string_view text);
 
-// Thrown by PromptLine when standard input has ended before any byte of a line.
-// The run cannot go on: the entry point closes the prompt line and ends with
-// status 0.
-struct InputEnded {};
-
 // Shows the prompt (mapped by ToConsoleText) and, when the default text is not
 // empty, " (" default ") " unmapped; reads one line of standard input.
 //   1. A non-empty line replaces defaultText exactly as typed: no trimming, no
 //      mapping, no validation (a line of blanks is a text like any other).
 //   2. An empty line keeps defaultText: Enter accepts the shown default.
-//   3. End of input throws InputEnded.
+//   3. When standard input has ended before any byte of a line, the run cannot
+//      go on: the prompt's line is closed with CR LF, the output is written
+//      out, and the process ends with status 0. (No exception: unwinding the
+//      stack would cost more than the whole rest of a short run.)
 void PromptLine(std::string_view prompt, std::string& defaultText);
 
 }  // namespace quorvel

@@ -1,5 +1,5 @@
 #include "evaluation/transit_state.hpp"
 
 int main() {
-  return quorvel::RunProgram();
+  quorvel::RunProgram();
 }

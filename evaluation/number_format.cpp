@@ -1,17 +1,80 @@
 #include "evaluation/number_format.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
+
+#include "console/output.hpp"
 
 namespace quorvel {
 namespace {
 
 constexpr int SignificantDigits = 18;
 
+// Room for the text of the short route without the field's blanks: a sign,
+// at most 16 digits and the point.
+constexpr std::size_t DirectTextMax = 24;
+
+// The magnitude rounded as FormatFixed rounds it, as a whole number of units
+// of the last decimal shown, when one multiplication settles it: y =
+// magnitude * 10^decimals is below 10^15 and not within y * 2^-51 of halfway
+// between two whole numbers. Returns false otherwise (the digit route then
+// decides; in a results block that happens for exact halves like 0.25).
+//
+// Why the rounding is the same: FormatFixed rounds the value's 18 significant
+// digits half away from zero at the last decimal shown; with y below 10^15
+// those digits reach beyond that decimal, and they differ from the value by at
+// most 5e-18 of it. The multiplication errs by at most 2^-53 of y. Together
+// that is less than y * 2^-52, so y lies on the same side of the halfway point
+// as the 18 digits do.
+bool RoundByMultiplication(double magnitude, int decimals, std::uint64_t& units) {
+  constexpr double Limit = 1e15;
+  static constexpr double Scale[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (decimals >= static_cast<int>(std::size(Scale))) return false;
+  // Compared as bits, so that no comparison can raise a floating-point
+  // exception, whatever the value: non-negative doubles order as their bits.
+  if (std::bit_cast<std::uint64_t>(magnitude) >= std::bit_cast<std::uint64_t>(Limit)) return false;
+  const double y = magnitude * Scale[decimals];
+  if (y >= Limit) return false;
+  const auto whole = static_cast<std::int64_t>(y);         // truncated
+  const double fraction = y - static_cast<double>(whole);  // exact
+  if (std::fabs(fraction - 0.5) <= y * 0x1p-51) return false;
+  units = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+  return true;
+}
+
+// Writes the rounded magnitude (units of 10^-decimals) with its sign,
+// right-aligned in width; out has room for max(width, DirectTextMax) bytes.
+// Returns the length.
+std::size_t WriteDirect(bool negative, std::uint64_t units, int width, int decimals, char* out) {
+  const auto fraction = static_cast<std::size_t>(decimals);
+  std::size_t digits = 1;
+  for (std::uint64_t rest = units / 10; rest != 0; rest /= 10) ++digits;
+  digits = std::max(digits, fraction + 1);  // a digit before the point at least
+  const std::size_t length = (negative ? 1 : 0) + digits + (fraction > 0 ? 1 : 0);
+  const std::size_t total = std::max(length, static_cast<std::size_t>(std::max(width, 0)));
+
+  // From the right: the decimals, the point, the whole part, the sign, blanks.
+  char* p = out + total;
+  for (std::size_t i = 0; i < fraction; ++i, units /= 10)
+    *--p = static_cast<char>('0' + units % 10);
+  if (fraction > 0) *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + units % 10);
+    units /= 10;
+  } while (units != 0);
+  if (negative) *--p = '-';
+  while (p > out) *--p = ' ';
+  return total;
+}
+
 }  // namespace
 
-std::string FormatFixed(double value, int width, int decimals) {
+std::string FormatFixedFromDigits(double value, int width, int decimals) {
   decimals = std::max(decimals, 0);
   const bool negative = std::signbit(value);
 
@@ -69,6 +132,34 @@ std::string FormatFixed(double value, int width, int decimals) {
     text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
   }
   return text;
+}
+
+std::string FormatFixed(double value, int width, int decimals) {
+  decimals = std::max(decimals, 0);
+  std::uint64_t units = 0;
+  if (!RoundByMultiplication(std::fabs(value), decimals, units)) {
+    return FormatFixedFromDigits(value, width, decimals);
+  }
+  if (width <= static_cast<int>(DirectTextMax)) {
+    char text[DirectTextMax];
+    return std::string(text, WriteDirect(std::signbit(value), units, width, decimals, text));
+  }
+  std::string text(static_cast<std::size_t>(width), ' ');
+  text.resize(WriteDirect(std::signbit(value), units, width, decimals, text.data()));
+  return text;
+}
+
+void WriteFixed(double value, int width, int decimals) {
+  decimals = std::max(decimals, 0);
+  std::uint64_t units = 0;
+  if (width <= static_cast<int>(OutputSpaceMax) &&
+      RoundByMultiplication(std::fabs(value), decimals, units)) {
+    const std::size_t room = std::max(static_cast<std::size_t>(std::max(width, 0)), DirectTextMax);
+    char* out = OutputSpace(room);
+    CommitOutput(WriteDirect(std::signbit(value), units, width, decimals, out));
+    return;
+  }
+  Write(FormatFixedFromDigits(value, width, decimals));
 }
 
 }  // namespace quorvel

@@ -16,4 +16,14 @@ namespace quorvel {
 //   3. A number wider than the field is written in full.
 std::string FormatFixed(double value, int width, int decimals);
 
+// FormatFixed's text written straight into the output buffer.
+void WriteFixed(double value, int width, int decimals);
+
+// FormatFixed formed the straightforward way: the 18 significant digits that
+// std::to_chars prints, then the rounding on that digit string. FormatFixed and
+// WriteFixed reach the same text with one multiplication wherever that settles
+// the rounding (every value of a usual results block), and take this route for
+// all other values; tests compare the two routes.
+std::string FormatFixedFromDigits(double value, int width, int decimals);
+
 }  // namespace quorvel

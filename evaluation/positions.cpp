@@ -13,13 +13,11 @@ void EnterPositions(TransitState& s) {
   WriteLine();
 
   WriteUnderlinedHeading(Label(s, PositionsHeadingSlot));
-  WriteLine("Position 1:");
-  WriteLine("===========");
+  WriteUnderlinedHeading("Position 1:");
   ReadReal("                                             x1: ", s.x1Text, s.x1);
   ReadReal("                                             y1: ", s.y1Text, s.y1);
   WriteLine();
-  WriteLine("Position 2:");
-  WriteLine("===========");
+  WriteUnderlinedHeading("Position 2:");
   ReadReal("                                             x2: ", s.x2Text, s.x2);
   ReadReal("                                             y2: ", s.y2Text, s.y2);
 }

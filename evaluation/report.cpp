@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 
 #include "astro/conversions.hpp"
 #include "console/output.hpp"
@@ -13,14 +14,21 @@ constexpr char ArcsecondSign = '"';
 constexpr std::string_view EarthRadii = " RE";
 
 void WriteRightAligned(std::string_view label) {
-  if (label.size() < LabelWidth) WriteRepeated(' ', LabelWidth - label.size());
-  Write(label);
+  const std::size_t blanks = label.size() < LabelWidth ? LabelWidth - label.size() : 0;
+  if (blanks + label.size() > OutputSpaceMax) {
+    Write(label);  // far wider than the column: no blanks
+    return;
+  }
+  char* out = OutputSpace(blanks + label.size());
+  std::memset(out, ' ', blanks);
+  PutText(out + blanks, label);
+  CommitOutput(blanks + label.size());
 }
 
 void WriteValueLine(std::string_view label, double value, int width, int decimals,
                     std::string_view unit) {
   WriteRightAligned(label);
-  Write(FormatFixed(value, width, decimals));
+  WriteFixed(value, width, decimals);
   WriteLine(unit);
 }
 
@@ -40,7 +48,7 @@ void ReportResults(const TransitState& s) {
   // division fails, and the fatal report then follows on this line.
   Write("                                  1 Astronomical Unit (AU) : ");
   const double earthRadiiPerUnit = 1.0 / (s.parallax / ArcsecondsPerDegree * DegToRad);
-  Write(FormatFixed(earthRadiiPerUnit, 5, 0));
+  WriteFixed(earthRadiiPerUnit, 5, 0);
   WriteLine(EarthRadii);
   WriteLine();
 }

@@ -1,9 +1,10 @@
 #include "evaluation/transit_state.hpp"
 
+#include <cstring>
+
 #include "console/fatal.hpp"
 #include "console/header_file.hpp"
 #include "console/output.hpp"
-#include "console/prompt.hpp"
 #include "evaluation/screens.hpp"
 
 namespace quorvel {
@@ -53,14 +54,20 @@ void SetInitialTexts(TransitState& state) {
 
 }  // namespace
 
-std::string_view Label(const TransitState& state, std::size_t slot) {
-  return state.labelTable[state.languageIndex][slot];
-}
-
 void WriteUnderlinedHeading(std::string_view heading) {
-  WriteLine(heading);
-  WriteRepeated('=', heading.size());
-  WriteLine();
+  const std::size_t size = 2 * (heading.size() + LineEnd.size());
+  if (size > OutputSpaceMax) {
+    WriteLine(heading);
+    WriteRepeated('=', heading.size());
+    WriteLine();
+    return;
+  }
+  // Both lines in one piece of the buffer.
+  char* out = OutputSpace(size);
+  out = PutText(PutText(out, heading), LineEnd);
+  std::memset(out, '=', heading.size());
+  PutText(out + heading.size(), LineEnd);
+  CommitOutput(size);
 }
 
 void StartEvaluation(TransitState& state) {
@@ -72,24 +79,16 @@ void StartEvaluation(TransitState& state) {
   WriteLine();
 }
 
-int RunProgram() {
+void RunProgram() {
   InstallFatalErrorHandling();
   static TransitState state;
-  try {
-    StartEvaluation(state);
-    EnterSunAndSites(state);
-    ComputeSunVector(state);
-    for (;;) {
-      EnterPositions(state);
-      ComputeParallax(state);
-      ReportResults(state);
-    }
-  } catch (const InputEnded&) {
-    // Standard input has ended: nothing can be asked any more. Close the open
-    // prompt line and end normally.
-    WriteLine();
-    FlushOutput();
-    return 0;
+  StartEvaluation(state);
+  EnterSunAndSites(state);
+  ComputeSunVector(state);
+  for (;;) {
+    EnterPositions(state);
+    ComputeParallax(state);
+    ReportResults(state);
   }
 }
 

@@ -85,7 +85,9 @@ struct TransitState {
 };
 
 // The label in the selected language.
-std::string_view Label(const TransitState& state, std::size_t slot);
+inline std::string_view Label(const TransitState& state, std::size_t slot) {
+  return state.labelTable[state.languageIndex][slot];
+}
 
 // Fills the label table, selects English, sets every input to its built-in
 // text, and writes the opening block: an empty line, the header banner, an
@@ -93,8 +95,9 @@ std::string_view Label(const TransitState& state, std::size_t slot);
 void StartEvaluation(TransitState& state);
 
 // The program: start-up, the Sun and site screen once, then pass after pass of
-// position entry, computation and report. Returns the exit status when
-// standard input ends (0); a fatal error ends the process from within.
-int RunProgram();
+// position entry, computation and report. It never returns: the end of
+// standard input ends the process from within the prompt (status 0), as a
+// fatal error does (status 1).
+[[noreturn]] void RunProgram();
 
 }  // namespace quorvel

@@ -1,0 +1,142 @@
+// Micro-benchmarks of the three pieces of a pass that do arithmetic on text or
+// numbers: number entry's conversion, the results formatter and the parallax
+// computation. Inputs cycle through values a streamed observing log produces.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <string_view>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "astro/conversions.hpp"
+#include "console/number_entry.hpp"
+#include "console/output.hpp"
+#include "evaluation/number_format.hpp"
+#include "evaluation/screens.hpp"
+
+namespace {
+
+using quorvel::DegToRad;
+
+constexpr std::array<std::string_view, 12> TypedTexts = {
+    "0.210490", "0.569903", "-0.676691", "0.534475", "01.45", "1.32",
+    "74.204",   "-149.983", "15.76",     " 0.6103",  "1e-3",  "23.28"};
+
+void BM_TextToReal(benchmark::State& state) {
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const auto result = quorvel::TextToReal(TypedTexts[i]);
+    benchmark::DoNotOptimize(result);
+    i = i + 1 == TypedTexts.size() ? 0 : i + 1;
+  }
+}
+BENCHMARK(BM_TextToReal);
+
+struct Field {
+  double value;
+  int width;
+  int decimals;
+};
+
+// The five values of a results block, over a few passes.
+constexpr std::array<Field, 10> ResultFields = {{{34.79871, 5, 1},
+                                                 {1.6004641, 5, 2},
+                                                 {1.6002071, 5, 2},
+                                                 {8.7894812, 4, 1},
+                                                 {23467.254, 5, 0},
+                                                 {36.41275, 5, 1},
+                                                 {1.6004641, 5, 2},
+                                                 {1.5813377, 5, 2},
+                                                 {9.3212854, 4, 1},
+                                                 {22128.87, 5, 0}}};
+
+void BM_FormatFixed(benchmark::State& state) {
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const Field& f = ResultFields[i];
+    auto text = quorvel::FormatFixed(f.value, f.width, f.decimals);
+    benchmark::DoNotOptimize(text);
+    i = i + 1 == ResultFields.size() ? 0 : i + 1;
+  }
+}
+BENCHMARK(BM_FormatFixed);
+
+// The straightforward route FormatFixed takes for values it cannot settle
+// with one multiplication, on the same values.
+void BM_FormatFixedFromDigits(benchmark::State& state) {
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const Field& f = ResultFields[i];
+    auto text = quorvel::FormatFixedFromDigits(f.value, f.width, f.decimals);
+    benchmark::DoNotOptimize(text);
+    i = i + 1 == ResultFields.size() ? 0 : i + 1;
+  }
+}
+BENCHMARK(BM_FormatFixedFromDigits);
+
+// What the results block does: the text straight into the output buffer,
+// written out to /dev/null whenever the buffer is full.
+void BM_WriteFixed(benchmark::State& state) {
+  const int devNull = ::open("/dev/null", O_WRONLY);
+  const int saved = quorvel::OutputDescriptor();
+  quorvel::SetOutputDescriptor(devNull);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const Field& f = ResultFields[i];
+    quorvel::WriteFixed(f.value, f.width, f.decimals);
+    i = i + 1 == ResultFields.size() ? 0 : i + 1;
+  }
+  quorvel::FlushOutput();
+  quorvel::SetOutputDescriptor(saved);
+  ::close(devNull);
+}
+BENCHMARK(BM_WriteFixed);
+
+struct Pass {
+  double time;  // hh.mm
+  double x1, y1, x2, y2;
+};
+
+constexpr std::array<Pass, 4> Passes = {{{1.45, 0.210490, 0.569903, 0.220447, 0.534475},
+                                         {22.32, -0.676691, 0.610359, -0.667000, 0.574273},
+                                         {0.36, 0.152231, 0.561045, 0.161800, 0.528091},
+                                         {3.05, 0.846272, 0.520219, 0.855973, 0.483245}}};
+
+// The Sun and the sites of the built-in example, as the first screen leaves them.
+quorvel::TransitState ExampleState() {
+  quorvel::TransitState s;
+  s.sunRa = 74.204 * DegToRad;
+  s.sunDec = 22.645 * DegToRad;
+  s.sunRadius = 15.76 / quorvel::ArcminutesPerDegree * DegToRad;
+  s.siderealAt0 = quorvel::HmsToRadians("16:59:14");
+  s.sunDistance = 1.014;
+  s.radiusRatio = 0.715;
+  s.lat1 = -33.862 * DegToRad;
+  s.lon1 = 151.205 * DegToRad;
+  s.lat2 = 61.167 * DegToRad;
+  s.lon2 = -149.983 * DegToRad;
+  quorvel::ComputeSunVector(s);
+  return s;
+}
+
+void BM_ComputeParallax(benchmark::State& state) {
+  quorvel::TransitState s = ExampleState();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const Pass& p = Passes[i];
+    s.time = quorvel::HhMmToHours(p.time) * quorvel::HoursToDegrees * DegToRad;
+    s.x1 = p.x1;
+    s.y1 = p.y1;
+    s.x2 = p.x2;
+    s.y2 = p.y2;
+    quorvel::ComputeParallax(s);
+    benchmark::DoNotOptimize(s.parallax);
+    i = i + 1 == Passes.size() ? 0 : i + 1;
+  }
+}
+BENCHMARK(BM_ComputeParallax);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# The benchmark: builds the release program and the benchmark tools, then
+# measures, in one run,
+#   - passes per second with a streamed observing log and output to /dev/null
+#     (median of several runs),
+#   - instructions per pass under callgrind (the difference between two log
+#     sizes, so that start-up cancels out),
+#   - start-up: time and instructions of quorvel on an empty input against an
+#     empty C++ program built with the same options,
+#   - peak resident memory at 10^4 and 10^6 passes,
+#   - the micro-benchmarks of number entry, the formatter and the parallax.
+# Environment: QUORVEL_BENCH_PASSES (passes of the timed log, default 3000000),
+# QUORVEL_BENCH_RUNS (timed runs, default 5), QUORVEL_BENCH_SKIP_BUILD=1 to
+# measure the programs already built.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+passes=${QUORVEL_BENCH_PASSES:-3000000}
+runs=${QUORVEL_BENCH_RUNS:-5}
+startRuns=1001
+
+# What a fresh machine may lack.
+missing=()
+command -v valgrind >/dev/null || missing+=(valgrind)
+command -v python3 >/dev/null || missing+=(python3)
+[ -x /usr/bin/time ] || missing+=(time)
+if command -v dpkg >/dev/null && ! dpkg -s libbenchmark-dev >/dev/null 2>&1; then
+  missing+=(libbenchmark-dev)
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "== installing ${missing[*]}"
+  apt-get update -qq && apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+if [ "${QUORVEL_BENCH_SKIP_BUILD:-0}" != 1 ]; then
+  echo "== build"
+  cmake --workflow --preset release >/dev/null
+  cmake --workflow --preset bench >/dev/null
+fi
+program=$root/build/release/quorvel
+empty=$root/build/bench/bench/empty_program
+emptyDynamic=$root/build/bench/bench/empty_program_dynamic
+timer=$root/build/bench/bench/run_timer
+micro=$root/build/bench/bench/quorvel_micro
+
+# An empty working directory: no header file to show.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+echo "== inputs"
+for n in 2000 12000 10000 1000000 "$passes"; do
+  [ -f "log$n" ] || python3 "$root/bench/make_input.py" "$n" >"log$n"
+done
+: >empty-input
+
+# Instructions of one run (callgrind), standard input from a file.
+instructions() {
+  valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$1" <"$2" \
+    >/dev/null 2>"$work/valgrind.log"
+  awk '/^(summary|totals):/ { n = $2 } END { print n }' "$work/callgrind.out"
+}
+
+echo "== passes per second ($passes passes, median of $runs runs)"
+timed=$("$timer" "$runs" "log$passes" "$program")
+read -r _ passSeconds _ <<<"$timed"
+passesPerSecond=$(python3 -c "print(round($passes / $passSeconds))")
+
+echo "== instructions per pass (callgrind, 12000 - 2000 passes)"
+small=$(instructions "$program" log2000)
+large=$(instructions "$program" log12000)
+perPass=$(( (large - small) / 10000 ))
+
+echo "== start-up (empty input, median of $startRuns runs)"
+timed=$("$timer" "$startRuns" empty-input "$program" "$empty")
+{ read -r _ startProgram _; read -r _ startEmpty _; } <<<"$timed"
+startProgramInstr=$(instructions "$program" empty-input)
+startEmptyInstr=$(instructions "$empty" empty-input)
+dynamicEmptyInstr=$(instructions "$emptyDynamic" empty-input)
+
+echo "== peak resident memory (median of 5 runs each)"
+# The resident set counts the program's own pages that happen to be mapped in
+# from the page cache, which a busy machine may have evicted: runs take turns
+# and the median of each size is taken.
+peak() { /usr/bin/time -f %M "$program" <"$1" 2>&1 >/dev/null | tail -1; }
+median() { printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"; }
+peaks4=() peaks6=()
+for _ in 1 2 3 4 5; do
+  peaks4+=("$(peak log10000)")
+  peaks6+=("$(peak log1000000)")
+done
+peak4=$(median "${peaks4[@]}")
+peak6=$(median "${peaks6[@]}")
+echo "   10^4 passes: ${peaks4[*]} KiB; 10^6 passes: ${peaks6[*]} KiB"
+
+echo "== micro-benchmarks"
+"$micro" --benchmark_min_time=0.3 2>/dev/null | grep '^BM_'
+
+python3 - "$passesPerSecond" "$passSeconds" "$perPass" "$startProgram" "$startEmpty" \
+  "$startProgramInstr" "$startEmptyInstr" "$peak4" "$peak6" "$dynamicEmptyInstr" <<'EOF'
+import sys
+pps, secs, per_pass, t_prog, t_empty, i_prog, i_empty, peak4, peak6, i_dynamic = sys.argv[1:]
+pps, per_pass, peak4, peak6 = int(pps), int(per_pass), int(peak4), int(peak6)
+t_ratio = float(t_prog) / float(t_empty)
+i_ratio = int(i_prog) / int(i_empty)
+
+def verdict(ok):
+    return "met" if ok else "MISSED"
+
+print()
+print("| figure | value | target |  |")
+print("| --- | --- | --- | --- |")
+print(f"| passes per second, output to /dev/null | {pps:,} ({float(secs):.2f} s) | >= 500,000 | {verdict(pps >= 500000)} |")
+print(f"| instructions per pass (callgrind) | {per_pass:,} | <= 6,000 | {verdict(per_pass <= 6000)} |")
+print(f"| start-up time, quorvel / empty program | {float(t_prog)*1e6:.0f} us / {float(t_empty)*1e6:.0f} us = {t_ratio:.2f} | <= 1.2 | {verdict(t_ratio <= 1.2)} |")
+print(f"| start-up instructions, quorvel / empty program | {int(i_prog):,} / {int(i_empty):,} = {i_ratio:.2f} | <= 1.2 | {verdict(i_ratio <= 1.2)} |")
+print(f"| peak resident memory, 10^4 / 10^6 passes | {peak4:,} KiB / {peak6:,} KiB | equal | {verdict(peak4 == peak6)} |")
+print(f"| (reference) start-up instructions of the empty program linked dynamically | {int(i_dynamic):,} | | |")
+EOF

@@ -21,6 +21,56 @@ namespace fs = std::filesystem;
 
 const fs::path TranscriptsDir = QUORVEL_TRANSCRIPTS_DIR;
 
+// Every answer Enter: one pass with the defaults, then the end of input.
+std::string DefaultPass() {
+  return std::string(15, '\n');
+}
+
+// A run with the given input in an empty working directory.
+ProgramRun RunWithInput(const std::string& input, OutputTo outputTo = OutputTo::File,
+                        const fs::path& outputPath = {}) {
+  TemporaryDirectory work;
+  const fs::path inputPath = work.path / "input";
+  WriteFile(inputPath, input);
+  ProgramSetup setup(work.path, inputPath);
+  setup.outputTo = outputTo;
+  setup.outputPath = outputPath;
+  return RunProgram(setup);
+}
+
+// Everything after the text's last "Exception ": the report, if there is one.
+std::string LastReport(const std::string& text) {
+  const std::size_t start = text.rfind("Exception ");
+  return start == std::string::npos ? std::string() : text.substr(start);
+}
+
+// A failing standard output cannot carry the report; it goes to standard
+// error instead, so the reason is not lost.
+TEST(Faults, StandardOutputThatFailsEndsWithStatusOneAndTheReportOnStandardError) {
+  struct Case {
+    const char* name;
+    OutputTo outputTo;
+    const char* outputPath;
+    const char* text;
+  };
+  const Case cases[] = {
+      // A reader that has gone: no death by SIGPIPE, the write error instead.
+      {"closed pipe", OutputTo::ClosedPipe, "", "E/A-Fehler 32"},
+      {"/dev/full", OutputTo::Path, "/dev/full", "Zu wenig Speicherplatz"},
+  };
+  for (const Case& c : cases) {
+    std::string input;
+    for (int pass = 0; pass < 200; ++pass) input += DefaultPass();
+    const ProgramRun run = RunWithInput(input, c.outputTo, c.outputPath);
+    EXPECT_FALSE(run.timedOut) << c.name;
+    EXPECT_EQ(run.status, 1) << c.name;
+    const std::string report = LastReport(run.errors);
+    EXPECT_EQ(ReportError(report, "quorvel"), "") << c.name;
+    EXPECT_TRUE(report.ends_with(std::string("\n") + c.text + ".\r\n"))
+        << c.name << ": " << run.errors;
+  }
+}
+
 TEST(Faults, StandardInputThatIsADirectoryIsAFatalIoError) {
   TemporaryDirectory work;
   const ProgramRun run = RunProgram(ProgramSetup(work.path, work.path));

@@ -169,6 +169,13 @@ void DisableFloatingPointTraps() {
 void InstallFatalErrorHandling() {
   RememberModuleName();
 
+  // Under AddressSanitizer the runtime has a SIGFPE handler of its own, which
+  // would print a crash report instead of ours. It lets a program's own
+  // handler replace it (its option allow_user_segv_handler, on by default and
+  // pinned in the sanitize test preset), and this one is installed after the
+  // runtime's, so it wins: the fatal transcripts pass under the sanitize build.
+  // Turning the runtime's handling off (handle_sigfpe=0) instead would have to
+  // be set wherever the program runs.
   struct sigaction action {};
   action.sa_sigaction = OnFloatingPointTrap;
   action.sa_flags = SA_SIGINFO;

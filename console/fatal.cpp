@@ -42,18 +42,26 @@ std::string_view FloatingPointText(FatalKind kind) {
   return {};
 }
 
+// Writes all of the bytes with write(2) alone; false when that fails.
+bool WriteRaw(int fd, const char* data, std::size_t size) noexcept {
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t n = ::write(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 [[noreturn]] void Report(FatalKind kind, std::string_view text, std::uint32_t address) noexcept {
   char report[512];
   const std::size_t size =
       FormatFatalReport(kind, text, address, std::string_view(moduleName, moduleNameSize), report);
   WritePendingOutputRaw();
-  const int fd = OutputDescriptor();
-  for (std::size_t done = 0; done < size;) {
-    const ssize_t n = ::write(fd, report + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+  // When standard output itself has failed (a full disk, a reader that has
+  // gone), the report cannot go there: standard error gets it, so that the
+  // reason for status 1 is not lost.
+  if (!WriteRaw(OutputDescriptor(), report, size)) WriteRaw(STDERR_FILENO, report, size);
   _exit(1);
 }
 
@@ -178,6 +186,13 @@ void DisableFloatingPointTraps() {
 void InstallFatalErrorHandling() {
   RememberModuleName();
 
+  // Under AddressSanitizer the runtime has a SIGFPE handler of its own, which
+  // would print a crash report instead of ours. It lets a program's own
+  // handler replace it (its option allow_user_segv_handler, on by default and
+  // pinned in the sanitize test preset), and this one is installed after the
+  // runtime's, so it wins: the fatal transcripts pass under the sanitize build.
+  // Turning the runtime's handling off (handle_sigfpe=0) instead would have to
+  // be set wherever the program runs.
   struct sigaction action {};
   action.sa_sigaction = OnFloatingPointTrap;
   action.sa_flags = SA_SIGINFO;

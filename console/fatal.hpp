@@ -8,10 +8,12 @@
 //   Exception <kind> in Modul <program file name> bei <8 hex digits>.<LF>
 //   <text>.<CR LF>
 //
-// and the process exits with status 1. The texts are Windows-1252 bytes, as the
-// program's other literals (\374 is u umlaut, \366 o umlaut). The hex digits are
-// the code address of the failure, counted from the start of the executable
-// image so that they are the same from run to run.
+// and the process exits with status 1. When the report cannot be written to
+// standard output (the failure is standard output's own), it goes to standard
+// error instead. The texts are Windows-1252 bytes, as the program's other
+// literals (\374 is u umlaut, \366 o umlaut). The hex digits are the code
+// address of the failure, counted from the start of the executable image so
+// that they are the same from run to run.
 //
 // Floating-point failures need no checks in the arithmetic: the run enables the
 // invalid, divide-by-zero and overflow traps, and the SIGFPE handler turns the

@@ -15,11 +15,15 @@ namespace quorvel {
 namespace {
 
 // Opens a regular readable file; -1 when there is none (errno says why).
+// Only a regular file is a header file: a directory cannot be read as text, a
+// FIFO would keep start-up waiting for a writer, and a device such as /dev/zero
+// would be an endless line. O_NONBLOCK keeps the open itself from waiting on a
+// FIFO; on a regular file it changes nothing, so the reads stay as they are.
 int OpenForReading(const std::string& name) {
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return -1;
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
     errno = EISDIR;
     return -1;

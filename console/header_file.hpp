@@ -6,8 +6,9 @@
 
 namespace quorvel {
 
-// True when the name is not empty and names a file that can be opened for
-// reading (closed again at once). A directory is not such a file.
+// True when the name is not empty and names a regular file that can be opened
+// for reading (closed again at once). A directory, a FIFO or a device is not
+// such a file: it would be no text, block start-up, or never end.
 bool FilePresent(std::string_view name);
 
 // Writes the banner, or nothing when FilePresent is false for the name.

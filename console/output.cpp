@@ -47,7 +47,9 @@ void FlushOutput() {
 }
 
 void Write(std::string_view text) {
-  if (text.empty()) return;  // its data() may be null, which memcpy must not see
+  // An empty view may have no data pointer at all (WriteLine's default), and
+  // memcpy must never be given a null pointer, not even for zero bytes.
+  if (text.empty()) return;
   if (text.size() > BufferSize - used) {
     FlushOutput();
     if (text.size() >= BufferSize) {

@@ -10,68 +10,25 @@
 // the empty working directory the program runs in.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "program_run.hpp"
 
 namespace fs = std::filesystem;
+using quorvel::testing::ProgramRun;
+using quorvel::testing::ProgramSetup;
+using quorvel::testing::ReadFile;
+using quorvel::testing::RunProgram;
+using quorvel::testing::TemporaryDirectory;
 
 namespace {
 
 const fs::path CasesDir = QUORVEL_TRANSCRIPTS_DIR;
-const fs::path Program = QUORVEL_PROGRAM;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-struct RunResult {
-  std::string output;
-  int status = -1;  // exit status, or -signal number
-};
-
-// Runs the program in workDir with stdin from inputPath; kills it after the
-// time limit, so a hang fails the test instead of stalling the suite.
-RunResult RunProgram(const fs::path& workDir, const fs::path& inputPath) {
-  const fs::path outputPath = workDir / ".stdout";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int in = open(inputPath.c_str(), O_RDONLY);
-    const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || chdir(workDir.c_str()) != 0) {
-      _exit(127);
-    }
-    execl(Program.c_str(), "quorvel", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  RunResult result;
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-  result.output = ReadFile(outputPath);
-  return result;
-}
 
 std::string Visible(const std::string& line) {
   std::string shown;
@@ -125,23 +82,21 @@ class Transcript : public testing::TestWithParam<std::string> {};
 
 TEST_P(Transcript, OutputAndStatusMatch) {
   const fs::path caseDir = CasesDir / GetParam();
-  char pattern[] = "/tmp/quorvel-transcript-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const fs::path workDir = pattern;
+  const TemporaryDirectory work;
   for (const auto& entry : fs::directory_iterator(caseDir)) {
     const std::string name = entry.path().filename().string();
     if (name == "input" || name == "expected" || name == "status") continue;
-    fs::copy(entry.path(), workDir / name, fs::copy_options::recursive);
+    fs::copy(entry.path(), work.path / name, fs::copy_options::recursive);
   }
 
-  const RunResult run = RunProgram(workDir, caseDir / "input");
-  fs::remove_all(workDir);
+  const ProgramRun run = RunProgram(ProgramSetup(work.path, caseDir / "input"));
 
   static const std::regex address(" bei [0-9A-F]{8}\\.\n");
   const std::string actual = std::regex_replace(run.output, address, " bei XXXXXXXX.\n");
   const std::string expected = ReadFile(caseDir / "expected");
   EXPECT_EQ(std::stoi(ReadFile(caseDir / "status")), run.status);
   EXPECT_TRUE(actual == expected) << FirstDifference(expected, actual);
+  EXPECT_EQ(run.errors, "") << "standard error";
 }
 
 INSTANTIATE_TEST_SUITE_P(, Transcript, testing::ValuesIn(CaseNames()),

@@ -27,16 +27,18 @@
 #include <string_view>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "program_run.hpp"
 
 namespace fs = std::filesystem;
+using quorvel::testing::ProgramRun;
+using quorvel::testing::ProgramSetup;
+using quorvel::testing::RunProgram;
+using quorvel::testing::TemporaryDirectory;
+using quorvel::testing::WriteFile;
 
 namespace {
 
 const fs::path DataPath = QUORVEL_VALIDATION_DATA;
-const fs::path Program = QUORVEL_PROGRAM;
 
 constexpr std::size_t CaseCount = 31;
 
@@ -144,40 +146,6 @@ const Data& TheData() {
   return data;
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-struct RunResult {
-  std::string output;
-  int status = -1;  // exit status, or -signal number
-};
-
-// Runs the program in an empty working directory with standard input from
-// inputPath and standard output to a file.
-RunResult RunProgram(const fs::path& workDir, const fs::path& inputPath) {
-  const fs::path outputPath = workDir / ".stdout";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int in = open(inputPath.c_str(), O_RDONLY);
-    const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || chdir(workDir.c_str()) != 0) {
-      _exit(127);
-    }
-    execl(Program.c_str(), "quorvel", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  RunResult result;
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) return result;
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-  result.output = ReadFile(outputPath);
-  return result;
-}
-
 // The figures of the results block, as printed.
 struct Results {
   double beta = 0.0;              // arcseconds
@@ -249,16 +217,11 @@ class Validation : public testing::TestWithParam<Case> {};
 
 TEST_P(Validation, ResultsMatchTheTruth) {
   const Case& c = GetParam();
-  char pattern[] = "/tmp/quorvel-validation-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const fs::path workDir = pattern;
-  const fs::path inputPath = workDir / ".stdin";
-  {
-    std::ofstream input(inputPath, std::ios::binary);
-    for (const std::string& answer : c.answers) input << answer << '\n';
-  }
-  const RunResult run = RunProgram(workDir, inputPath);
-  fs::remove_all(workDir);
+  const TemporaryDirectory work;
+  std::string input;
+  for (const std::string& answer : c.answers) input.append(answer).append("\n");
+  WriteFile(work.path / ".stdin", input);
+  const ProgramRun run = RunProgram(ProgramSetup(work.path, work.path / ".stdin"));
 
   EXPECT_EQ(run.status, 0) << c.id << ": exit status want 0, got " << run.status;
   const std::size_t fatal = run.output.find("Exception");

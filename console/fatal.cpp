@@ -130,11 +130,6 @@ std::string_view FatalKindName(FatalKind kind) {
   return "EInOutError";
 }
 
-int IoErrorNumber(int errnoValue) {
-  const int number = TableNumber(errnoValue);
-  return number != 0 ? number : errnoValue;
-}
-
 std::size_t IoErrorText(int number, char* out) {
   std::string_view text;
   switch (number) {

@@ -30,19 +30,16 @@ enum class FatalKind { InvalidOp, ZeroDivide, Overflow, InOutError };
 
 std::string_view FatalKindName(FatalKind kind);
 
-// Number of an input/output error as the report counts it (2 file not found,
-// 3 invalid file name, 4 too many open files, 5 access denied, 101 disk full),
-// from a POSIX errno; other errors keep their errno.
-int IoErrorNumber(int errnoValue);
-
 // The report's text for an input/output error number, without the final point:
 // the table's text, or "E/A-Fehler" and the number. Writes into out (at least
 // IoErrorTextCapacity bytes) and returns its length. Async-signal-safe.
 inline constexpr std::size_t IoErrorTextCapacity = 64;
 std::size_t IoErrorText(int number, char* out);
 
-// The same for a POSIX errno: the table's text where the meaning matches,
-// "E/A-Fehler" and the errno otherwise.
+// The same for a POSIX errno: the table's text where the meaning matches
+// (ENOENT 2 file not found, ENAMETOOLONG 3 invalid file name, EMFILE and ENFILE
+// 4 too many open files, EACCES and EPERM 5 access denied, ENOSPC and EDQUOT
+// 101 disk full), "E/A-Fehler" and the errno otherwise.
 std::size_t IoErrorTextForErrno(int errnoValue, char* out);
 
 // Formats the two-line report into out (at least 512 bytes); returns its length.

@@ -74,27 +74,6 @@ TEST(FormatFatalReport, Cases) {
   }
 }
 
-TEST(IoErrorNumber, FromErrno) {
-  struct Case {
-    const char* name;
-    int errnoValue;
-    int want;
-  };
-  const Case cases[] = {
-      {"ENOENT: file not found", ENOENT, 2},
-      {"ENAMETOOLONG: invalid file name", ENAMETOOLONG, 3},
-      {"EMFILE: too many open files", EMFILE, 4},
-      {"ENFILE: too many open files", ENFILE, 4},
-      {"EACCES: access denied", EACCES, 5},
-      {"EPERM: access denied", EPERM, 5},
-      {"ENOSPC: disk full", ENOSPC, 101},
-      {"EDQUOT: disk full", EDQUOT, 101},
-      {"EPIPE: kept", EPIPE, EPIPE},
-      {"EBADF: kept", EBADF, EBADF},
-  };
-  for (const Case& c : cases) EXPECT_EQ(IoErrorNumber(c.errnoValue), c.want) << c.name;
-}
-
 TEST(IoErrorText, ByNumber) {
   struct Case {
     int number;
@@ -126,9 +105,13 @@ TEST(IoErrorText, FromErrno) {
   };
   const Case cases[] = {
       {"ENOENT", ENOENT, "Datei nicht gefunden"},
-      {"EACCES", EACCES, "Dateizugriff verweigert"},
+      {"ENAMETOOLONG", ENAMETOOLONG, "Ung\374ltiger Dateiname"},
       {"EMFILE", EMFILE, "Zu viele ge\366ffnete Dateien"},
+      {"ENFILE", ENFILE, "Zu viele ge\366ffnete Dateien"},
+      {"EACCES", EACCES, "Dateizugriff verweigert"},
+      {"EPERM", EPERM, "Dateizugriff verweigert"},
       {"ENOSPC", ENOSPC, "Zu wenig Speicherplatz"},
+      {"EDQUOT", EDQUOT, "Zu wenig Speicherplatz"},
       {"EPIPE", EPIPE, "E/A-Fehler 32"},
       {"EBADF", EBADF, "E/A-Fehler 9"},
       // EIO is 5 on Linux, the table's number for access denied; its meaning

@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "no_result.hpp"
+
 namespace quorvel {
 namespace {
 
-constexpr double NoResult = std::numeric_limits<double>::quiet_NaN();
+using testing::ExpectValueOrNoResult;
+using testing::NoResult;
 
 // The angle the sky turns in the given number of hours.
 constexpr double HoursAngle(double hours) {
@@ -39,16 +42,8 @@ TEST(HhMmToHours, Cases) {
       {"1e300", 1e300, NoResult, 0},
   };
   for (const Case& c : cases) {
-    std::feclearexcept(FE_ALL_EXCEPT);
-    const double got = HhMmToHours(c.v);
-    const bool invalid = std::fetestexcept(FE_INVALID) != 0;
-    if (std::isnan(c.want)) {
-      EXPECT_TRUE(std::isnan(got)) << c.name << ": got " << got;
-      EXPECT_TRUE(invalid) << c.name << ": invalid-operation not raised";
-    } else {
-      EXPECT_NEAR(got, c.want, c.tol) << c.name;
-      EXPECT_FALSE(invalid) << c.name << ": invalid-operation raised";
-    }
+    ExpectValueOrNoResult(
+        c.name, [&c] { return HhMmToHours(c.v); }, c.want, c.tol);
   }
 }
 

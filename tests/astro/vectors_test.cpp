@@ -6,13 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include "no_result.hpp"
+
 #include "astro/conversions.hpp"
 
 namespace quorvel {
 namespace {
 
 constexpr double Pi = 3.1415926535897932385;
-constexpr double NoResult = std::numeric_limits<double>::quiet_NaN();
+using testing::ExpectValueOrNoResult;
+using testing::NoResult;
 
 // GoogleTest writes doubles with 17 significant digits, so a failure shows
 // the wanted and the computed value in full.
@@ -93,16 +96,8 @@ TEST(ArcCos, Cases) {
       {"one ulp above 1", std::nextafter(1.0, 2.0), NoResult, 0},
   };
   for (const Case& c : cases) {
-    std::feclearexcept(FE_ALL_EXCEPT);
-    const double got = ArcCos(c.x);
-    const bool invalid = std::fetestexcept(FE_INVALID) != 0;
-    if (std::isnan(c.want)) {
-      EXPECT_TRUE(std::isnan(got)) << c.name << ": got " << got;
-      EXPECT_TRUE(invalid) << c.name << ": invalid-operation not raised";
-    } else {
-      EXPECT_NEAR(got, c.want, c.tol) << c.name;
-      EXPECT_FALSE(invalid) << c.name << ": invalid-operation raised";
-    }
+    ExpectValueOrNoResult(
+        c.name, [&c] { return ArcCos(c.x); }, c.want, c.tol);
   }
 }
 

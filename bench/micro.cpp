@@ -51,29 +51,20 @@ constexpr std::array<Field, 10> ResultFields = {{{34.79871, 5, 1},
                                                  {9.3212854, 4, 1},
                                                  {22128.87, 5, 0}}};
 
-void BM_FormatFixed(benchmark::State& state) {
+// The results formatter, and the straightforward route it takes for values it
+// cannot settle with one multiplication, on the same values.
+template <std::string (*Format)(double, int, int)>
+void BM_Format(benchmark::State& state) {
   std::size_t i = 0;
   for (auto _ : state) {
     const Field& f = ResultFields[i];
-    auto text = quorvel::FormatFixed(f.value, f.width, f.decimals);
+    auto text = Format(f.value, f.width, f.decimals);
     benchmark::DoNotOptimize(text);
     i = i + 1 == ResultFields.size() ? 0 : i + 1;
   }
 }
-BENCHMARK(BM_FormatFixed);
-
-// The straightforward route FormatFixed takes for values it cannot settle
-// with one multiplication, on the same values.
-void BM_FormatFixedFromDigits(benchmark::State& state) {
-  std::size_t i = 0;
-  for (auto _ : state) {
-    const Field& f = ResultFields[i];
-    auto text = quorvel::FormatFixedFromDigits(f.value, f.width, f.decimals);
-    benchmark::DoNotOptimize(text);
-    i = i + 1 == ResultFields.size() ? 0 : i + 1;
-  }
-}
-BENCHMARK(BM_FormatFixedFromDigits);
+BENCHMARK(BM_Format<quorvel::FormatFixed>)->Name("BM_FormatFixed");
+BENCHMARK(BM_Format<quorvel::FormatFixedFromDigits>)->Name("BM_FormatFixedFromDigits");
 
 // What the results block does: the text straight into the output buffer,
 // written out to /dev/null whenever the buffer is full.

@@ -3,14 +3,16 @@
 #include <cmath>
 #include <limits>
 
+#include "astro/trigonometry.hpp"
+
 namespace quorvel {
 
 static_assert(std::numeric_limits<double>::is_iec559,
               "ArcCos relies on IEEE arithmetic to signal an argument outside [-1, 1]");
 
 CartVector PolarToCart(const PolarCoord& p) {
-  const double c = std::cos(p.lat) * p.r;
-  return CartVector{p.r, std::cos(p.lon) * c, std::sin(p.lon) * c, std::sin(p.lat) * p.r};
+  const double c = Cosine(p.lat) * p.r;
+  return CartVector{p.r, Cosine(p.lon) * c, Sine(p.lon) * c, Sine(p.lat) * p.r};
 }
 
 CartVector VecDiff(const CartVector& a, const CartVector& b) {
@@ -26,10 +28,10 @@ double ScalarProduct(const CartVector& a, const CartVector& b) {
 
 double ArcCos(double x) {
   // The textbook route through atan(sqrt(1/x^2 - 1)) overflows or divides
-  // by zero for cosines near 0, which the library arc cosine handles
-  // exactly. Under IEEE rules the library also raises invalid-operation
-  // for |x| > 1, which is precisely the failure wanted there.
-  return std::acos(x);
+  // by zero for cosines near 0, which ArcCosine handles exactly. It also
+  // raises invalid-operation for |x| > 1, which is precisely the failure
+  // wanted there.
+  return ArcCosine(x);
 }
 
 }  // namespace quorvel

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "astro/conversions.hpp"
+#include "astro/trigonometry.hpp"
 #include "astro/vectors.hpp"
 #include "evaluation/screens.hpp"
 
@@ -50,7 +51,7 @@ void ComputeParallax(TransitState& s) {
 
   // beta = p * Delta sin(w) * ratio / (1 - ratio), with p the Sun's parallax on
   // the day; times the Sun's distance it is the parallax at one unit.
-  s.parallax = s.beta / delta / std::sin(s.w) * (1.0 / s.radiusRatio - 1.0);
+  s.parallax = s.beta / delta / Sine(s.w) * (1.0 / s.radiusRatio - 1.0);
   s.parallax = s.parallax * s.sunDistance;
 }
 

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "astro/conversions.hpp"
+#include "astro/trigonometry.hpp"
 #include "console/output.hpp"
 #include "evaluation/number_format.hpp"
 #include "evaluation/screens.hpp"
@@ -40,7 +41,7 @@ void ReportResults(const TransitState& s) {
   WriteUnderlinedHeading(Label(s, ResultsHeadingSlot));
   WriteValueLine(Label(s, BetaLabelSlot), s.beta, 5, 1, {&ArcsecondSign, 1});
   WriteValueLine(Label(s, DeltaLabelSlot), delta, 5, 2, EarthRadii);
-  WriteValueLine(Label(s, ProjectedLabelSlot), std::sin(s.w) * delta, 5, 2, EarthRadii);
+  WriteValueLine(Label(s, ProjectedLabelSlot), Sine(s.w) * delta, 5, 2, EarthRadii);
   WriteLine();
   WriteValueLine(Label(s, ParallaxLabelSlot), s.parallax, 4, 1, {&ArcsecondSign, 1});
 

@@ -4,8 +4,11 @@
 #include <cfenv>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
+#include <setjmp.h>
 #include <unistd.h>
 
 #include "console/output.hpp"
@@ -37,21 +40,15 @@ std::string_view FloatingPointText(FatalKind kind) {
     case FatalKind::InvalidOp: return "Ung\374ltige Gleitkommaoperation";
     case FatalKind::ZeroDivide: return "Gleitkommadivision durch Null";
     case FatalKind::Overflow: return "Gleitkomma\374berlauf";
-    case FatalKind::InOutError: break;
+    case FatalKind::InOutError:
+    case FatalKind::OutOfMemory: break;
   }
   return {};
 }
 
-// Writes all of the bytes with write(2) alone; false when that fails.
-bool WriteRaw(int fd, const char* data, std::size_t size) noexcept {
-  for (std::size_t done = 0; done < size;) {
-    const ssize_t n = ::write(fd, data + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
+// The run in progress under RunInProcess, if any.
+sigjmp_buf* inProcessRun = nullptr;
+volatile int inProcessStatus = 0;
 
 [[noreturn]] void Report(FatalKind kind, std::string_view text, std::uint32_t address) noexcept {
   char report[512];
@@ -61,11 +58,24 @@ bool WriteRaw(int fd, const char* data, std::size_t size) noexcept {
   // When standard output itself has failed (a full disk, a reader that has
   // gone), the report cannot go there: standard error gets it, so that the
   // reason for status 1 is not lost.
-  if (!WriteRaw(OutputDescriptor(), report, size)) WriteRaw(STDERR_FILENO, report, size);
-  _exit(1);
+  if (WriteAllTo(OutputDescriptor(), report, size) != 0) {
+    static_cast<void>(WriteAllTo(STDERR_FILENO, report, size));
+  }
+  EndRun(1);
 }
 
-void OnFloatingPointTrap(int, siginfo_t* info, void*) {
+void OnFloatingPointTrap(int signal, siginfo_t* info, void*) {
+  // Sent by another process (kill, sigqueue: si_code 0 or below), not raised
+  // by an instruction: there is no failed operation to report. The signal
+  // takes its default course once the handler returns.
+  if (info->si_code <= 0) {
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal, &fallback, nullptr);
+    ::raise(signal);  // blocked while this handler runs: delivered on return
+    return;
+  }
   FatalKind kind = FatalKind::InvalidOp;
   switch (info->si_code) {
     case FPE_FLTDIV:
@@ -74,6 +84,15 @@ void OnFloatingPointTrap(int, siginfo_t* info, void*) {
     default: break;
   }
   Report(kind, FloatingPointText(kind), ImageOffset(info->si_addr));
+}
+
+// Installed with set_new_handler: an allocation that cannot be satisfied ends
+// the run with the report, whatever was asked for (operator new would
+// otherwise throw, and the uncaught exception abort with a message of the
+// C++ library). Nothing here allocates.
+void OnOutOfMemory() {
+  Report(FatalKind::OutOfMemory, "Zu wenig Arbeitsspeicher",
+         ImageOffset(__builtin_return_address(0)));
 }
 
 void RememberModuleName() {
@@ -126,6 +145,7 @@ std::string_view FatalKindName(FatalKind kind) {
     case FatalKind::ZeroDivide: return "EZeroDivide";
     case FatalKind::Overflow: return "EOverflow";
     case FatalKind::InOutError: return "EInOutError";
+    case FatalKind::OutOfMemory: return "EOutOfMemory";
   }
   return "EInOutError";
 }
@@ -195,6 +215,8 @@ void InstallFatalErrorHandling() {
   sigaction(SIGFPE, &action, nullptr);
 
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::set_new_handler(OnOutOfMemory);
   EnableFloatingPointTraps();
 }
 
@@ -203,6 +225,42 @@ __attribute__((noinline)) void FatalIoError(int errnoValue) {
   const std::size_t size = IoErrorTextForErrno(errnoValue, text);
   Report(FatalKind::InOutError, std::string_view(text, size),
          ImageOffset(__builtin_return_address(0)));
+}
+
+void EndRun(int status) noexcept {
+  if (inProcessRun != nullptr) {
+    inProcessStatus = status;
+    siglongjmp(*inProcessRun, 1);
+  }
+  if (status == 0) std::exit(0);
+  _exit(status);
+}
+
+int RunInProcess(void (*run)()) {
+  struct sigaction fpeAction {};
+  struct sigaction pipeAction {};
+  struct sigaction fileSizeAction {};
+  sigaction(SIGFPE, nullptr, &fpeAction);
+  sigaction(SIGPIPE, nullptr, &pipeAction);
+  sigaction(SIGXFSZ, nullptr, &fileSizeAction);
+  const std::new_handler newHandler = std::get_new_handler();
+  std::fenv_t environment;
+  std::fegetenv(&environment);
+
+  sigjmp_buf jump;
+  inProcessStatus = 0;
+  if (sigsetjmp(jump, 1) == 0) {
+    inProcessRun = &jump;
+    run();
+  }
+  inProcessRun = nullptr;
+
+  std::fesetenv(&environment);
+  std::set_new_handler(newHandler);
+  sigaction(SIGFPE, &fpeAction, nullptr);
+  sigaction(SIGPIPE, &pipeAction, nullptr);
+  sigaction(SIGXFSZ, &fileSizeAction, nullptr);
+  return inProcessStatus;
 }
 
 }  // namespace quorvel

@@ -17,7 +17,11 @@
 //
 // Floating-point failures need no checks in the arithmetic: the run enables the
 // invalid, divide-by-zero and overflow traps, and the SIGFPE handler turns the
-// trap into the report. Underflow and inexact results pass silently.
+// trap into the report. Underflow and inexact results pass silently. A SIGFPE
+// that the processor did not raise (one sent with kill) is no floating-point
+// failure: it ends the process as the signal's default action does. Memory that
+// cannot be had (a line too long for the memory there is) is the report of kind
+// EOutOfMemory.
 #pragma once
 
 #include <cstddef>
@@ -26,7 +30,7 @@
 
 namespace quorvel {
 
-enum class FatalKind { InvalidOp, ZeroDivide, Overflow, InOutError };
+enum class FatalKind { InvalidOp, ZeroDivide, Overflow, InOutError, OutOfMemory };
 
 std::string_view FatalKindName(FatalKind kind);
 
@@ -48,9 +52,10 @@ std::size_t FormatFatalReport(FatalKind kind, std::string_view text, std::uint32
                               std::string_view moduleName, char* out);
 
 // Sets up fatal-error handling for the run: remembers the program's file name,
-// installs the SIGFPE handler, ignores SIGPIPE (a closed output is then a write
-// error with a report and status 1, not a silent death) and enables the
-// floating-point traps.
+// installs the SIGFPE handler and the handler of failed allocations, ignores
+// SIGPIPE and SIGXFSZ (a closed output or one past the file-size limit is then
+// a write error with a report and status 1, not a silent death) and enables
+// the floating-point traps.
 void InstallFatalErrorHandling();
 
 // Enables or disables the invalid, divide-by-zero and overflow traps.
@@ -60,5 +65,18 @@ void DisableFloatingPointTraps();
 // Ends the run with the fatal report for an input/output error (errno value).
 // The address reported is that of the caller.
 [[noreturn]] void FatalIoError(int errnoValue);
+
+// Ends the run with an exit status: 0 at the end of the input, 1 after a fatal
+// report. The process ends (status 0 through exit, so that it ends as any
+// program does; 1 at once, as from a signal handler), unless the run is one of
+// RunInProcess, to which control then returns. Async-signal-safe for status 1.
+[[noreturn]] void EndRun(int status) noexcept;
+
+// Runs run() in this process until it ends the run, and returns the status,
+// without ending the process: for a fuzz target that drives the whole dialogue
+// thousands of times a second. The signal dispositions, the handler of failed
+// allocations and the floating-point environment are restored afterwards.
+// Objects on the stack of run() are abandoned, not destroyed.
+int RunInProcess(void (*run)());
 
 }  // namespace quorvel

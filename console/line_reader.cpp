@@ -23,6 +23,9 @@ bool Fill(LineReader& reader) {
     const ssize_t n = ::read(reader.fd, reader.block.get(), reader.blockSize);
     if (n < 0) {
       if (errno == EINTR) continue;
+      // Input left non-blocking by another program: wait for it, as a
+      // blocking read would.
+      if (errno == EAGAIN && AwaitDescriptor(reader.fd, false)) continue;
       FatalIoError(errno);
     }
     reader.begin = 0;

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <system_error>
 
@@ -44,23 +45,15 @@ std::size_t ScanDigits(std::string_view text, std::size_t i, Significand& signif
   return i;
 }
 
-// The written exponent, saturated far beyond any double's range.
+// The written exponent, saturated at 10^17: far beyond any double's range, and
+// beyond any count of digits a text in memory can have, so that the exponent
+// of the first digit (the count of digits before it taken off or added) is
+// still far out of range when this one is.
 std::int64_t ExponentValue(std::string_view digits, bool negative) {
-  constexpr std::int64_t Limit = 1'000'000'000;
+  constexpr std::int64_t Limit = 100'000'000'000'000'000;
   std::int64_t e = 0;
-  for (const char c : digits) e = std::min<std::int64_t>(e * 10 + (c - '0'), Limit);
+  for (const char c : digits) e = e >= Limit / 10 ? Limit : e * 10 + (c - '0');
   return negative ? -e : e;
-}
-
-// A conversion out of range is either far too large or far too small; the
-// decimal exponent of the first non-zero digit tells which.
-bool BeyondLargest(std::string_view whole, std::string_view fraction, std::int64_t exponent) {
-  const std::size_t lead = whole.find_first_not_of('0');
-  if (lead != std::string_view::npos) {
-    return static_cast<std::int64_t>(whole.size() - lead) - 1 + exponent >= 0;
-  }
-  const std::size_t first = fraction.find_first_not_of('0');
-  return -static_cast<std::int64_t>(first) - 1 + exponent >= 0;
 }
 
 // The value significand * 10^exponent when one IEEE operation gives it
@@ -87,6 +80,66 @@ double Overflow(bool negative) {
   // Real arithmetic, so that the overflow trap reports it like any other.
   volatile double largest = DBL_MAX;
   return negative ? -largest * 2.0 : largest * 2.0;
+}
+
+// Any other number, from its digits before and after the point and the
+// written exponent, by the library's correctly rounded conversion. The library
+// is not given the text itself: it caps a written exponent (at about 2^28) and
+// would read "1", 2^28 zeros and "e-2684354560" as 1. It gets the number
+// rewritten as its significant digits and a small exponent, from x, the
+// decimal exponent of the first significant digit, computed here without a
+// cap:
+//   - x above 308: the number is beyond the largest double, the overflow;
+//   - x below -325: it is below half the smallest subnormal, and reads as 0;
+//   - otherwise x is small, and of the digits only the first 800 are given,
+//     with a final 1 standing for any non-zero digit beyond them. That rounds
+//     the same: a point halfway between two doubles, where the rounding turns,
+//     has at most 767 significant digits, so the digits beyond the 800th
+//     only tell on which side of such a point the number lies, and the 1 keeps
+//     it on that side.
+double SlowValue(std::string_view whole, std::string_view fraction, std::int64_t exponent,
+                 bool negative) {
+  constexpr std::int64_t LargestExponent = 308;    // DBL_MAX is 1.8e308
+  constexpr std::int64_t SmallestExponent = -325;  // the smallest subnormal is 4.9e-324
+  constexpr std::size_t KeptDigits = 800;
+
+  std::int64_t firstExponent = 0;
+  std::string_view lead;  // the digits from the first significant one to the point
+  std::string_view rest = fraction;
+  if (const std::size_t first = whole.find_first_not_of('0'); first != std::string_view::npos) {
+    lead = whole.substr(first);
+    firstExponent = static_cast<std::int64_t>(lead.size()) - 1 + exponent;
+  } else {
+    const std::size_t zeros = fraction.find_first_not_of('0');
+    if (zeros == std::string_view::npos) return negative ? -0.0 : 0.0;
+    rest = fraction.substr(zeros);
+    firstExponent = -static_cast<std::int64_t>(zeros) - 1 + exponent;
+  }
+  if (firstExponent > LargestExponent) return Overflow(negative);
+  if (firstExponent < SmallestExponent) return negative ? -0.0 : 0.0;
+
+  // The digits as one whole number, and the exponent that scales it.
+  char text[KeptDigits + 24];
+  std::size_t size = 0;
+  bool beyond = false;  // a non-zero digit past the kept ones
+  for (const std::string_view digits : {lead, rest}) {
+    const std::size_t take = std::min(digits.size(), KeptDigits - size);
+    std::memcpy(text + size, digits.data(), take);
+    size += take;
+    beyond = beyond || digits.find_first_not_of('0', take) != std::string_view::npos;
+  }
+  if (beyond) text[size++] = '1';
+  text[size++] = 'e';
+  const std::int64_t scale = firstExponent - static_cast<std::int64_t>(size - 2);
+  size = static_cast<std::size_t>(std::to_chars(text + size, text + sizeof text, scale).ptr - text);
+
+  double magnitude = 0.0;
+  const auto result = std::from_chars(text, text + size, magnitude);
+  if (result.ec == std::errc::result_out_of_range) {
+    if (firstExponent >= 0) return Overflow(negative);
+    magnitude = 0.0;
+  }
+  return negative ? -magnitude : magnitude;
 }
 
 // TextToReal, where with commaIsPoint a comma stands for the point, as if
@@ -137,23 +190,7 @@ RealConversion Convert(std::string_view text, bool commaIsPoint) {
     return {negative ? -*exact : *exact, 0};
   }
 
-  // Any other number: the library's correctly rounded conversion, which knows
-  // only the point.
-  std::string_view number = text.substr(numberStart);
-  std::string withPoint;
-  if (fractionStart != wholeEnd && text[wholeEnd] == ',') {
-    withPoint.assign(number);
-    withPoint[wholeEnd - numberStart] = '.';
-    number = withPoint;
-  }
-  double magnitude = 0.0;
-  const auto [end, error] =
-      std::from_chars(number.data(), number.data() + number.size(), magnitude);
-  if (error == std::errc::result_out_of_range) {
-    if (BeyondLargest(whole, fraction, exponent)) return {Overflow(negative), 0};
-    magnitude = 0.0;
-  }
-  return {negative ? -magnitude : magnitude, 0};
+  return {SlowValue(whole, fraction, exponent, negative), 0};
 }
 
 }  // namespace

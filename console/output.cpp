@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include "console/fatal.hpp"
@@ -17,19 +18,10 @@ constexpr std::size_t BufferSize = std::size_t{64} * 1024;
 char buffer[BufferSize];
 std::size_t used = 0;
 int outputFd = STDOUT_FILENO;
+WriteFunction writeFunction = ::write;
 
-// Writes all of [data, data + size); returns 0 or the errno of the failure.
 int WriteAll(const char* data, std::size_t size) noexcept {
-  while (size > 0) {
-    const ssize_t n = ::write(outputFd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return 0;
+  return WriteAllTo(outputFd, data, size);
 }
 
 void WriteOrFail(const char* data, std::size_t size) {
@@ -113,6 +105,33 @@ void SetOutputDescriptor(int fd) noexcept {
 
 int OutputDescriptor() noexcept {
   return outputFd;
+}
+
+bool AwaitDescriptor(int fd, bool forWriting) noexcept {
+  pollfd watched{fd, static_cast<short>(forWriting ? POLLOUT : POLLIN), 0};
+  for (;;) {
+    if (::poll(&watched, 1, -1) >= 0) return true;  // ready, or an error the next call reports
+    if (errno != EINTR) return false;
+  }
+}
+
+int WriteAllTo(int fd, const char* data, std::size_t size) noexcept {
+  while (size > 0) {
+    const ssize_t n = writeFunction(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN && AwaitDescriptor(fd, true)) continue;
+      return errno;
+    }
+    if (n == 0) return EIO;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+void SetWriteFunction(WriteFunction write) noexcept {
+  writeFunction = write;
 }
 
 }  // namespace quorvel

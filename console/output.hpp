@@ -15,6 +15,8 @@
 #include <cstring>
 #include <string_view>
 
+#include <sys/types.h>
+
 namespace quorvel {
 
 inline constexpr std::string_view LineEnd = "\r\n";
@@ -52,5 +54,20 @@ void WritePendingOutputRaw() noexcept;
 // tests that capture what a routine writes.
 void SetOutputDescriptor(int fd) noexcept;
 int OutputDescriptor() noexcept;
+
+// Writes all of [data, data + size) to fd; returns 0, or the errno of the
+// failure. A descriptor left non-blocking (a terminal another program set so,
+// a pipe to a slow reader) is waited for with poll(2) and written on, as a
+// blocking one would be. A write that takes no byte is a failure (EIO): it
+// would take none the next time either. Async-signal-safe.
+int WriteAllTo(int fd, const char* data, std::size_t size) noexcept;
+
+// The function that does the writing: write(2), or a test double.
+using WriteFunction = ssize_t (*)(int fd, const void* data, std::size_t size);
+void SetWriteFunction(WriteFunction write) noexcept;
+
+// Waits until fd can be read (forWriting false) or written without blocking;
+// false when poll(2) itself fails (errno says why). Async-signal-safe.
+bool AwaitDescriptor(int fd, bool forWriting) noexcept;
 
 }  // namespace quorvel

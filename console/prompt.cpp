@@ -2,24 +2,22 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include <unistd.h>
 
+#include "console/fatal.hpp"
 #include "console/line_reader.hpp"
 #include "console/output.hpp"
 
 namespace quorvel {
 namespace {
 
+LineReader standardInput;
+
 LineReader& StandardInput() {
-  static LineReader reader = [] {
-    LineReader r;
-    OpenLineReader(r, STDIN_FILENO, /*flushOutputBeforeRead=*/true);
-    return r;
-  }();
-  return reader;
+  if (!standardInput.block) OpenLineReader(standardInput, STDIN_FILENO, /*flushOutputBeforeRead=*/true);
+  return standardInput;
 }
 
 // True when ToConsoleChar leaves every byte of text as it is: no byte of 128
@@ -47,10 +45,14 @@ bool IsPlainAscii(std::string_view text) {
 [[noreturn]] void EndOfInput() {
   WriteLine();
   FlushOutput();
-  std::exit(0);
+  EndRun(0);
 }
 
 }  // namespace
+
+void RestartStandardInput() {
+  standardInput.block.reset();
+}
 
 std::string ToConsoleText(std::string_view text) {
   std::string mapped(text);

@@ -31,8 +31,12 @@ std::string ToConsoleText(std::string_view text);
 //   2. An empty line keeps defaultText: Enter accepts the shown default.
 //   3. When standard input has ended before any byte of a line, the run cannot
 //      go on: the prompt's line is closed with CR LF, the output is written
-//      out, and the process ends with status 0. (No exception: unwinding the
-//      stack would cost more than the whole rest of a short run.)
+//      out, and the run ends with status 0 (EndRun). (No exception: unwinding
+//      the stack would cost more than the whole rest of a short run.)
 void PromptLine(std::string_view prompt, std::string& defaultText);
+
+// Standard input is read from its start again on the next prompt, with nothing
+// kept of earlier reads: for a run that begins in a process where one ended.
+void RestartStandardInput();
 
 }  // namespace quorvel

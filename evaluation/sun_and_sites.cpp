@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cstring>
+
 #include "astro/conversions.hpp"
 #include "astro/vectors.hpp"
 #include "console/number_entry.hpp"
@@ -6,6 +9,21 @@
 #include "evaluation/screens.hpp"
 
 namespace quorvel {
+namespace {
+
+// "<label> <number>:", underlined. Composed on the stack: a run that ends at
+// one of the site's prompts (EndRun) leaves no allocation behind.
+void WriteSiteHeading(std::string_view site, char number) {
+  char heading[80];
+  const std::size_t size = std::min(site.size(), sizeof heading - 3);
+  std::memcpy(heading, site.data(), size);
+  heading[size] = ' ';
+  heading[size + 1] = number;
+  heading[size + 2] = ':';
+  WriteUnderlinedHeading(std::string_view(heading, size + 3));
+}
+
+}  // namespace
 
 void EnterSunAndSites(TransitState& s) {
   double v = 0.0;
@@ -30,19 +48,14 @@ void EnterSunAndSites(TransitState& s) {
   s.radiusRatio = v;
   WriteLine();
 
-  const std::string_view site = Label(s, SiteHeadingSlot);
-  std::string heading;
-  heading.reserve(site.size() + 3);
-  heading.append(site).append(" 1:");
-  WriteUnderlinedHeading(heading);
+  WriteSiteHeading(Label(s, SiteHeadingSlot), '1');
   ReadReal("                         geogr. latitude in deg: ", s.lat1Text, v);
   s.lat1 = v * DegToRad;
   ReadReal("                        geogr. longitude in deg: ", s.lon1Text, v);
   s.lon1 = v * DegToRad;
   WriteLine();
 
-  heading.assign(site).append(" 2:");
-  WriteUnderlinedHeading(heading);
+  WriteSiteHeading(Label(s, SiteHeadingSlot), '2');
   ReadReal("                         geogr. latitude in deg: ", s.lat2Text, v);
   s.lat2 = v * DegToRad;
   ReadReal("                        geogr. longitude in deg: ", s.lon2Text, v);

@@ -5,6 +5,7 @@
 #include "console/fatal.hpp"
 #include "console/header_file.hpp"
 #include "console/output.hpp"
+#include "console/prompt.hpp"
 #include "evaluation/screens.hpp"
 
 namespace quorvel {
@@ -81,7 +82,9 @@ void StartEvaluation(TransitState& state) {
 
 void RunProgram() {
   InstallFatalErrorHandling();
+  RestartStandardInput();
   static TransitState state;
+  state = TransitState{};
   StartEvaluation(state);
   EnterSunAndSites(state);
   ComputeSunVector(state);

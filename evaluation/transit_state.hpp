@@ -96,8 +96,9 @@ void StartEvaluation(TransitState& state);
 
 // The program: start-up, the Sun and site screen once, then pass after pass of
 // position entry, computation and report. It never returns: the end of
-// standard input ends the process from within the prompt (status 0), as a
-// fatal error does (status 1).
+// standard input ends the run from within the prompt (status 0), as a fatal
+// error does (status 1), through EndRun. Each call starts afresh, so that
+// RunInProcess can run the dialogue again and again.
 [[noreturn]] void RunProgram();
 
 }  // namespace quorvel

@@ -19,7 +19,8 @@ static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must be evaluated in doub
 namespace quorvel {
 namespace {
 
-__extension__ typedef unsigned __int128 UInt128;  // NOLINT(modernize-use-using): __extension__ needs typedef
+__extension__ typedef unsigned __int128
+    UInt128;  // NOLINT(modernize-use-using): __extension__ needs typedef
 
 constexpr std::uint64_t SignBit = std::uint64_t{1} << 63;
 constexpr std::uint64_t InfinityBits = 0x7FF0000000000000;
@@ -98,11 +99,11 @@ struct Reduced {
 // cancelled so many bits that the result needs them.
 constexpr double MediumLimit = 0x1.921fb54442d18p+20;  // 2^20 pi/2
 constexpr double TwoOverPi = 6.36619772367581382433e-01;
-constexpr double PiOver2Part1 = 1.57079632673412561417e+00;   // first 33 bits of pi/2
+constexpr double PiOver2Part1 = 1.57079632673412561417e+00;      // first 33 bits of pi/2
 constexpr double PiOver2Part1Tail = 6.07710050650619224932e-11;  // pi/2 - part 1
-constexpr double PiOver2Part2 = 6.07710050630396597660e-11;   // second 33 bits
+constexpr double PiOver2Part2 = 6.07710050630396597660e-11;      // second 33 bits
 constexpr double PiOver2Part2Tail = 2.02226624879595063154e-21;  // pi/2 - parts 1, 2
-constexpr double PiOver2Part3 = 2.02226624871116645580e-21;   // third 33 bits
+constexpr double PiOver2Part3 = 2.02226624871116645580e-21;      // third 33 bits
 constexpr double PiOver2Part3Tail = 8.47842766036889956997e-32;  // pi/2 - parts 1, 2, 3
 
 Reduced ReduceMedium(double x) {
@@ -208,10 +209,10 @@ Reduced ReduceLarge(double x) {
   fraction <<= shift;
   // The fraction f = fraction * 2^-(128 + shift) as two doubles: its leading
   // 53 bits exactly, and the next 64 rounded.
-  const double fHigh = static_cast<double>(static_cast<std::uint64_t>(fraction >> 75)) *
-                       PowerOfTwo(-53 - shift);
-  const double fLow = static_cast<double>(static_cast<std::uint64_t>(fraction >> 11)) *
-                      PowerOfTwo(-117 - shift);
+  const double fHigh =
+      static_cast<double>(static_cast<std::uint64_t>(fraction >> 75)) * PowerOfTwo(-53 - shift);
+  const double fLow =
+      static_cast<double>(static_cast<std::uint64_t>(fraction >> 11)) * PowerOfTwo(-117 - shift);
 
   constexpr double PiOver2High = 0x1.921fb54442d18p+0;
   constexpr double PiOver2Low = 0x1.1a62633145c07p-54;  // pi/2 - PiOver2High

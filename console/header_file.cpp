@@ -48,9 +48,10 @@ void ShowHeaderFile(std::string_view name, std::string_view version) {
 
   LineReader reader;
   OpenLineReader(reader, fd, /*flushOutputBeforeRead=*/false);
+  // Each line is copied out as it is read, never held whole: a banner of one
+  // endless line needs no more memory than a short one.
   const auto writeNextLine = [&reader] {
-    std::string_view line;
-    if (ReadLine(reader, line)) Write(line);
+    StreamLine(reader, [](std::string_view piece) { Write(piece); });
   };
 
   writeNextLine();

@@ -124,6 +124,32 @@ bool ReadLine(LineReader& reader, std::string_view& line) {
   return holdsBytes;
 }
 
+bool StreamLine(LineReader& reader, LinePieceSink sink) {
+  bool holdsBytes = false;
+  while (Fill(reader)) {
+    const char* data = reader.block.get() + reader.begin;
+    const std::size_t available = reader.end - reader.begin;
+    const char* lf = static_cast<const char*>(std::memchr(data, '\n', available));
+    const std::size_t span = lf != nullptr ? static_cast<std::size_t>(lf - data) : available;
+    const char* mark = static_cast<const char*>(std::memchr(data, EndOfInputMark, span));
+    const std::size_t take = mark != nullptr ? static_cast<std::size_t>(mark - data) : span;
+    const bool ends = mark != nullptr || lf != nullptr;
+
+    reader.begin += (mark == nullptr && lf != nullptr) ? span + 1 : take;
+    holdsBytes = holdsBytes || take > 0 || (mark == nullptr && lf != nullptr);
+
+    // The pieces between CRs.
+    for (std::size_t at = 0; at < take;) {
+      const char* cr = static_cast<const char*>(std::memchr(data + at, '\r', take - at));
+      const std::size_t stop = cr != nullptr ? static_cast<std::size_t>(cr - data) : take;
+      if (stop > at) sink(std::string_view(data + at, stop - at));
+      at = stop + 1;
+    }
+    if (ends) break;
+  }
+  return holdsBytes;
+}
+
 bool AtEnd(LineReader& reader) {
   return !Fill(reader) || reader.block[reader.begin] == EndOfInputMark;
 }

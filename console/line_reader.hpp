@@ -46,6 +46,13 @@ void OpenLineReader(LineReader& reader, int fd, bool flushOutputBeforeRead,
 // error.
 bool ReadLine(LineReader& reader, std::string_view& line);
 
+// Reads the next line as ReadLine does, but hands it to sink in pieces as they
+// are read (CRs already dropped) instead of assembling it: memory stays that of
+// the block, however long the line. Returns false when the input has ended
+// before any byte of a line.
+using LinePieceSink = void (*)(std::string_view piece);
+bool StreamLine(LineReader& reader, LinePieceSink sink);
+
 // True when no further line can be read: the data has ended, or byte 26 is next.
 bool AtEnd(LineReader& reader);
 

@@ -16,7 +16,8 @@ namespace {
 LineReader standardInput;
 
 LineReader& StandardInput() {
-  if (!standardInput.block) OpenLineReader(standardInput, STDIN_FILENO, /*flushOutputBeforeRead=*/true);
+  if (!standardInput.block)
+    OpenLineReader(standardInput, STDIN_FILENO, /*flushOutputBeforeRead=*/true);
   return standardInput;
 }
 

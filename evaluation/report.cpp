@@ -14,6 +14,18 @@ constexpr std::size_t LabelWidth = 60;
 constexpr char ArcsecondSign = '"';
 constexpr std::string_view EarthRadii = " RE";
 
+// The value itself, known to the compiler only after every write before this
+// call: the empty assembly statement may read and change the value and any
+// memory (the output buffer too), so nothing computed from its result can be
+// moved before the writes, whatever the optimiser does. Arithmetic has no side
+// effects in C++'s rules, and a division that traps might otherwise be
+// computed early, its fatal report then coming before the text meant to
+// precede it.
+double AfterPrecedingWrites(double value) {
+  asm volatile("" : "+x"(value) : : "memory");
+  return value;
+}
+
 void WriteRightAligned(std::string_view label) {
   const std::size_t blanks = label.size() < LabelWidth ? LabelWidth - label.size() : 0;
   if (blanks + label.size() > OutputSpaceMax) {
@@ -48,7 +60,8 @@ void ReportResults(const TransitState& s) {
   // The text goes out before the value is computed: with a parallax of 0 the
   // division fails, and the fatal report then follows on this line.
   Write("                                  1 Astronomical Unit (AU) : ");
-  const double earthRadiiPerUnit = 1.0 / (s.parallax / ArcsecondsPerDegree * DegToRad);
+  const double earthRadiiPerUnit =
+      1.0 / (AfterPrecedingWrites(s.parallax) / ArcsecondsPerDegree * DegToRad);
   WriteFixed(earthRadiiPerUnit, 5, 0);
   WriteLine(EarthRadii);
   WriteLine();

@@ -22,6 +22,7 @@ inline bool IsReportText(std::string_view kind, std::string_view text) {
   if (kind == "EInvalidOp") return text == "Ung\374ltige Gleitkommaoperation";
   if (kind == "EZeroDivide") return text == "Gleitkommadivision durch Null";
   if (kind == "EOverflow") return text == "Gleitkomma\374berlauf";
+  if (kind == "EOutOfMemory") return text == "Zu wenig Arbeitsspeicher";
   if (kind != "EInOutError") return false;
   for (const std::string_view known :
        {"Datei nicht gefunden", "Ung\374ltiger Dateiname", "Zu viele ge\366ffnete Dateien",

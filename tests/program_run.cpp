@@ -88,6 +88,17 @@ ProgramRun RunProgram(const ProgramSetup& setup) {
     // The test runner's own disposition must not decide the outcome: the
     // program is started as from a shell, with SIGPIPE at its default.
     signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, SIG_DFL);
+    if (setup.addressSpaceKiB != 0) {
+      const auto bytes = static_cast<rlim_t>(setup.addressSpaceKiB) * 1024;
+      const rlimit limit{bytes, bytes};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+    }
+    if (setup.fileSizeBytes != 0) {
+      const auto bytes = static_cast<rlim_t>(setup.fileSizeBytes);
+      const rlimit limit{bytes, bytes};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+    }
     execl(ProgramPath().c_str(), "quorvel", static_cast<char*>(nullptr));
     _exit(127);
   }

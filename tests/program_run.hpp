@@ -28,6 +28,8 @@ struct ProgramSetup {
   std::filesystem::path outputPath;  // for OutputTo::Path
   std::chrono::seconds timeLimit{60};
   long memoryLimitKiB = 4L * 1024 * 1024;  // resident memory past this kills the run
+  long addressSpaceKiB = 0;  // when not 0, the program's address space limit (ulimit -v)
+  long fileSizeBytes = 0;    // when not 0, the limit of a file it writes (ulimit -f)
 };
 
 struct ProgramRun {

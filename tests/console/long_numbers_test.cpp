@@ -4,10 +4,12 @@
 // rounding, so a reading that keeps the first 17 or 19 digits, or rounds in
 // steps, goes wrong there.
 #include <bit>
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -106,6 +108,46 @@ TEST(TextToReal, LongRunsOfZerosAroundTheDigits) {
     EXPECT_EQ(got.value, c.want) << c.name;
     EXPECT_EQ(std::signbit(got.value), std::signbit(c.want)) << c.name;
   }
+}
+
+// Exponents of ten digits and more, with 2^28 zeros that shift them back into
+// range, or further out. The library's conversion caps a written exponent at
+// about 2^28 without an error, so such texts once read as 1 and 0.1.
+TEST(TextToReal, HugeExponentsBeyondTheLibrarysCap) {
+  constexpr std::size_t Zeros = std::size_t{1} << 28;
+  struct Case {
+    const char* name;
+    bool tenths;  // "0.", 2^28 zeros, "1" (10^-(2^28 + 1)); else "1", 2^28 zeros (10^(2^28))
+    const char* exponent;
+    double want;  // infinity: the overflow, fatal in the program
+  };
+  const Case cases[] = {
+      {"1, 2^28 zeros, e-2684354560: 1e-2415919104, zero", false, "e-2684354560", 0.0},
+      {"0., 2^28 zeros, 1e2684354560: 1e2415919103, overflow", true, "e2684354560",
+       std::numeric_limits<double>::infinity()},
+      {"1, 2^28 zeros, e-268435456: exactly 1", false, "e-268435456", 1.0},
+      {"0., 2^28 zeros, 1e268435457: exactly 1", true, "e268435457", 1.0},
+      {"0., 2^28 zeros, 1e268435765: 1e308", true, "e268435765", 1e308},
+      {"1, 2^28 zeros, e-268435779: 1e-323, subnormal", false, "e-268435779", 1e-323},
+  };
+  // Two texts of 2^28 digits, their exponents written over one after another.
+  std::string ones = "1" + std::string(Zeros, '0');
+  std::string tenths = "0." + std::string(Zeros, '0') + "1";
+  const std::size_t onesSize = ones.size();
+  const std::size_t tenthsSize = tenths.size();
+  for (const Case& c : cases) {
+    std::string& text = c.tenths ? tenths : ones;
+    text.resize(c.tenths ? tenthsSize : onesSize);
+    text += c.exponent;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    const RealConversion got = TextToReal(text);
+    const bool overflowed = std::fetestexcept(FE_OVERFLOW) != 0;
+    EXPECT_EQ(got.errorPos, 0U) << c.name;
+    EXPECT_EQ(got.value, c.want) << c.name;
+    EXPECT_EQ(overflowed, std::isinf(c.want)) << c.name;
+  }
+  // The same limit without the zeros: an exponent of 30 digits.
+  EXPECT_EQ(TextToReal("1e-123456789012345678901234567890").value, 0.0);
 }
 
 }  // namespace

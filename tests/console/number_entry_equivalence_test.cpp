@@ -2,15 +2,16 @@
 // exponent) with one exact multiplication or division, and all others with
 // std::from_chars. Here seeded random texts of the accepted form, inside and
 // around that short route's range, must give the very double (bit for bit,
-// sign of zero included) that std::from_chars gives for the same digits.
+// sign of zero included) that the C library's strtod gives for the same text:
+// a conversion of its own, so that neither route is checked against itself.
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
-#include <system_error>
 
 #include "console/number_entry.hpp"
 
@@ -41,22 +42,18 @@ std::string RandomNumberText(std::mt19937_64& random) {
   return text;
 }
 
-// The value std::from_chars gives, with TextToReal's sign handling.
+// The value strtod gives (in the C locale, with a point), correctly rounded
+// by glibc; below the smallest subnormal it gives 0, as TextToReal does.
 double Reference(const std::string& text) {
-  std::size_t start = 0;
-  const bool negative = text[0] == '-';
-  if (text[0] == '-' || text[0] == '+') start = 1;
-  double magnitude = 0.0;
-  const auto result = std::from_chars(text.data() + start, text.data() + text.size(), magnitude);
-  EXPECT_EQ(result.ptr, text.data() + text.size()) << text;
-  return negative ? -magnitude : magnitude;
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  EXPECT_EQ(end, text.c_str() + text.size()) << text;
+  return value;
 }
 
+// Beyond the largest double, TextToReal raises overflow instead.
 bool FitsDouble(const std::string& text) {
-  std::size_t start = text[0] == '-' || text[0] == '+' ? 1 : 0;
-  double magnitude = 0.0;
-  const auto result = std::from_chars(text.data() + start, text.data() + text.size(), magnitude);
-  return result.ec != std::errc::result_out_of_range;
+  return std::isfinite(std::strtod(text.c_str(), nullptr));
 }
 
 TEST(TextToRealEquivalence, RandomTextsGiveTheLibraryValue) {
@@ -64,7 +61,7 @@ TEST(TextToRealEquivalence, RandomTextsGiveTheLibraryValue) {
   int compared = 0;
   for (int i = 0; i < 300000; ++i) {
     const std::string text = RandomNumberText(random);
-    if (!FitsDouble(text)) continue;  // far too large or small: not the short route
+    if (!FitsDouble(text)) continue;  // beyond the largest double: the overflow, no value
     const RealConversion result = TextToReal(text);
     ASSERT_EQ(result.errorPos, 0U) << text;
     const double expected = Reference(text);

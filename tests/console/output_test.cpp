@@ -1,10 +1,12 @@
 #include "console/output.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace quorvel {
 namespace {
@@ -61,6 +63,102 @@ TEST(Output, TextsLongerThanTheBufferKeepTheirOrder) {
     WriteLine(">");
   });
   EXPECT_EQ(got, "<" + big + ">\r\n");
+}
+
+// Test doubles of write(2), each given the same bytes to write. A double
+// keeps what it accepted; calls counts every call, so a loop that never ends
+// shows as a count far past any reasonable one instead of a hang.
+std::string accepted;
+int calls = 0;
+
+ssize_t Accept(std::string_view bytes) {
+  accepted.append(bytes);
+  return static_cast<ssize_t>(bytes.size());
+}
+
+ssize_t GuardedCall() {
+  if (++calls > 1000) {
+    errno = ENOSPC;  // stop an endless loop with an error of another kind
+    return -1;
+  }
+  return 0;
+}
+
+// write(2) may return 0 for a non-empty buffer (nothing in POSIX forbids it);
+// it would return 0 again, so looping on it never ends, and counting it as
+// written would lose the bytes.
+TEST(Output, WriteOfZeroBytesIsAnIoError) {
+  struct Case {
+    const char* name;
+    WriteFunction write;
+    int want;             // WriteAllTo's result
+    std::string written;  // what reached the double
+  };
+  const Case cases[] = {
+      {"0 at once",
+       [](int, const void*, std::size_t) -> ssize_t {
+         if (GuardedCall() < 0) return -1;
+         return 0;
+       },
+       EIO, ""},
+      {"one byte at a time, then 0",
+       [](int, const void* data, std::size_t) -> ssize_t {
+         if (calls >= 2) return GuardedCall();
+         ++calls;
+         return Accept(std::string_view(static_cast<const char*>(data), 1));
+       },
+       EIO, "ab"},
+      {"interrupted, then all",
+       [](int, const void* data, std::size_t size) -> ssize_t {
+         if (calls++ == 0) {
+           errno = EINTR;
+           return -1;
+         }
+         return Accept(std::string_view(static_cast<const char*>(data), size));
+       },
+       0, "abcdef"},
+      {"would block, then all (non-blocking output)",
+       [](int, const void* data, std::size_t size) -> ssize_t {
+         if (calls++ == 0) {
+           errno = EAGAIN;
+           return -1;
+         }
+         return Accept(std::string_view(static_cast<const char*>(data), size));
+       },
+       0, "abcdef"},
+  };
+  for (const Case& c : cases) {
+    accepted.clear();
+    calls = 0;
+    SetWriteFunction(c.write);
+    // Standard error stands in for a descriptor that poll can wait on.
+    const int result = WriteAllTo(STDERR_FILENO, "abcdef", 6);
+    SetWriteFunction(::write);
+    EXPECT_EQ(result, c.want) << c.name;
+    EXPECT_EQ(accepted, c.written) << c.name;
+    EXPECT_LE(calls, 3) << c.name;
+  }
+}
+
+// Through the output layer, the write of 0 ends the run with the I/O error
+// report (EIO is 5, a number without a text of its own); the report, which
+// cannot go to the failed output, goes to standard error.
+TEST(OutputDeathTest, WriteOfZeroBytesEndsTheRunWithTheReport) {
+  EXPECT_EXIT(
+      {
+        std::FILE* file = std::tmpfile();
+        static int failing = -1;
+        failing = fileno(file);
+        SetOutputDescriptor(failing);
+        SetWriteFunction([](int fd, const void* data, std::size_t size) -> ssize_t {
+          return fd == failing ? GuardedCall() : ::write(fd, data, size);
+        });
+        WriteLine("text");
+        FlushOutput();
+      },
+      ::testing::ExitedWithCode(1),
+      "^Exception EInOutError in Modul quorvel bei [0-9A-F]{8}\\.\n"
+      "E/A-Fehler 5\\.\r\n$");
 }
 
 }  // namespace

@@ -93,9 +93,12 @@ TEST_F(ParallaxTest, SunVectorOfTheExample) {
              1e-15);
 }
 
-// The figures stated for the built-in example, each to half a unit of its
-// last stated digit.
-TEST_F(ParallaxTest, FiguresOfTheExample) {
+// The figures of the built-in example, each to half a unit of its last stated
+// digit. They are the program's own results, written down when it was first
+// checked: a guard against change, not an independent check of the
+// computation. That is the validation test's, which compares whole runs with
+// the 2012 transit data (tests/data/transits-2012.tsv).
+TEST_F(ParallaxTest, FiguresOfTheExampleAsTheProgramFirstGaveThem) {
   TransitState s = Example();
   ComputeParallax(s);
   const double delta = s.baseline.r;

@@ -124,7 +124,7 @@ double SlowValue(std::string_view whole, std::string_view fraction, std::int64_t
   bool beyond = false;  // a non-zero digit past the kept ones
   for (const std::string_view digits : {lead, rest}) {
     const std::size_t take = std::min(digits.size(), KeptDigits - size);
-    std::memcpy(text + size, digits.data(), take);
+    if (take > 0) std::memcpy(text + size, digits.data(), take);  // never from a null view
     size += take;
     beyond = beyond || digits.find_first_not_of('0', take) != std::string_view::npos;
   }

@@ -52,7 +52,9 @@ bool IsPlainAscii(std::string_view text) {
 }  // namespace
 
 void RestartStandardInput() {
-  standardInput.block.reset();
+  // The block is kept: only what was read into it is forgotten.
+  standardInput.begin = standardInput.end = 0;
+  standardInput.physicalEnd = false;
 }
 
 std::string ToConsoleText(std::string_view text) {

@@ -1,19 +1,21 @@
-// The whole dialogue on arbitrary bytes. Each input runs the program's entry,
-// RunProgram, in a child process (it reads descriptor 0 and ends with _exit
-// on a fatal error), with the bytes as standard input and standard output
-// captured. The run must end by itself with status 0, or 1 and one complete
-// fatal report at the very end, and write nothing but CR LF lines
-// (tests/output_form.hpp); a signal, a hang or a sanitizer report fails.
+// The whole dialogue on arbitrary bytes, in the fuzzer's own process: each
+// input runs the program's entry, RunProgram, under RunInProcess, with the
+// bytes as standard input and standard output captured in a memory file. The
+// run ends where the program would end its process (the end of the input,
+// status 0; a fatal report, status 1), and control comes back here. It must
+// write nothing but CR LF lines, and with status 1 one complete fatal report
+// at the very end (tests/output_form.hpp); a crash, a hang (the fuzzer's
+// -timeout) or a sanitizer report fails. In-process, the fuzzer sees the
+// dialogue's coverage and runs thousands of inputs a second, so long lines and
+// many passes are reached.
 //
 // An input that begins with "#header\n" carries a header file too: the bytes
 // up to the first byte 30 become quorvel.txt, the rest standard input.
 //
-// The child's coverage does not reach the fuzzer, so this target explores by
-// mutation alone; the unit targets cover the parts in depth.
-#include <sanitizer/common_interface_defs.h>
-
+// The runs share the process: an allocation left behind by a run (the stack
+// of a run is abandoned when it ends) shows as a leak, and state kept from one
+// run to the next as output that depends on the order of the inputs.
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,19 +24,19 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "console/fatal.hpp"
+#include "console/output.hpp"
 #include "evaluation/transit_state.hpp"
 #include "output_form.hpp"
 
 namespace {
 
 constexpr std::string_view HeaderMark = "#header\n";
-constexpr int SanitizerStatus = 86;  // a child that a sanitizer stopped
 
-// The children's working directory, removed when the fuzzer exits. A plain
-// array: the exit handler runs after static strings are gone.
+// The runs' working directory, removed when the fuzzer exits. A plain array:
+// the exit handler runs after static strings are gone.
 char workDirectory[] = "/tmp/quorvel-fuzz-dialogue-XXXXXX";
 char headerPath[sizeof workDirectory + 16] = "";
 
@@ -57,12 +59,24 @@ std::string ModuleName() {
 }
 
 int MemoryFile(std::string_view data) {
-  const int fd = memfd_create("dialogue-input", 0);
+  const int fd = memfd_create("dialogue", 0);
   if (fd < 0 || write(fd, data.data(), data.size()) != static_cast<ssize_t>(data.size()) ||
       lseek(fd, 0, SEEK_SET) != 0) {
     std::abort();
   }
   return fd;
+}
+
+std::string ReadAll(int fd) {
+  if (lseek(fd, 0, SEEK_SET) != 0) std::abort();
+  std::string bytes;
+  char chunk[65536];
+  for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) std::abort();
+    bytes.append(chunk, static_cast<std::size_t>(n));
+  }
+  return bytes;
 }
 
 [[noreturn]] void Fault(const std::string& what, const std::string& output) {
@@ -86,42 +100,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     input.remove_prefix(std::min(end + 1, input.size()));
   }
 
+  // Standard input and the working directory are the program's for the run;
+  // the fuzzer's own are put back afterwards.
+  static const int fuzzerInput = dup(STDIN_FILENO);
+  static const int fuzzerDirectory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   const int in = MemoryFile(input);
-  int out[2];
-  if (pipe(out) != 0) std::abort();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    __sanitizer_set_death_callback([] { _exit(SanitizerStatus); });
-    signal(SIGALRM, SIG_DFL);  // not the fuzzer's: a hang ends the child by the signal
-    alarm(20);
-    if (dup2(in, 0) < 0 || dup2(out[1], 1) < 0 || chdir(workDirectory) != 0) _exit(127);
-    close(out[0]);
-    // The program ends at end of input with exit(0). The fuzzer's own exit
-    // handler, inherited through fork, would take that for a crash: this one,
-    // registered later, runs first and ends the child with the status meant.
-    std::atexit([] { _exit(0); });
-    quorvel::RunProgram();  // ends the process: status 0 at end of input, 1 on a fatal error
+  const int out = MemoryFile({});
+  if (fuzzerInput < 0 || fuzzerDirectory < 0 || dup2(in, STDIN_FILENO) < 0 ||
+      chdir(workDirectory) != 0) {
+    std::abort();
   }
   close(in);
-  close(out[1]);
-  std::string output;
-  char chunk[65536];
-  for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) != 0;) {
-    if (n < 0 && errno == EINTR) continue;  // the fuzzer's timer signal
-    if (n < 0) std::abort();
-    output.append(chunk, static_cast<std::size_t>(n));
-  }
-  close(out[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) != pid) {
-    if (errno != EINTR) std::abort();
-  }
+  quorvel::SetOutputDescriptor(out);
 
-  if (WIFSIGNALED(status)) Fault("ended by signal " + std::to_string(WTERMSIG(status)), output);
-  const int code = WEXITSTATUS(status);
-  if (code == SanitizerStatus) Fault("a sanitizer stopped the run", output);
+  const int status = quorvel::RunInProcess(quorvel::RunProgram);
+
+  quorvel::SetOutputDescriptor(STDOUT_FILENO);
+  if (dup2(fuzzerInput, STDIN_FILENO) < 0 || fchdir(fuzzerDirectory) != 0) std::abort();
+  const std::string output = ReadAll(out);
+  close(out);
+
   static const std::string module = ModuleName();
-  if (const std::string error = quorvel::testing::OutputFormError(output, code, module);
+  if (const std::string error = quorvel::testing::OutputFormError(output, status, module);
       !error.empty()) {
     Fault(error, output);
   }

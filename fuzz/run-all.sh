@@ -12,6 +12,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 targets=(text_to_real time_texts line_reader format_fixed dialogue)
+# Options of a target of its own: the dialogue runs in-process, fast enough for
+# inputs of some kilobytes (many passes, long lines) from the start.
+declare -A options=([dialogue]="-max_len=8192 -len_control=0")
 
 log=$(mktemp)
 cmake --workflow --preset fuzz >"$log" 2>&1 || { cat "$log"; rm -f "$log"; exit 1; }
@@ -22,7 +25,9 @@ for target in "${targets[@]}"; do
   runs=build/fuzz/runs/$target
   mkdir -p "$runs/corpus"
   echo "== fuzz_$target for ${seconds}s"
+  # shellcheck disable=SC2086 # the options are words
   if build/fuzz/fuzz/fuzz_"$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 \
+      ${options[$target]:-} \
       -print_final_stats=1 -artifact_prefix="$runs/" "$runs/corpus" "fuzz/corpus/$target" \
       >"$runs/log" 2>&1; then
     grep -E '^(Done|stat::number_of_executed_units)' "$runs/log" || true

@@ -19,8 +19,10 @@ static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must be evaluated in doub
 namespace quorvel {
 namespace {
 
-__extension__ typedef unsigned __int128
-    UInt128;  // NOLINT(modernize-use-using): __extension__ needs typedef
+// The compilers' 128-bit integer; __extension__ (which only a typedef takes)
+// keeps -Wpedantic quiet about it.
+// NOLINTNEXTLINE(modernize-use-using)
+__extension__ typedef unsigned __int128 UInt128;
 
 constexpr std::uint64_t SignBit = std::uint64_t{1} << 63;
 constexpr std::uint64_t InfinityBits = 0x7FF0000000000000;

@@ -80,6 +80,32 @@ bool ReadShortPlainLine(LineReader& reader, std::string_view& line) {
   return true;
 }
 
+// The part of the current line that lies in the block, CRs included.
+struct Span {
+  const char* data = nullptr;
+  std::size_t size = 0;
+  bool ends = false;  // the line ends within the block (LF, or the end mark)
+};
+
+// Takes the next part of the current line from the block, reading a new block
+// when it is used up; false at the end of the data. Sets holdsBytes when the
+// line holds any byte (its LF counts).
+bool NextSpan(LineReader& reader, Span& span, bool& holdsBytes) {
+  if (!Fill(reader)) return false;
+  const char* data = reader.block.get() + reader.begin;
+  const std::size_t available = reader.end - reader.begin;
+  const char* lf = static_cast<const char*>(std::memchr(data, '\n', available));
+  const std::size_t before = lf != nullptr ? static_cast<std::size_t>(lf - data) : available;
+  const char* mark = static_cast<const char*>(std::memchr(data, EndOfInputMark, before));
+  const std::size_t take = mark != nullptr ? static_cast<std::size_t>(mark - data) : before;
+
+  // The mark itself stays unread, so every later read ends there too.
+  reader.begin += (mark == nullptr && lf != nullptr) ? before + 1 : take;
+  holdsBytes = holdsBytes || take > 0 || (mark == nullptr && lf != nullptr);
+  span = Span{data, take, mark != nullptr || lf != nullptr};
+  return true;
+}
+
 }  // namespace
 
 void OpenLineReader(LineReader& reader, int fd, bool flushOutputBeforeRead, std::size_t blockSize) {
@@ -98,26 +124,13 @@ bool ReadLine(LineReader& reader, std::string_view& line) {
   reader.assembled.clear();
   bool holdsBytes = false;  // any byte makes a line, even a lone CR
   bool crossed = false;     // the line began in an earlier block
-
-  while (Fill(reader)) {
-    const char* data = reader.block.get() + reader.begin;
-    const std::size_t available = reader.end - reader.begin;
-    const char* lf = static_cast<const char*>(std::memchr(data, '\n', available));
-    const std::size_t span = lf != nullptr ? static_cast<std::size_t>(lf - data) : available;
-    const char* mark = static_cast<const char*>(std::memchr(data, EndOfInputMark, span));
-    const std::size_t take = mark != nullptr ? static_cast<std::size_t>(mark - data) : span;
-    const bool ends = mark != nullptr || lf != nullptr;
-
-    // The mark itself stays unread, so every later read ends there too.
-    reader.begin += (mark == nullptr && lf != nullptr) ? span + 1 : take;
-    holdsBytes = holdsBytes || take > 0 || (mark == nullptr && lf != nullptr);
-
-    if (ends && !crossed && std::memchr(data, '\r', take) == nullptr) {
-      line = std::string_view(data, take);
+  for (Span span; NextSpan(reader, span, holdsBytes);) {
+    if (span.ends && !crossed && std::memchr(span.data, '\r', span.size) == nullptr) {
+      line = std::string_view(span.data, span.size);
       return holdsBytes;
     }
-    AppendWithoutCr(reader.assembled, data, take);
-    if (ends) break;
+    AppendWithoutCr(reader.assembled, span.data, span.size);
+    if (span.ends) break;
     crossed = true;
   }
   line = reader.assembled;
@@ -126,26 +139,15 @@ bool ReadLine(LineReader& reader, std::string_view& line) {
 
 bool StreamLine(LineReader& reader, LinePieceSink sink) {
   bool holdsBytes = false;
-  while (Fill(reader)) {
-    const char* data = reader.block.get() + reader.begin;
-    const std::size_t available = reader.end - reader.begin;
-    const char* lf = static_cast<const char*>(std::memchr(data, '\n', available));
-    const std::size_t span = lf != nullptr ? static_cast<std::size_t>(lf - data) : available;
-    const char* mark = static_cast<const char*>(std::memchr(data, EndOfInputMark, span));
-    const std::size_t take = mark != nullptr ? static_cast<std::size_t>(mark - data) : span;
-    const bool ends = mark != nullptr || lf != nullptr;
-
-    reader.begin += (mark == nullptr && lf != nullptr) ? span + 1 : take;
-    holdsBytes = holdsBytes || take > 0 || (mark == nullptr && lf != nullptr);
-
+  for (Span span; NextSpan(reader, span, holdsBytes);) {
     // The pieces between CRs.
-    for (std::size_t at = 0; at < take;) {
-      const char* cr = static_cast<const char*>(std::memchr(data + at, '\r', take - at));
-      const std::size_t stop = cr != nullptr ? static_cast<std::size_t>(cr - data) : take;
-      if (stop > at) sink(std::string_view(data + at, stop - at));
+    for (std::size_t at = 0; at < span.size;) {
+      const char* cr = static_cast<const char*>(std::memchr(span.data + at, '\r', span.size - at));
+      const std::size_t stop = cr != nullptr ? static_cast<std::size_t>(cr - span.data) : span.size;
+      if (stop > at) sink(std::string_view(span.data + at, stop - at));
       at = stop + 1;
     }
-    if (ends) break;
+    if (span.ends) break;
   }
   return holdsBytes;
 }

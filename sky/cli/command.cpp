@@ -138,6 +138,12 @@ int RunSky(int argc, const char* const argv[], std::ostream& out, std::ostream& 
   contacts->add_option("--site", a.site, "LAT,LON[,HEIGHT]: for that site, not the Earth's centre");
   contacts->add_flag("--json", a.json, "one JSON object");
 
+  // CLI11 would only say that a subcommand is required.
+  if (const std::string first = argc > 1 ? argv[1] : "-";
+      first[0] != '-' && first != "almanac" && first != "predict" && first != "contacts") {
+    err << "quorvel-sky: unknown command '" << first << "' (almanac, predict or contacts)\n";
+    return UsageError;
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

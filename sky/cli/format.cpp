@@ -25,8 +25,8 @@ std::string DateText(const CalendarDate& date) {
   return Format("%04d-%02d-%02d", date.year, date.month, date.day);
 }
 
-nlohmann::json InstantOrNull(const std::optional<Instant>& instant) {
-  return instant ? nlohmann::json(IsoText(*instant)) : nlohmann::json(nullptr);
+nlohmann::ordered_json InstantOrNull(const std::optional<Instant>& instant) {
+  return instant ? nlohmann::ordered_json(IsoText(*instant)) : nlohmann::ordered_json(nullptr);
 }
 
 }  // namespace
@@ -84,7 +84,7 @@ std::string AlmanacAnswers(const Almanac& a) {
          SiderealText(a.siderealHours) + Format("\n%.7f\n%.7f\n", a.sunDistance, a.radiusRatio);
 }
 
-nlohmann::json AlmanacJson(const Almanac& a) {
+nlohmann::ordered_json AlmanacJson(const Almanac& a) {
   return {{"sunRa", a.sunRa},
           {"sunDec", a.sunDec},
           {"sunRadius", a.sunRadius},
@@ -111,8 +111,8 @@ std::string PredictTable(const std::vector<PredictRow>& rows) {
   return text;
 }
 
-nlohmann::json PredictJson(const std::vector<PredictRow>& rows) {
-  nlohmann::json list = nlohmann::json::array();
+nlohmann::ordered_json PredictJson(const std::vector<PredictRow>& rows) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const PredictRow& row : rows) {
     list.push_back({{"time", IsoText(row.instant)},
                     {"x1", row.discs.site1.x},
@@ -158,7 +158,7 @@ std::string ContactsTable(const Contacts& c) {
   return text;
 }
 
-nlohmann::json ContactsJson(const Contacts& c) {
+nlohmann::ordered_json ContactsJson(const Contacts& c) {
   return {{"contact1", InstantOrNull(c.contact1)}, {"contact2", InstantOrNull(c.contact2)},
           {"greatest", IsoText(c.greatest)},       {"contact3", InstantOrNull(c.contact3)},
           {"contact4", InstantOrNull(c.contact4)}, {"separationArcsec", c.separation}};

@@ -29,7 +29,7 @@ std::string PhaseName(Phase phase);
 // almanac: the table, the six answer lines for quorvel's first prompts, JSON.
 std::string AlmanacTable(const Almanac& almanac, const Instant& instant);
 std::string AlmanacAnswers(const Almanac& almanac);
-nlohmann::json AlmanacJson(const Almanac& almanac);
+nlohmann::ordered_json AlmanacJson(const Almanac& almanac);
 
 // predict: one row per time.
 struct PredictRow {
@@ -38,7 +38,7 @@ struct PredictRow {
   DiscPair discs;
 };
 std::string PredictTable(const std::vector<PredictRow>& rows);
-nlohmann::json PredictJson(const std::vector<PredictRow>& rows);
+nlohmann::ordered_json PredictJson(const std::vector<PredictRow>& rows);
 // A whole input for quorvel: the six almanac answers (at the first time), the
 // two sites, then one pass per row. Times count from 0 h UT of the first
 // row's date, whose sidereal time the almanac gives, and run past 24 h.
@@ -47,6 +47,6 @@ std::string Dialogue(const Almanac& almanac, const Site& site1, const Site& site
 
 // contacts.
 std::string ContactsTable(const Contacts& contacts);
-nlohmann::json ContactsJson(const Contacts& contacts);
+nlohmann::ordered_json ContactsJson(const Contacts& contacts);
 
 }  // namespace quorvel::sky::cli

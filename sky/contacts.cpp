@@ -9,8 +9,8 @@ namespace quorvel::sky {
 
 namespace {
 
-constexpr double Hour = 3600;       // seconds
-constexpr double Precision = 0.05;  // seconds: the times are given to the second
+constexpr double Hour = 3600;      // seconds
+constexpr double Precision = 0.1;  // seconds: the times are given to the second
 
 // The apparent separation of the centres and the two radii, radians.
 struct Geometry {
@@ -40,22 +40,38 @@ struct Search {
   }
 
   // The instant in [from, to] where separation - limit changes sign, by
-  // bisection; `inner` picks the limit radius of the Sun less Venus's.
+  // regula falsi with the Illinois step (the separation is smooth there);
+  // `inner` picks the limit radius of the Sun less Venus's.
   double Crossing(double from, double to, bool inner) const {
     const auto excess = [this, inner](double seconds) {
       const Geometry g = At(seconds);
       return g.separation - (inner ? g.sunRadius - g.venusRadius : g.sunRadius + g.venusRadius);
     };
-    const bool fromOutside = excess(from) > 0;
-    while (to - from > Precision) {
-      const double middle = (from + to) / 2;
-      if ((excess(middle) > 0) == fromOutside) {
-        from = middle;
+    double a = from;
+    double b = to;
+    double fa = excess(a);
+    double fb = excess(b);
+    double c = (a + b) / 2;
+    int kept = 0;  // which end stayed last time: -1 a, +1 b
+    for (int step = 0; step < 100 && b - a > Precision; ++step) {
+      const double next = (a * fb - b * fa) / (fb - fa);
+      const bool settled = std::fabs(next - c) < Precision;
+      c = next;
+      if (settled) break;
+      const double fc = excess(c);
+      if ((fc > 0) == (fb > 0)) {
+        b = c;
+        fb = fc;
+        if (kept == -1) fa /= 2;
+        kept = -1;
       } else {
-        to = middle;
+        a = c;
+        fa = fc;
+        if (kept == 1) fb /= 2;
+        kept = 1;
       }
     }
-    return (from + to) / 2;
+    return c;
   }
 };
 
@@ -68,11 +84,11 @@ std::optional<Contacts> ContactsOn(CalendarDate date, const std::optional<Site>&
 
   // A transit lasts less than nine hours, so one touching the date has its
   // middle within half a day of it. Near a conjunction the separation has a
-  // single minimum over these two days: bracket it hour by hour, then narrow
-  // it by golden section.
+  // single minimum over these two days: bracket it every two hours, then
+  // narrow it by golden section.
   double best = 0;
   double bestSeparation = std::numeric_limits<double>::infinity();
-  for (double seconds = -12 * Hour; seconds <= 36 * Hour; seconds += Hour) {
+  for (double seconds = -12 * Hour; seconds <= 36 * Hour; seconds += 2 * Hour) {
     const double separation = search.At(seconds).separation;
     if (separation < bestSeparation) {
       bestSeparation = separation;
@@ -81,8 +97,8 @@ std::optional<Contacts> ContactsOn(CalendarDate date, const std::optional<Site>&
   }
   if (!std::isfinite(bestSeparation)) return std::nullopt;
   const double golden = (std::sqrt(5.0) - 1) / 2;
-  double low = best - Hour;
-  double high = best + Hour;
+  double low = best - 2 * Hour;
+  double high = best + 2 * Hour;
   double a = high - golden * (high - low);
   double b = low + golden * (high - low);
   double fa = search.At(a).separation;
@@ -106,8 +122,9 @@ std::optional<Contacts> ContactsOn(CalendarDate date, const std::optional<Site>&
   const Geometry least = search.At(middle);
   if (!(least.separation < least.sunRadius + least.venusRadius)) return std::nullopt;
 
-  const double first = search.Crossing(middle - 12 * Hour, middle, false);
-  const double last = search.Crossing(middle, middle + 12 * Hour, false);
+  // Venus is off the disc six hours from the middle of any transit.
+  const double first = search.Crossing(middle - 6 * Hour, middle, false);
+  const double last = search.Crossing(middle, middle + 6 * Hour, false);
   // Only a transit that touches the date counts.
   if (!(first < 24 * Hour && last > 0)) return std::nullopt;
 

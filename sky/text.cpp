@@ -49,6 +49,15 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
   }
 }
 
+// prefix + text + suffix (built by appending: g++ 12 warns falsely on
+// "literal" + std::string at -O3).
+std::string Message(std::string_view prefix, std::string_view text, std::string_view suffix) {
+  std::string message(prefix);
+  message.append(text);
+  message.append(suffix);
+  return message;
+}
+
 }  // namespace
 
 std::optional<CalendarDate> ParseDate(std::string_view text) {
@@ -111,25 +120,25 @@ SiteText ParseSite(std::string_view text) {
   SiteText result;
   const std::vector<std::string_view> parts = Split(text, ',');
   if (parts.size() < 2 || parts.size() > 3) {
-    result.problem = "'" + std::string(text) + "' is not LAT,LON or LAT,LON,HEIGHT";
+    result.problem = Message("'", text, "' is not LAT,LON or LAT,LON,HEIGHT");
     return result;
   }
   const std::optional<double> latitude = ParseAngle(parts[0]);
   const std::optional<double> longitude = ParseAngle(parts[1]);
   if (!latitude) {
-    result.problem = "latitude '" + std::string(parts[0]) + "' is not an angle";
+    result.problem = Message("latitude '", parts[0], "' is not an angle");
     return result;
   }
   if (!longitude) {
-    result.problem = "longitude '" + std::string(parts[1]) + "' is not an angle";
+    result.problem = Message("longitude '", parts[1], "' is not an angle");
     return result;
   }
   if (std::fabs(*latitude) > 90) {
-    result.problem = "latitude " + std::string(parts[0]) + " is beyond 90 degrees";
+    result.problem = Message("latitude ", parts[0], " is beyond 90 degrees");
     return result;
   }
   if (std::fabs(*longitude) > 360) {
-    result.problem = "longitude " + std::string(parts[1]) + " is beyond 360 degrees";
+    result.problem = Message("longitude ", parts[1], " is beyond 360 degrees");
     return result;
   }
   double height = 0;
@@ -140,7 +149,7 @@ SiteText ParseSite(std::string_view text) {
     const std::optional<double> metres = Unsigned(h);
     // From the Dead Sea's shore to far above the highest summit.
     if (!metres || (below ? -*metres : *metres) < -1000 || *metres > 100000) {
-      result.problem = "height '" + std::string(parts[2]) + "' is not a height in metres";
+      result.problem = Message("height '", parts[2], "' is not a height in metres");
       return result;
     }
     height = below ? -*metres : *metres;

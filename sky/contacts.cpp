@@ -88,7 +88,8 @@ std::optional<Contacts> ContactsOn(CalendarDate date, const std::optional<Site>&
   // narrow it by golden section.
   double best = 0;
   double bestSeparation = std::numeric_limits<double>::infinity();
-  for (double seconds = -12 * Hour; seconds <= 36 * Hour; seconds += 2 * Hour) {
+  for (int hours = -12; hours <= 36; hours += 2) {
+    const double seconds = hours * Hour;
     const double separation = search.At(seconds).separation;
     if (separation < bestSeparation) {
       bestSeparation = separation;

@@ -1,7 +1,7 @@
 #include "sky/cli/format.hpp"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 
 namespace quorvel::sky::cli {
@@ -10,15 +10,12 @@ namespace {
 
 constexpr double RadiansToDegrees = 57.295779513082320877;
 
-// printf into a string.
-std::string Format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* pattern, ...) {
+// printf into a string (the patterns are this file's own literals).
+template <typename... Values>
+std::string Format(const char* pattern, Values... values) {
   char buffer[256];
-  va_list args;
-  va_start(args, pattern);
-  const int n = std::vsnprintf(buffer, sizeof buffer, pattern, args);
-  va_end(args);
-  return std::string(buffer, n < 0 ? 0 : static_cast<std::size_t>(n));
+  const int n = std::snprintf(buffer, sizeof buffer, pattern, values...);
+  return std::string(buffer, n < 0 ? 0 : std::min(static_cast<std::size_t>(n), sizeof buffer - 1));
 }
 
 std::string DateText(const CalendarDate& date) {

@@ -67,7 +67,7 @@ enum class DeltaTSource {
 // InstantAt, the one place that converts between them.
 struct Instant {
   CalendarDate date;     // the UT date the instant falls on
-  double utSeconds = 0;  // seconds after 0 h UT of date, 0 <= s < 86400 (86401 in a leap second)
+  double utSeconds = 0;  // seconds after 0 h UT of date, 0 <= s < 86400
   JulianDate ut;         // UT as given (UTC quasi-JD in the leap-second era)
   JulianDate ut1;        // UT1: the Earth's rotation
   JulianDate tt;         // TT: the ephemerides (used as TDB, which differs by < 2 ms)
@@ -79,7 +79,8 @@ struct Instant {
 // the next day, negative values go back), returns the instant, or nothing when
 // the date is not a day of the calendar or the instant lies outside FirstYear
 // to LastYear.
-//  1. In the leap-second era a day that ends in a leap second has 86401 s.
+//  1. A leap second itself (23:59:60) cannot be named: 86400 s and more fall
+//     on the next day.
 //  2. The switch from the table to the model after the table's end is a step
 //     of a few seconds in TT; no transit of Venus falls near it.
 std::optional<Instant> InstantAt(CalendarDate date, double utSeconds);
@@ -247,5 +248,12 @@ struct SiteText {
   std::string problem;  // why the text is no site, when it is none
 };
 SiteText ParseSite(std::string_view text);
+
+// ---------------------------------------------------------------- reduction
+
+// The rigorous reduction of an observing log (solar parallax from measured
+// disc positions, with its uncertainty) belongs here, built on ObserverAt and
+// Observe: per site the apparent directions and distances of the Sun and
+// Venus, and the site's geocentric position in au.
 
 }  // namespace quorvel::sky

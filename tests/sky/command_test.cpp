@@ -139,7 +139,7 @@ TEST(SkyCommand, AnswersAreTheDialoguesFirstSixLines) {
   const SkyRun answers = Sky({"almanac", "2012-06-05", "22:45", "--answers"});
   EXPECT_EQ(answers.status, 0);
   const SkyRun dialogue = Sky({"predict", "--site1", Sydney, "--site2", Anchorage, "2012-06-05",
-                            "22:45", "25:30", "--dialogue"});
+                               "22:45", "25:30", "--dialogue"});
   EXPECT_EQ(dialogue.status, 0);
   EXPECT_EQ(dialogue.out.substr(0, answers.out.size()), answers.out);
   // Six answers, four site lines, then five lines per pass.

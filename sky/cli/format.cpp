@@ -127,8 +127,13 @@ nlohmann::ordered_json PredictJson(const std::vector<PredictRow>& rows) {
 std::string Dialogue(const Almanac& almanac, const Site& site1, const Site& site2,
                      const std::vector<PredictRow>& rows) {
   std::string text = AlmanacAnswers(almanac);
-  text += Format("%.6f\n%.6f\n%.6f\n%.6f\n", site1.latitude * RadiansToDegrees,
-                 site1.longitude * RadiansToDegrees, site2.latitude * RadiansToDegrees,
+  // quorvel takes a second site at latitude 0 for the Earth's centre: a site
+  // on the equator is moved a tenth of a millimetre north.
+  const double latitude2 = site2.latitude * RadiansToDegrees;
+  const std::string latitude2Text =
+      std::fabs(latitude2) < 5e-7 ? "0.000000001" : Format("%.6f", latitude2);
+  text += Format("%.6f\n%.6f\n%s\n%.6f\n", site1.latitude * RadiansToDegrees,
+                 site1.longitude * RadiansToDegrees, latitude2Text.c_str(),
                  site2.longitude * RadiansToDegrees);
   if (rows.empty()) return text;
   // The day of the first row, whose 0 h the sidereal time belongs to.

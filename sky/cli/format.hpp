@@ -40,7 +40,8 @@ struct PredictRow {
 std::string PredictTable(const std::vector<PredictRow>& rows);
 nlohmann::ordered_json PredictJson(const std::vector<PredictRow>& rows);
 // A whole input for quorvel: the six almanac answers (at the first time), the
-// two sites, then one pass per row. Times count from 0 h UT of the first
+// two sites (a site 2 on the equator at latitude 0.000000001, as quorvel takes
+// 0 for the Earth's centre), then one pass per row. Times count from 0 h UT of the first
 // row's date, whose sidereal time the almanac gives, and run past 24 h.
 std::string Dialogue(const Almanac& almanac, const Site& site1, const Site& site2,
                      const std::vector<PredictRow>& rows);

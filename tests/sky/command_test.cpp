@@ -153,6 +153,20 @@ TEST(SkyCommand, AnswersAreTheDialoguesFirstSixLines) {
   EXPECT_EQ(all[15], "25.30");  // past midnight the hours run on
 }
 
+// quorvel takes a second site at latitude 0 for the Earth's centre, so a
+// site on the equator must not be written as 0.
+TEST(SkyCommand, DialogueKeepsASecondSiteOnTheEquatorOnTheSurface) {
+  for (const char* equator : {"0,103.82", "-0,103.82", "0.0000001,103.82"}) {
+    const SkyRun run = Sky(
+        {"predict", "--site1", Sydney, "--site2", equator, "2012-06-06", "01:45", "--dialogue"});
+    std::istringstream lines(run.out);
+    std::vector<std::string> all;
+    for (std::string l; std::getline(lines, l);) all.push_back(l);
+    ASSERT_GT(all.size(), 8U) << equator;
+    EXPECT_EQ(all[8], "0.000000001") << equator;
+  }
+}
+
 TEST(SkyFormat, TimesForPeopleAndForQuorvel) {
   using quorvel::sky::cli::DialogueTime;
   using quorvel::sky::cli::SiderealText;

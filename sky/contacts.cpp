@@ -140,6 +140,15 @@ std::optional<Contacts> ContactsOn(CalendarDate date, const std::optional<Site>&
     contacts.contact3 = instant(search.Crossing(middle, last, true));
   }
   if (!contacts.contact1 || !contacts.contact4 || !instant(middle)) return std::nullopt;
+  if (site) {
+    const std::optional<Instant> all[5] = {contacts.contact1, contacts.contact2, contacts.greatest,
+                                           contacts.contact3, contacts.contact4};
+    for (std::size_t i = 0; i < 5; ++i) {
+      if (!all[i]) continue;
+      const Ephemeris e = EphemerisAt(*all[i], *nutation);
+      contacts.sunAltitude[i] = DiscSeen(e, ObserverAt(e, *site)).sunAltitude;
+    }
+  }
   return contacts;
 }
 

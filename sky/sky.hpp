@@ -220,6 +220,10 @@ struct Contacts {
   std::optional<Instant> contact3;  // internal egress (none for a grazing transit)
   std::optional<Instant> contact4;  // external egress
   double separation = 0;            // least separation of the centres, arcseconds
+  // For a site: the Sun's altitude there at I, II, greatest, III and IV,
+  // degrees, no refraction (none for a contact that does not occur, or for
+  // the Earth's centre).
+  std::array<std::optional<double>, 5> sunAltitude{};
 };
 
 // The transit of Venus that touches the UT date (contact I to IV overlaps it),

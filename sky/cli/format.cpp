@@ -147,15 +147,19 @@ std::string Dialogue(const Almanac& almanac, const Site& site1, const Site& site
 }
 
 std::string ContactsTable(const Contacts& c) {
-  const auto line = [](const char* name, const std::optional<Instant>& at) {
-    return Format("  %-20s %s\n", name, at ? IsoText(*at).c_str() : "none (grazing transit)");
+  const auto line = [](const char* name, const std::optional<Instant>& at,
+                       const std::optional<double>& altitude) {
+    std::string text =
+        Format("  %-20s %s", name, at ? IsoText(*at).c_str() : "none (grazing transit)");
+    if (altitude) text += Format("   Sun altitude %5.1f deg", *altitude);
+    return text + "\n";
   };
   std::string text = "Transit of Venus (UT)\n";
-  text += line("contact I", c.contact1);
-  text += line("contact II", c.contact2);
-  text += line("greatest transit", c.greatest);
-  text += line("contact III", c.contact3);
-  text += line("contact IV", c.contact4);
+  text += line("contact I", c.contact1, c.sunAltitude[0]);
+  text += line("contact II", c.contact2, c.sunAltitude[1]);
+  text += line("greatest transit", c.greatest, c.sunAltitude[2]);
+  text += line("contact III", c.contact3, c.sunAltitude[3]);
+  text += line("contact IV", c.contact4, c.sunAltitude[4]);
   text += Format("  %-20s %.1f arcsec\n", "least separation", c.separation);
   return text;
 }

@@ -86,6 +86,15 @@ TEST(SkyContacts, ASiteSeesTheContactsMinutesApartFromTheCentre) {
                        SecondsAfter(centre.contact1.value(), {2012, 6, 5});
   EXPECT_GT(std::fabs(shift), 30);
   EXPECT_LT(std::fabs(shift), 8 * 60);
+
+  // Sydney saw the whole transit in the morning, the Sun climbing to its noon
+  // height of about 33 degrees; from the centre there is no horizon.
+  for (std::size_t i = 0; i < 5; ++i) {
+    ASSERT_TRUE(site.sunAltitude[i]) << i;
+    EXPECT_GT(*site.sunAltitude[i], 10) << i;
+    EXPECT_LT(*site.sunAltitude[i], 34) << i;
+    EXPECT_FALSE(centre.sunAltitude[i]) << i;
+  }
 }
 
 }  // namespace

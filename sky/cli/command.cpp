@@ -167,7 +167,8 @@ int RunSky(int argc, const char* const argv[], std::ostream& out, std::ostream& 
       text = ContactTimes(a);
     }
     out << text << std::flush;
-    return out ? 0 : NoAnswer;
+    if (!out) throw Stop{NoAnswer, "cannot write standard output"};
+    return 0;
   } catch (const Stop& stop) {
     err << "quorvel-sky: " << stop.message << "\n";
     return stop.status;

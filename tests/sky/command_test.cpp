@@ -183,3 +183,17 @@ TEST(SkyFormat, TimesForPeopleAndForQuorvel) {
 }
 
 }  // namespace
+
+namespace {
+
+// A full disk or a closed output is no success.
+TEST(SkyCommand, OutputThatCannotBeWrittenIsAnError) {
+  const char* argv[] = {"quorvel-sky", "almanac", "2012-06-06"};
+  std::ostringstream out;
+  std::ostringstream err;
+  out.setstate(std::ios::badbit);
+  EXPECT_EQ(quorvel::sky::cli::RunSky(3, argv, out, err), 1);
+  EXPECT_EQ(err.str(), "quorvel-sky: cannot write standard output\n");
+}
+
+}  // namespace

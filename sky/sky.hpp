@@ -195,7 +195,8 @@ enum class Phase {
 struct Disc {
   double x = 0;  // gnomonic about the apparent Sun centre, toward increasing right ascension
   double y = 0;  // ... toward the north celestial pole of date; both in the site's solar radii
-  double sunAltitude = 0;  // the Sun centre's altitude, degrees, no refraction
+  double sunAltitude = 0;  // the Sun centre's altitude, degrees, no refraction (90 for the
+                           // Earth's centre, which has no horizon)
   Phase phase = Phase::OffDisc;
 };
 
@@ -214,11 +215,11 @@ DiscPair DiscAt(const Instant& instant, const Site& site1, const Site& site2);
 
 // The contacts of a transit of Venus. Times are UT instants.
 struct Contacts {
-  std::optional<Instant> contact1;  // external ingress
+  std::optional<Instant> contact1;  // external ingress (always given)
   std::optional<Instant> contact2;  // internal ingress (none for a grazing transit)
   Instant greatest;                 // least separation of the centres
   std::optional<Instant> contact3;  // internal egress (none for a grazing transit)
-  std::optional<Instant> contact4;  // external egress
+  std::optional<Instant> contact4;  // external egress (always given)
   double separation = 0;            // least separation of the centres, arcseconds
   // For a site: the Sun's altitude there at I, II, greatest, III and IV,
   // degrees, no refraction (none for a contact that does not occur, or for
@@ -228,8 +229,8 @@ struct Contacts {
 
 // The transit of Venus that touches the UT date (contact I to IV overlaps it),
 // seen from the Earth's centre or, given a site, from there; nothing when no
-// transit touches that date. Times are found to better than a second by
-// bisection on the separation of the apparent centres, with the Sun's radius
+// transit touches that date. Times are found to a tenth of a second by
+// regula falsi on the separation of the apparent centres, with the Sun's radius
 // 959.63" at 1 au and Venus's 6051.8 km.
 std::optional<Contacts> ContactsOn(CalendarDate date, const std::optional<Site>& site);
 

@@ -1,0 +1,178 @@
+#include "sky/cli/command.hpp"
+
+#include <CLI/CLI.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sky/cli/format.hpp"
+#include "sky/sky.hpp"
+
+namespace quorvel::sky::cli {
+
+namespace {
+
+constexpr int UsageError = 2;
+constexpr int NoAnswer = 1;
+
+// Ends a command with its status and one line for standard error.
+struct Stop {
+  int status;
+  std::string message;
+};
+
+CalendarDate DateArgument(const std::string& name, const std::string& text) {
+  const std::optional<CalendarDate> date = ParseDate(text);
+  if (!date) throw Stop{UsageError, name + ": '" + text + "' is not a date (YYYY-MM-DD)"};
+  return *date;
+}
+
+double TimeArgument(const std::string& name, const std::string& text) {
+  const std::optional<double> seconds = ParseTime(text);
+  if (!seconds) throw Stop{UsageError, name + ": '" + text + "' is not a time (hh:mm or hh:mm:ss)"};
+  return *seconds;
+}
+
+Site SiteArgument(const std::string& name, const std::string& text) {
+  const SiteText parsed = ParseSite(text);
+  if (!parsed.site) throw Stop{UsageError, name + ": " + parsed.problem};
+  return *parsed.site;
+}
+
+Instant InstantArgument(const std::string& name, const CalendarDate& date, double seconds) {
+  const std::optional<Instant> instant = InstantAt(date, seconds);
+  if (!instant) {
+    throw Stop{NoAnswer, name + ": the date lies outside the years " + std::to_string(FirstYear) +
+                             " to " + std::to_string(LastYear)};
+  }
+  return *instant;
+}
+
+struct Arguments {
+  std::string date;
+  std::string time = "00:00";
+  std::vector<std::string> times;
+  std::string site1;
+  std::string site2;
+  std::string site;
+  bool answers = false;
+  bool json = false;
+  bool dialogue = false;
+};
+
+std::string Almanac(const Arguments& a) {
+  const CalendarDate date = DateArgument("DATE", a.date);
+  const Instant instant = InstantArgument("DATE", date, TimeArgument("TIME", a.time));
+  const sky::Almanac almanac = AlmanacAt(instant);
+  if (a.json) return AlmanacJson(almanac).dump(2) + "\n";
+  if (a.answers) return AlmanacAnswers(almanac);
+  return AlmanacTable(almanac, instant);
+}
+
+std::string Predict(const Arguments& a) {
+  const Site site1 = SiteArgument("--site1", a.site1);
+  const Site site2 = SiteArgument("--site2", a.site2);
+  const CalendarDate date = DateArgument("DATE", a.date);
+  std::vector<PredictRow> rows;
+  std::optional<DayNutation> nutation;
+  for (const std::string& text : a.times) {
+    PredictRow row;
+    row.seconds = TimeArgument("TIME", text);
+    row.instant = InstantArgument("TIME " + text, date, row.seconds);
+    // One nutation serves every instant within a day of its date.
+    if (!nutation || std::abs(row.seconds - rows.front().seconds) > SecondsPerDay) {
+      nutation = NutationOn(row.instant.date);
+    }
+    row.discs = DiscsFrom(EphemerisAt(row.instant, *nutation), site1, site2);
+    rows.push_back(row);
+  }
+  if (a.json) return PredictJson(rows).dump(2) + "\n";
+  if (a.dialogue) return Dialogue(AlmanacAt(rows.front().instant), site1, site2, rows);
+  return PredictTable(rows);
+}
+
+std::string ContactTimes(const Arguments& a) {
+  std::optional<Site> site;
+  if (!a.site.empty()) site = SiteArgument("--site", a.site);
+  const CalendarDate date = DateArgument("DATE", a.date);
+  InstantArgument("DATE", date, 0);
+  const std::optional<Contacts> contacts = ContactsOn(date, site);
+  if (!contacts) throw Stop{NoAnswer, "DATE " + a.date + ": no transit of Venus on this date"};
+  if (a.json) return ContactsJson(*contacts).dump(2) + "\n";
+  return ContactsTable(*contacts);
+}
+
+}  // namespace
+
+int RunSky(int argc, const char* const argv[], std::ostream& out, std::ostream& err) {
+  CLI::App app{
+      "quorvel-sky: the Sun and Venus at any instant from 1600 to 2200, for quorvel's dialogue",
+      "quorvel-sky"};
+  app.set_version_flag("--version", std::string("quorvel-sky ") + QUORVEL_VERSION);
+  app.require_subcommand(1);
+  Arguments a;
+
+  CLI::App* almanac = app.add_subcommand(
+      "almanac", "The six answers quorvel asks for first (the Sun, sidereal time, distances)");
+  almanac->add_option("DATE", a.date, "UT date, YYYY-MM-DD")->required();
+  almanac->add_option("TIME", a.time, "UT, hh:mm or hh:mm:ss (default 00:00)");
+  CLI::Option* answers =
+      almanac->add_flag("--answers", a.answers, "the six values as lines for quorvel's prompts");
+  almanac->add_flag("--json", a.json, "one JSON object")->excludes(answers);
+
+  CLI::App* predict = app.add_subcommand(
+      "predict", "Venus on the solar disc seen from two sites, and the Sun's altitude there");
+  predict->add_option("--site1", a.site1, "LAT,LON[,HEIGHT]: degrees north, east; metres")
+      ->required();
+  predict->add_option("--site2", a.site2, "LAT,LON[,HEIGHT]")->required();
+  predict->add_option("DATE", a.date, "UT date, YYYY-MM-DD")->required();
+  predict->add_option("TIME", a.times, "UT, hh:mm or hh:mm:ss; 24:00 and later is the next day")
+      ->required();
+  CLI::Option* dialogue =
+      predict->add_flag("--dialogue", a.dialogue, "a complete input for quorvel");
+  predict->add_flag("--json", a.json, "a JSON list, one object per time")->excludes(dialogue);
+
+  CLI::App* contacts = app.add_subcommand(
+      "contacts", "Contacts I to IV and greatest transit of the transit touching DATE");
+  contacts->add_option("DATE", a.date, "UT date, YYYY-MM-DD")->required();
+  contacts->add_option("--site", a.site, "LAT,LON[,HEIGHT]: for that site, not the Earth's centre");
+  contacts->add_flag("--json", a.json, "one JSON object");
+
+  // CLI11 would only say that a subcommand is required.
+  if (const std::string first = argc > 1 ? argv[1] : "-";
+      first[0] != '-' && first != "almanac" && first != "predict" && first != "contacts") {
+    err << "quorvel-sky: unknown command '" << first << "' (almanac, predict or contacts)\n";
+    return UsageError;
+  }
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e, out, err);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e, out, err);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e, out, err);
+  } catch (const CLI::ParseError& e) {
+    err << "quorvel-sky: " << e.what() << "\n";
+    return UsageError;
+  }
+
+  try {
+    std::string text;
+    if (almanac->parsed()) {
+      text = Almanac(a);
+    } else if (predict->parsed()) {
+      text = Predict(a);
+    } else {
+      text = ContactTimes(a);
+    }
+    out << text << std::flush;
+    if (!out) throw Stop{NoAnswer, "cannot write standard output"};
+    return 0;
+  } catch (const Stop& stop) {
+    err << "quorvel-sky: " << stop.message << "\n";
+    return stop.status;
+  }
+}
+
+}  // namespace quorvel::sky::cli

@@ -1,0 +1,53 @@
+// quorvel-sky's output: aligned tables for people, JSON for programs, and
+// input for quorvel's dialogue, all made from the library's records. Pure:
+// each returns text or JSON and writes nothing.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "sky/sky.hpp"
+
+namespace quorvel::sky::cli {
+
+// Sidereal time in hours as hh:mm:ss, rounded to the nearest second (24:00:00
+// becomes 00:00:00).
+std::string SiderealText(double hours);
+
+// An instant as ISO 8601 UT, rounded to the nearest second: 2012-06-05T22:09:38Z.
+std::string IsoText(const Instant& instant);
+
+// Seconds after 0 h as quorvel's time prompt takes them, hh.mm with the
+// fraction of a minute in further digits: 5430 s is 1.30 and 6330 s 1.45;
+// 91800 s (the next day) is 25.30, 1.455 is 1 h 45 min 30 s.
+std::string DialogueTime(double seconds);
+
+// The phase as one word: off-disc, entering, on-disc, leaving.
+std::string PhaseName(Phase phase);
+
+// almanac: the table, the six answer lines for quorvel's first prompts, JSON.
+std::string AlmanacTable(const Almanac& almanac, const Instant& instant);
+std::string AlmanacAnswers(const Almanac& almanac);
+nlohmann::ordered_json AlmanacJson(const Almanac& almanac);
+
+// predict: one row per time.
+struct PredictRow {
+  Instant instant;
+  double seconds = 0;  // as typed, seconds after 0 h of the date given
+  DiscPair discs;
+};
+std::string PredictTable(const std::vector<PredictRow>& rows);
+nlohmann::ordered_json PredictJson(const std::vector<PredictRow>& rows);
+// A whole input for quorvel: the six almanac answers (at the first time), the
+// two sites (a site 2 on the equator at latitude 0.000000001, as quorvel takes
+// 0 for the Earth's centre), then one pass per row. Times count from 0 h UT of the first
+// row's date, whose sidereal time the almanac gives, and run past 24 h.
+std::string Dialogue(const Almanac& almanac, const Site& site1, const Site& site2,
+                     const std::vector<PredictRow>& rows);
+
+// contacts.
+std::string ContactsTable(const Contacts& contacts);
+nlohmann::ordered_json ContactsJson(const Contacts& contacts);
+
+}  // namespace quorvel::sky::cli

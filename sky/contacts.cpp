@@ -1,0 +1,155 @@
+// The contacts of a transit of Venus: searches on the separation of the
+// apparent centres of Venus and the Sun.
+#include <cmath>
+#include <limits>
+
+#include "sky/sky.hpp"
+
+namespace quorvel::sky {
+
+namespace {
+
+constexpr double Hour = 3600;      // seconds
+constexpr double Precision = 0.1;  // seconds: the times are given to the second
+
+// The apparent separation of the centres and the two radii, radians.
+struct Geometry {
+  double separation = std::numeric_limits<double>::infinity();
+  double sunRadius = 0;
+  double venusRadius = 0;
+};
+
+struct Search {
+  CalendarDate date;
+  DayNutation nutation;
+  std::optional<Site> site;
+
+  // At `seconds` after 0 h UT of the date; infinite separation outside the range.
+  Geometry At(double seconds) const {
+    const std::optional<Instant> instant = InstantAt(date, seconds);
+    if (!instant) return {};
+    const Ephemeris e = EphemerisAt(*instant, nutation);
+    const SunAndVenus seen = Observe(e, site ? ObserverAt(e, *site) : Geocentre());
+    const Vector& s = seen.sun.direction;
+    const Vector& v = seen.venus.direction;
+    const double cross =
+        std::sqrt(std::pow(s[1] * v[2] - s[2] * v[1], 2) + std::pow(s[2] * v[0] - s[0] * v[2], 2) +
+                  std::pow(s[0] * v[1] - s[1] * v[0], 2));
+    return {std::atan2(cross, s[0] * v[0] + s[1] * v[1] + s[2] * v[2]), seen.sun.radius,
+            seen.venus.radius};
+  }
+
+  // The instant in [from, to] where separation - limit changes sign, by
+  // regula falsi with the Illinois step (the separation is smooth there);
+  // `inner` picks the limit radius of the Sun less Venus's.
+  double Crossing(double from, double to, bool inner) const {
+    const auto excess = [this, inner](double seconds) {
+      const Geometry g = At(seconds);
+      return g.separation - (inner ? g.sunRadius - g.venusRadius : g.sunRadius + g.venusRadius);
+    };
+    double a = from;
+    double b = to;
+    double fa = excess(a);
+    double fb = excess(b);
+    double c = (a + b) / 2;
+    int kept = 0;  // which end stayed last time: -1 a, +1 b
+    for (int step = 0; step < 100 && b - a > Precision; ++step) {
+      const double next = (a * fb - b * fa) / (fb - fa);
+      const bool settled = std::fabs(next - c) < Precision;
+      c = next;
+      if (settled) break;
+      const double fc = excess(c);
+      if ((fc > 0) == (fb > 0)) {
+        b = c;
+        fb = fc;
+        if (kept == -1) fa /= 2;
+        kept = -1;
+      } else {
+        a = c;
+        fa = fc;
+        if (kept == 1) fb /= 2;
+        kept = 1;
+      }
+    }
+    return c;
+  }
+};
+
+}  // namespace
+
+std::optional<Contacts> ContactsOn(CalendarDate date, const std::optional<Site>& site) {
+  const std::optional<DayNutation> nutation = NutationOn(date);
+  if (!nutation) return std::nullopt;
+  const Search search{nutation->date, *nutation, site};
+
+  // A transit lasts less than nine hours, so one touching the date has its
+  // middle within half a day of it. Near a conjunction the separation has a
+  // single minimum over these two days: bracket it every two hours, then
+  // narrow it by golden section.
+  double best = 0;
+  double bestSeparation = std::numeric_limits<double>::infinity();
+  for (int hours = -12; hours <= 36; hours += 2) {
+    const double seconds = hours * Hour;
+    const double separation = search.At(seconds).separation;
+    if (separation < bestSeparation) {
+      bestSeparation = separation;
+      best = seconds;
+    }
+  }
+  if (!std::isfinite(bestSeparation)) return std::nullopt;
+  const double golden = (std::sqrt(5.0) - 1) / 2;
+  double low = best - 2 * Hour;
+  double high = best + 2 * Hour;
+  double a = high - golden * (high - low);
+  double b = low + golden * (high - low);
+  double fa = search.At(a).separation;
+  double fb = search.At(b).separation;
+  while (high - low > Precision) {
+    if (fa < fb) {
+      high = b;
+      b = a;
+      fb = fa;
+      a = high - golden * (high - low);
+      fa = search.At(a).separation;
+    } else {
+      low = a;
+      a = b;
+      fa = fb;
+      b = low + golden * (high - low);
+      fb = search.At(b).separation;
+    }
+  }
+  const double middle = (low + high) / 2;
+  const Geometry least = search.At(middle);
+  if (!(least.separation < least.sunRadius + least.venusRadius)) return std::nullopt;
+
+  // Venus is off the disc six hours from the middle of any transit.
+  const double first = search.Crossing(middle - 6 * Hour, middle, false);
+  const double last = search.Crossing(middle, middle + 6 * Hour, false);
+  // Only a transit that touches the date counts.
+  if (!(first < 24 * Hour && last > 0)) return std::nullopt;
+
+  Contacts contacts;
+  const auto instant = [&search](double seconds) { return InstantAt(search.date, seconds); };
+  contacts.contact1 = instant(first);
+  contacts.contact4 = instant(last);
+  contacts.greatest = instant(middle).value_or(Instant{});
+  contacts.separation = least.separation * ArcsecondsPerRadian;
+  if (least.separation < least.sunRadius - least.venusRadius) {
+    contacts.contact2 = instant(search.Crossing(first, middle, true));
+    contacts.contact3 = instant(search.Crossing(middle, last, true));
+  }
+  if (!contacts.contact1 || !contacts.contact4 || !instant(middle)) return std::nullopt;
+  if (site) {
+    const std::optional<Instant> all[5] = {contacts.contact1, contacts.contact2, contacts.greatest,
+                                           contacts.contact3, contacts.contact4};
+    for (std::size_t i = 0; i < 5; ++i) {
+      if (!all[i]) continue;
+      const Ephemeris e = EphemerisAt(*all[i], *nutation);
+      contacts.sunAltitude[i] = DiscSeen(e, ObserverAt(e, *site)).sunAltitude;
+    }
+  }
+  return contacts;
+}
+
+}  // namespace quorvel::sky

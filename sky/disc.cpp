@@ -1,0 +1,64 @@
+// Venus on the solar disc as a site sees it.
+#include <cmath>
+
+#include "sky/sky.hpp"
+
+namespace quorvel::sky {
+
+namespace {
+
+constexpr double RadiansToDegrees = 57.295779513082320877;
+
+double Dot(const Vector& a, const Vector& b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+}  // namespace
+
+Disc DiscSeen(const Ephemeris& ephemeris, const Observer& observer) {
+  const SunAndVenus seen = Observe(ephemeris, observer);
+  const Vector& s = seen.sun.direction;
+  const Vector& v = seen.venus.direction;
+  // The tangent plane at the Sun's centre: east (increasing right ascension)
+  // and north (toward the pole of date).
+  const double ca = std::cos(seen.sun.ra);
+  const double sa = std::sin(seen.sun.ra);
+  const double cd = std::cos(seen.sun.dec);
+  const double sd = std::sin(seen.sun.dec);
+  const Vector east = {-sa, ca, 0};
+  const Vector north = {-sd * ca, -sd * sa, cd};
+  const double depth = Dot(v, s);
+  Disc disc;
+  disc.x = Dot(v, east) / depth / seen.sun.radius;
+  disc.y = Dot(v, north) / depth / seen.sun.radius;
+  disc.sunAltitude =
+      observer.zenith == Vector{} ? 90.0 : std::asin(Dot(s, observer.zenith)) * RadiansToDegrees;
+
+  // Where Venus stands against the limb, and whether its centre is coming
+  // nearer to the Sun's (the rate of the separation's cosine has the
+  // opposite sign).
+  const double separation = std::atan2(
+      std::sqrt(std::pow(s[1] * v[2] - s[2] * v[1], 2) + std::pow(s[2] * v[0] - s[0] * v[2], 2) +
+                std::pow(s[0] * v[1] - s[1] * v[0], 2)),
+      depth);
+  const double cosineRate = Dot(seen.sun.motion, v) + Dot(s, seen.venus.motion);
+  if (separation >= seen.sun.radius + seen.venus.radius) {
+    disc.phase = Phase::OffDisc;
+  } else if (separation <= seen.sun.radius - seen.venus.radius) {
+    disc.phase = Phase::OnDisc;
+  } else {
+    disc.phase = cosineRate > 0 ? Phase::Entering : Phase::Leaving;
+  }
+  return disc;
+}
+
+DiscPair DiscsFrom(const Ephemeris& ephemeris, const Site& site1, const Site& site2) {
+  return {DiscSeen(ephemeris, ObserverAt(ephemeris, site1)),
+          DiscSeen(ephemeris, ObserverAt(ephemeris, site2))};
+}
+
+DiscPair DiscAt(const Instant& instant, const Site& site1, const Site& site2) {
+  return DiscsFrom(EphemerisAt(instant), site1, site2);
+}
+
+}  // namespace quorvel::sky

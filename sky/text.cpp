@@ -1,0 +1,161 @@
+// What users type: dates, times, angles and sites.
+#include <erfa.h>
+
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "sky/sky.hpp"
+
+namespace quorvel::sky {
+
+namespace {
+
+constexpr double DegreesToRadians = 0.017453292519943295769;
+
+// A whole decimal number without sign, the whole text.
+std::optional<int> Whole(std::string_view text) {
+  int value = 0;
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// A finite decimal number without sign or exponent, the whole text: digits,
+// optionally a point and more digits.
+std::optional<double> Unsigned(std::string_view text) {
+  if (text.empty() || text.front() == '.' || text.back() == '.') return std::nullopt;
+  for (const char c : text) {
+    if ((c < '0' || c > '9') && c != '.') return std::nullopt;
+  }
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  for (;;) {
+    const std::size_t at = text.find(separator);
+    parts.push_back(text.substr(0, at));
+    if (at == std::string_view::npos) return parts;
+    text.remove_prefix(at + 1);
+  }
+}
+
+// prefix + text + suffix (built by appending: g++ 12 warns falsely on
+// "literal" + std::string at -O3).
+std::string Message(std::string_view prefix, std::string_view text, std::string_view suffix) {
+  std::string message(prefix);
+  message.append(text);
+  message.append(suffix);
+  return message;
+}
+
+}  // namespace
+
+std::optional<CalendarDate> ParseDate(std::string_view text) {
+  const std::vector<std::string_view> parts = Split(text, '-');
+  if (parts.size() != 3 || parts[0].size() != 4 || parts[1].size() != 2 || parts[2].size() != 2) {
+    return std::nullopt;
+  }
+  const std::optional<int> year = Whole(parts[0]);
+  const std::optional<int> month = Whole(parts[1]);
+  const std::optional<int> day = Whole(parts[2]);
+  if (!year || !month || !day) return std::nullopt;
+  double mjdZero = 0;
+  double mjd = 0;
+  if (eraCal2jd(*year, *month, *day, &mjdZero, &mjd) != 0) return std::nullopt;
+  return CalendarDate{*year, *month, *day};
+}
+
+std::optional<double> ParseTime(std::string_view text) {
+  const std::vector<std::string_view> parts = Split(text, ':');
+  if (parts.size() < 2 || parts.size() > 3 || parts[0].empty() || parts[0].size() > 2 ||
+      parts[1].size() != 2) {
+    return std::nullopt;
+  }
+  const std::optional<int> hours = Whole(parts[0]);
+  const std::optional<int> minutes = Whole(parts[1]);
+  std::optional<double> seconds = 0.0;
+  if (parts.size() == 3) {
+    if (parts[2].size() < 2 || parts[2][1] == '.') return std::nullopt;
+    seconds = Unsigned(parts[2]);
+  }
+  if (!hours || !minutes || !seconds || *hours > 47 || *minutes > 59 || *seconds >= 60) {
+    return std::nullopt;
+  }
+  return *hours * 3600.0 + *minutes * 60.0 + *seconds;
+}
+
+std::optional<double> ParseAngle(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  const std::vector<std::string_view> parts = Split(text, ':');
+  if (parts.size() > 3) return std::nullopt;
+  double degrees = 0;
+  double unit = 1;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const std::optional<double> value = Unsigned(parts[i]);
+    if (!value) return std::nullopt;
+    // Minutes and seconds below 60, and only the last part may have decimals.
+    if (i > 0 && *value >= 60) return std::nullopt;
+    if (i + 1 < parts.size() && parts[i].find('.') != std::string_view::npos) return std::nullopt;
+    degrees += *value / unit;
+    unit *= 60;
+  }
+  return negative ? -degrees : degrees;
+}
+
+SiteText ParseSite(std::string_view text) {
+  SiteText result;
+  const std::vector<std::string_view> parts = Split(text, ',');
+  if (parts.size() < 2 || parts.size() > 3) {
+    result.problem = Message("'", text, "' is not LAT,LON or LAT,LON,HEIGHT");
+    return result;
+  }
+  const std::optional<double> latitude = ParseAngle(parts[0]);
+  const std::optional<double> longitude = ParseAngle(parts[1]);
+  if (!latitude) {
+    result.problem = Message("latitude '", parts[0], "' is not an angle");
+    return result;
+  }
+  if (!longitude) {
+    result.problem = Message("longitude '", parts[1], "' is not an angle");
+    return result;
+  }
+  if (std::fabs(*latitude) > 90) {
+    result.problem = Message("latitude ", parts[0], " is beyond 90 degrees");
+    return result;
+  }
+  if (std::fabs(*longitude) > 360) {
+    result.problem = Message("longitude ", parts[1], " is beyond 360 degrees");
+    return result;
+  }
+  double height = 0;
+  if (parts.size() == 3) {
+    std::string_view h = parts[2];
+    const bool below = !h.empty() && h.front() == '-';
+    if (below) h.remove_prefix(1);
+    const std::optional<double> metres = Unsigned(h);
+    // From the Dead Sea's shore to far above the highest summit.
+    if (!metres || (below ? -*metres : *metres) < -1000 || *metres > 100000) {
+      result.problem = Message("height '", parts[2], "' is not a height in metres");
+      return result;
+    }
+    height = below ? -*metres : *metres;
+  }
+  result.site = Site{*latitude * DegreesToRadians, *longitude * DegreesToRadians, height};
+  return result;
+}
+
+}  // namespace quorvel::sky

@@ -1,0 +1,199 @@
+// quorvel-sky's command line run in-process: exit status, one line on standard
+// error naming the bad argument and nothing on standard output, JSON keys, and
+// the text for quorvel's prompts.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sky/cli/command.hpp"
+#include "sky/cli/format.hpp"
+
+namespace {
+
+struct SkyRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+SkyRun Sky(std::vector<std::string> args) {
+  args.insert(args.begin(), "quorvel-sky");
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  std::ostringstream out;
+  std::ostringstream err;
+  SkyRun run;
+  run.status = quorvel::sky::cli::RunSky(static_cast<int>(argv.size()), argv.data(), out, err);
+  run.out = out.str();
+  run.err = err.str();
+  return run;
+}
+
+const std::string Sydney = "-33.862,151.205";
+const std::string Anchorage = "61.167,-149.983";
+
+TEST(SkyCommand, UsageErrorsAndRequestsWithoutAnswer) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string named;  // the stderr line names this
+  };
+  const Case cases[] = {
+      {{}, 2, "subcommand"},
+      {{"bogus"}, 2, "bogus"},
+      {{"almanac"}, 2, "DATE"},
+      {{"almanac", "2012-02-30"}, 2, "2012-02-30"},
+      {{"almanac", "06/06/2012"}, 2, "06/06/2012"},
+      {{"almanac", "2012-06-06", "25:61"}, 2, "25:61"},
+      {{"almanac", "2012-06-06", "01:00", "extra"}, 2, "extra"},
+      {{"almanac", "--json", "--answers", "2012-06-06"}, 2, "--answers"},
+      {{"almanac", "--frobnicate", "2012-06-06"}, 2, "--frobnicate"},
+      {{"almanac", "1599-12-31"}, 1, "1600"},
+      {{"almanac", "2201-01-01"}, 1, "2200"},
+      {{"predict", "--site1", Sydney, "2012-06-06", "01:45"}, 2, "--site2"},
+      {{"predict", "--site1", "95,1", "--site2", Anchorage, "2012-06-06", "01:45"}, 2, "latitude"},
+      {{"predict", "--site1", Sydney, "--site2", "61.167", "2012-06-06", "01:45"}, 2, "--site2"},
+      {{"predict", "--site1", Sydney, "--site2", Anchorage, "2012-06-06"}, 2, "TIME"},
+      {{"predict", "--site1", Sydney, "--site2", Anchorage, "2012-06-06", "1.45"}, 2, "1.45"},
+      {{"predict", "--site1", Sydney, "--site2", Anchorage, "2200-12-31", "24:00"}, 1, "24:00"},
+      {{"contacts", "2012-06-07"}, 1, "no transit"},
+      {{"contacts", "2012-06-06", "--site", "x,y"}, 2, "--site"},
+      {{"contacts", "1500-06-06"}, 1, "1600"},
+  };
+  for (const Case& c : cases) {
+    const SkyRun run = Sky(c.args);
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    EXPECT_EQ(run.status, c.status) << line << run.err;
+    EXPECT_EQ(run.out, "") << line;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << line << run.err;  // one line
+    EXPECT_NE(run.err.find(c.named), std::string::npos) << line << run.err;
+  }
+}
+
+TEST(SkyCommand, SouthernAndWesternSitesAreValuesNotOptions) {
+  const std::vector<std::vector<std::string>> forms = {
+      {"predict", "--site1", Sydney, "--site2", Anchorage, "2012-06-06", "01:45", "--json"},
+      {"predict", "--site1=" + Sydney, "--site2=" + Anchorage, "2012-06-06", "01:45", "--json"},
+      {"predict", "--site1", "-33:51:43,151:12:18", "--site2", "-35.281,-149.129,600", "2012-06-06",
+       "01:45", "--json"},
+  };
+  for (const std::vector<std::string>& args : forms) {
+    const SkyRun run = Sky(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+  }
+  EXPECT_EQ(Sky(forms[0]).out, Sky(forms[1]).out);
+}
+
+TEST(SkyCommand, HelpAndVersion) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
+                                               {"almanac", "--help"},
+                                               {"predict", "--help"},
+                                               {"contacts", "--help"},
+                                               {"--version"}}) {
+    const SkyRun run = Sky(args);
+    EXPECT_EQ(run.status, 0) << args.back();
+    EXPECT_NE(run.out, "") << args.back();
+    EXPECT_EQ(run.err, "") << args.back();
+  }
+  EXPECT_EQ(Sky({"--version"}).out.rfind("quorvel-sky ", 0), 0U);
+}
+
+TEST(SkyCommand, JsonKeys) {
+  const auto keys = [](const nlohmann::json& object) {
+    std::vector<std::string> names;
+    for (const auto& item : object.items()) names.push_back(item.key());
+    return names;
+  };
+  const nlohmann::json almanac =
+      nlohmann::json::parse(Sky({"almanac", "2012-06-06", "--json"}).out);
+  EXPECT_EQ(keys(almanac),
+            (std::vector<std::string>{"radiusRatio", "sidereal", "siderealHours", "sunDec",
+                                      "sunDistance", "sunRa", "sunRadius"}));
+  EXPECT_TRUE(almanac["sidereal"].is_string());
+  EXPECT_TRUE(almanac["sunRa"].is_number());
+
+  const nlohmann::json predict =
+      nlohmann::json::parse(Sky({"predict", "--site1", Sydney, "--site2", Anchorage, "2012-06-05",
+                                 "21:00", "25:45", "--json"})
+                                .out);
+  ASSERT_EQ(predict.size(), 2U);
+  EXPECT_EQ(keys(predict[0]), (std::vector<std::string>{"phase1", "phase2", "sunAlt1", "sunAlt2",
+                                                        "time", "x1", "x2", "y1", "y2"}));
+  EXPECT_EQ(predict[0]["phase1"], "off-disc");
+  EXPECT_EQ(predict[1]["phase1"], "on-disc");
+  EXPECT_EQ(predict[1]["time"], "2012-06-06T01:45:00Z");
+
+  const nlohmann::json contacts =
+      nlohmann::json::parse(Sky({"contacts", "2012-06-06", "--json"}).out);
+  EXPECT_EQ(keys(contacts), (std::vector<std::string>{"contact1", "contact2", "contact3",
+                                                      "contact4", "greatest", "separationArcsec"}));
+  EXPECT_TRUE(contacts["contact1"].is_string());
+}
+
+TEST(SkyCommand, AnswersAreTheDialoguesFirstSixLines) {
+  const SkyRun answers = Sky({"almanac", "2012-06-05", "22:45", "--answers"});
+  EXPECT_EQ(answers.status, 0);
+  const SkyRun dialogue = Sky({"predict", "--site1", Sydney, "--site2", Anchorage, "2012-06-05",
+                               "22:45", "25:30", "--dialogue"});
+  EXPECT_EQ(dialogue.status, 0);
+  EXPECT_EQ(dialogue.out.substr(0, answers.out.size()), answers.out);
+  // Six answers, four site lines, then five lines per pass.
+  std::istringstream lines(dialogue.out);
+  std::vector<std::string> all;
+  for (std::string l; std::getline(lines, l);) all.push_back(l);
+  ASSERT_EQ(all.size(), 20U);
+  EXPECT_EQ(all[3], "16:55:18");
+  EXPECT_EQ(all[6], "-33.862000");
+  EXPECT_EQ(all[10], "22.45");
+  EXPECT_EQ(all[15], "25.30");  // past midnight the hours run on
+}
+
+// quorvel takes a second site at latitude 0 for the Earth's centre, so a
+// site on the equator must not be written as 0.
+TEST(SkyCommand, DialogueKeepsASecondSiteOnTheEquatorOnTheSurface) {
+  for (const char* equator : {"0,103.82", "-0,103.82", "0.0000001,103.82"}) {
+    const SkyRun run = Sky(
+        {"predict", "--site1", Sydney, "--site2", equator, "2012-06-06", "01:45", "--dialogue"});
+    std::istringstream lines(run.out);
+    std::vector<std::string> all;
+    for (std::string l; std::getline(lines, l);) all.push_back(l);
+    ASSERT_GT(all.size(), 8U) << equator;
+    EXPECT_EQ(all[8], "0.000000001") << equator;
+  }
+}
+
+TEST(SkyFormat, TimesForPeopleAndForQuorvel) {
+  using quorvel::sky::cli::DialogueTime;
+  using quorvel::sky::cli::SiderealText;
+  EXPECT_EQ(DialogueTime(6300), "01.45");
+  EXPECT_EQ(DialogueTime(6330), "01.455");
+  EXPECT_EQ(DialogueTime(6320), "01.45333333");
+  EXPECT_EQ(DialogueTime(91800), "25.30");
+  EXPECT_EQ(DialogueTime(0), "00.00");
+  EXPECT_EQ(DialogueTime(-1800), "-00.30");
+  EXPECT_EQ(SiderealText(16.9875), "16:59:15");
+  EXPECT_EQ(SiderealText(23.99999), "00:00:00");
+  const quorvel::sky::Instant late = quorvel::sky::InstantAt({2012, 6, 5}, 86399.6).value();
+  EXPECT_EQ(quorvel::sky::cli::IsoText(late), "2012-06-06T00:00:00Z");
+}
+
+}  // namespace
+
+namespace {
+
+// A full disk or a closed output is no success.
+TEST(SkyCommand, OutputThatCannotBeWrittenIsAnError) {
+  const char* argv[] = {"quorvel-sky", "almanac", "2012-06-06"};
+  std::ostringstream out;
+  std::ostringstream err;
+  out.setstate(std::ios::badbit);
+  EXPECT_EQ(quorvel::sky::cli::RunSky(3, argv, out, err), 1);
+  EXPECT_EQ(err.str(), "quorvel-sky: cannot write standard output\n");
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+// The library's parts apart from the validation data: what users type, the
+// time scales, and the phase of Venus against the limb.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "sky/sky.hpp"
+
+namespace sky = quorvel::sky;
+
+namespace {
+
+constexpr double Degree = 0.017453292519943295769;
+
+TEST(SkyText, Dates) {
+  struct Case {
+    const char* text;
+    std::optional<sky::CalendarDate> want;
+  };
+  const Case cases[] = {
+      {"2012-06-06", sky::CalendarDate{2012, 6, 6}},
+      {"1600-01-01", sky::CalendarDate{1600, 1, 1}},
+      {"2000-02-29", sky::CalendarDate{2000, 2, 29}},
+      {"1900-02-29", std::nullopt},  // not a leap year
+      {"2012-13-01", std::nullopt},
+      {"2012-06-31", std::nullopt},
+      {"2012-6-6", std::nullopt},
+      {"2012-06-06T01:00", std::nullopt},
+      {"", std::nullopt},
+      {"+012-06-06", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<sky::CalendarDate> got = sky::ParseDate(c.text);
+    ASSERT_EQ(got.has_value(), c.want.has_value()) << c.text;
+    if (got) {
+      EXPECT_EQ(got->year, c.want->year) << c.text;
+      EXPECT_EQ(got->month, c.want->month) << c.text;
+      EXPECT_EQ(got->day, c.want->day) << c.text;
+    }
+  }
+}
+
+TEST(SkyText, Times) {
+  struct Case {
+    const char* text;
+    std::optional<double> want;  // seconds
+  };
+  const Case cases[] = {
+      {"01:45", 6300.0},       {"1:45", 6300.0},         {"22:09:38", 79778.0},
+      {"01:45:30.5", 6330.5},  {"25:30", 91800.0},       {"47:59:59", 172799.0},
+      {"48:00", std::nullopt}, {"01:60", std::nullopt},  {"01:45:60", std::nullopt},
+      {"1.45", std::nullopt},  {"01:5", std::nullopt},   {"-01:00", std::nullopt},
+      {"", std::nullopt},      {"01:45:", std::nullopt}, {"01:45:3", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<double> got = sky::ParseTime(c.text);
+    ASSERT_EQ(got.has_value(), c.want.has_value()) << c.text;
+    if (got) {
+      EXPECT_DOUBLE_EQ(*got, *c.want) << c.text;
+    }
+  }
+}
+
+TEST(SkyText, Angles) {
+  struct Case {
+    const char* text;
+    std::optional<double> want;  // degrees
+  };
+  const Case cases[] = {
+      {"-33.862", -33.862},
+      {"151.205", 151.205},
+      {"+61.167", 61.167},
+      {"-33:51:43", -(33 + 51 / 60.0 + 43 / 3600.0)},
+      {"-0:30", -0.5},  // the sign is the whole angle's, even with 0 degrees
+      {"12:30.5", 12 + 30.5 / 60},
+      {"12:60", std::nullopt},
+      {"12.5:30", std::nullopt},  // decimals only in the last part
+      {"1e3", std::nullopt},
+      {"nan", std::nullopt},
+      {"", std::nullopt},
+      {"-", std::nullopt},
+      {"1:2:3:4", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<double> got = sky::ParseAngle(c.text);
+    ASSERT_EQ(got.has_value(), c.want.has_value()) << c.text;
+    if (got) {
+      EXPECT_NEAR(*got, *c.want, 1e-12) << c.text;
+    }
+  }
+}
+
+TEST(SkyText, Sites) {
+  struct Case {
+    const char* text;
+    bool ok;
+    const char* problem;  // part of the message
+  };
+  const Case cases[] = {
+      {"-33.862,151.205", true, ""},
+      {"-33.862,151.205,58", true, ""},
+      {"31.5,35.5,-400", true, ""},
+      {"-33:51:43,151:12:18", true, ""},
+      {"90,0", true, ""},
+      {"90.1,0", false, "latitude"},
+      {"-91,0", false, "latitude"},
+      {"10,400", false, "longitude"},
+      {"10", false, "LAT,LON"},
+      {"10,20,30,40", false, "LAT,LON"},
+      {"north,20", false, "latitude 'north'"},
+      {"10,east", false, "longitude 'east'"},
+      {"10,20,high", false, "height"},
+      {"10,20,-5000", false, "height"},
+  };
+  for (const Case& c : cases) {
+    const sky::SiteText got = sky::ParseSite(c.text);
+    EXPECT_EQ(got.site.has_value(), c.ok) << c.text;
+    EXPECT_NE(got.problem.find(c.problem), std::string::npos) << c.text << ": " << got.problem;
+  }
+  const sky::Site site = sky::ParseSite("-33.862,151.205,58").site.value();
+  EXPECT_NEAR(site.latitude, -33.862 * Degree, 1e-15);
+  EXPECT_NEAR(site.longitude, 151.205 * Degree, 1e-15);
+  EXPECT_EQ(site.height, 58);
+}
+
+// TT - UT1 of each era: the leap-second table from 1962 until ERFA's table
+// ends, the Espenak-Meeus polynomials elsewhere (values worked by hand from
+// the published formulas with y = year + (month - 0.5) / 12).
+TEST(SkyTime, TheThreeScalesOfEachEra) {
+  struct Case {
+    sky::CalendarDate date;
+    sky::DeltaTSource source;
+    double deltaT;  // seconds
+    double tolerance;
+  };
+  const Case cases[] = {
+      {{2012, 6, 6}, sky::DeltaTSource::LeapSeconds, 66.184, 1e-9},  // TAI - UTC 34 s
+      {{2004, 6, 8}, sky::DeltaTSource::LeapSeconds, 64.184, 1e-9},  // 32 s
+      {{2017, 1, 1}, sky::DeltaTSource::LeapSeconds, 69.184, 1e-9},  // the last leap second
+      {{1961, 12, 31}, sky::DeltaTSource::Model, 33.99, 0.05},       // 1961-1986 polynomial
+      {{1882, 12, 6}, sky::DeltaTSource::Model, -5.46, 0.05},        // the transit of 1882
+      {{1769, 6, 3}, sky::DeltaTSource::Model, 16.22, 0.05},         // the transit of 1769
+      {{2117, 12, 11}, sky::DeltaTSource::Model, 246.1, 0.1},        // the next transit
+      {{1600, 1, 1}, sky::DeltaTSource::Model, 120 - 0.9808 * 0.0417, 0.1},
+  };
+  for (const Case& c : cases) {
+    const std::optional<sky::Instant> instant = sky::InstantAt(c.date, 3600);
+    ASSERT_TRUE(instant) << c.date.year;
+    EXPECT_EQ(instant->source, c.source) << c.date.year;
+    EXPECT_NEAR(instant->deltaT, c.deltaT, c.tolerance) << c.date.year;
+    // TT runs ahead of UT1 by exactly deltaT.
+    const double tt =
+        (instant->tt.whole - instant->ut1.whole) + instant->tt.fraction - instant->ut1.fraction;
+    EXPECT_NEAR(tt * 86400, instant->deltaT, 1e-4) << c.date.year;
+  }
+}
+
+TEST(SkyTime, TheRangeIs1600To2200) {
+  EXPECT_TRUE(sky::InstantAt({1600, 1, 1}, 0));
+  EXPECT_TRUE(sky::InstantAt({2200, 12, 31}, 86399));
+  EXPECT_FALSE(sky::InstantAt({1599, 12, 31}, 86399));
+  EXPECT_FALSE(sky::InstantAt({2200, 12, 31}, 86400));  // the next day, 2201
+  EXPECT_FALSE(sky::InstantAt({1600, 1, 1}, -1));
+  EXPECT_FALSE(sky::InstantAt({2012, 2, 30}, 0));
+  EXPECT_FALSE(sky::InstantAt({2012, 6, 6}, std::nan("")));
+}
+
+TEST(SkyTime, SecondsPastMidnightFallOnTheNextDay) {
+  const sky::Instant late = sky::InstantAt({2012, 6, 5}, 91800).value();  // 25:30
+  EXPECT_EQ(late.date.day, 6);
+  EXPECT_DOUBLE_EQ(late.utSeconds, 5400);
+  const sky::Instant early = sky::InstantAt({2012, 6, 6}, 5400).value();
+  EXPECT_DOUBLE_EQ(late.tt.whole + late.tt.fraction, early.tt.whole + early.tt.fraction);
+}
+
+// Venus against the limb from the Earth's centre around the contacts of 2012
+// (I 22:09:38, II 22:27:34, III 04:31:38, IV 04:49:35 UT published).
+TEST(SkyDisc, PhasesAroundTheContactsOf2012) {
+  struct Case {
+    sky::CalendarDate date;
+    double seconds;
+    sky::Phase want;
+  };
+  const Case cases[] = {
+      {{2012, 6, 5}, 21 * 3600.0, sky::Phase::OffDisc},
+      {{2012, 6, 5}, 22 * 3600.0 + 20 * 60, sky::Phase::Entering},
+      {{2012, 6, 6}, 1.5 * 3600, sky::Phase::OnDisc},
+      {{2012, 6, 6}, 4 * 3600.0 + 40 * 60, sky::Phase::Leaving},
+      {{2012, 6, 6}, 6 * 3600.0, sky::Phase::OffDisc},
+  };
+  for (const Case& c : cases) {
+    const sky::Ephemeris e = sky::EphemerisAt(sky::InstantAt(c.date, c.seconds).value());
+    EXPECT_EQ(sky::DiscSeen(e, sky::Geocentre()).phase, c.want) << c.seconds;
+  }
+}
+
+}  // namespace

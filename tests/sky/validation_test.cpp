@@ -1,0 +1,127 @@
+// The library against the 2012 transit data (tests/data/transits-2012.tsv),
+// computed outside this project with an independent ephemeris (its README
+// says how). Each tolerance stands beside its data with why it is that size.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sky/cli/format.hpp"
+#include "sky/sky.hpp"
+
+namespace sky = quorvel::sky;
+
+namespace {
+
+// The reference ephemeris is itself good to about 1" and 1e-5 au; ours
+// (eraPlan94 for Venus, eraEpv00 for the Earth) to a few arcseconds for Venus.
+constexpr double RaDecArcsec = 1.5;       // the Sun's place: both good to ~1"
+constexpr double RadiusArcmin = 0.005;    // follows from the distance; the data's last digit
+constexpr double SiderealSeconds = 1;     // both round to the whole second
+constexpr double DistanceAu = 2e-5;       // twice the reference's 1e-5 au
+constexpr double RatioTolerance = 2e-5;   // the same, over Venus's distance
+constexpr double DiscRadii = 0.003;       // ~3": eraPlan94's own error for Venus
+constexpr double DifferenceRadii = 1e-5;  // the parallax: both ephemerides' errors cancel in
+                                          // x1 - x2 and y1 - y2, the site geometry does not
+
+struct Row {
+  std::map<std::string, std::string> field;
+  double Number(const std::string& name) const {
+    return std::strtod(field.at(name).c_str(), nullptr);
+  }
+};
+
+std::vector<Row> ReadRows() {
+  std::ifstream in(QUORVEL_VALIDATION_DATA);
+  std::string line;
+  std::getline(in, line);
+  std::vector<std::string> header;
+  std::istringstream names(line);
+  for (std::string name; std::getline(names, name, '\t');) header.push_back(name);
+  std::vector<Row> rows;
+  while (std::getline(in, line)) {
+    std::istringstream values(line);
+    Row row;
+    std::size_t i = 0;
+    for (std::string value; std::getline(values, value, '\t') && i < header.size(); ++i) {
+      row.field[header[i]] = value;
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The instant of a row: hh.mm on June 5 from noon on, June 6 before.
+sky::Instant InstantOf(const Row& row) {
+  const double hhmm = row.Number("time");
+  const double hours = std::trunc(hhmm);
+  const double seconds = hours * 3600 + std::round((hhmm - hours) * 100) * 60;
+  const sky::CalendarDate date{2012, 6, hours >= 12 ? 5 : 6};
+  return sky::InstantAt(date, seconds).value();
+}
+
+sky::Site SiteOf(const Row& row, const std::string& n) {
+  const double degrees = 0.017453292519943295769;
+  return {row.Number("lat" + n) * degrees, row.Number("lon" + n) * degrees, 0};
+}
+
+double SiderealSecondsOf(const std::string& text) {
+  return std::stoi(text.substr(0, 2)) * 3600.0 + std::stoi(text.substr(3, 2)) * 60.0 +
+         std::stoi(text.substr(6, 2));
+}
+
+TEST(SkyValidation, AllThirtyOneCasesAreRead) {
+  EXPECT_EQ(ReadRows().size(), 31U);
+}
+
+TEST(SkyValidation, AlmanacOnEveryCase) {
+  for (const Row& row : ReadRows()) {
+    const std::string id = row.field.at("id");
+    const sky::Almanac a = sky::AlmanacAt(InstantOf(row));
+    const double cosDec = std::cos(a.sunDec * 0.017453292519943295769);
+    EXPECT_NEAR(a.sunRa * 3600 * cosDec, row.Number("sunRa") * 3600 * cosDec, RaDecArcsec) << id;
+    EXPECT_NEAR(a.sunDec * 3600, row.Number("sunDec") * 3600, RaDecArcsec) << id;
+    EXPECT_NEAR(a.sunRadius, row.Number("sunRadius"), RadiusArcmin) << id;
+    EXPECT_NEAR(a.siderealHours * 3600, SiderealSecondsOf(row.field.at("sidereal")),
+                SiderealSeconds)
+        << id;
+    EXPECT_NEAR(a.sunDistance, row.Number("sunDistance"), DistanceAu) << id;
+    EXPECT_NEAR(a.radiusRatio, row.Number("radiusRatio"), RatioTolerance) << id;
+  }
+}
+
+TEST(SkyValidation, DiscPositionsAndTheirDifferenceOnEveryCase) {
+  double worstDisc = 0;
+  double worstDifference = 0;
+  for (const Row& row : ReadRows()) {
+    const std::string id = row.field.at("id");
+    const sky::DiscPair d = sky::DiscAt(InstantOf(row), SiteOf(row, "1"), SiteOf(row, "2"));
+    EXPECT_NEAR(d.site1.x, row.Number("x1"), DiscRadii) << id;
+    EXPECT_NEAR(d.site1.y, row.Number("y1"), DiscRadii) << id;
+    EXPECT_NEAR(d.site2.x, row.Number("x2"), DiscRadii) << id;
+    EXPECT_NEAR(d.site2.y, row.Number("y2"), DiscRadii) << id;
+    const double dx = (d.site1.x - d.site2.x) - (row.Number("x1") - row.Number("x2"));
+    const double dy = (d.site1.y - d.site2.y) - (row.Number("y1") - row.Number("y2"));
+    EXPECT_NEAR(dx, 0, DifferenceRadii) << id;
+    EXPECT_NEAR(dy, 0, DifferenceRadii) << id;
+    EXPECT_EQ(d.site1.phase, sky::Phase::OnDisc) << id;
+    EXPECT_EQ(d.site2.phase, sky::Phase::OnDisc) << id;
+    EXPECT_GE(d.site1.sunAltitude, 5) << id;
+    EXPECT_GE(d.site2.sunAltitude, 5) << id;
+    worstDisc =
+        std::max({worstDisc, std::fabs(d.site1.x - row.Number("x1")),
+                  std::fabs(d.site1.y - row.Number("y1")), std::fabs(d.site2.x - row.Number("x2")),
+                  std::fabs(d.site2.y - row.Number("y2"))});
+    worstDifference = std::max({worstDifference, std::fabs(dx), std::fabs(dy)});
+  }
+  RecordProperty("worstDisc", std::to_string(worstDisc));
+  RecordProperty("worstDifference", std::to_string(worstDifference));
+  std::printf("worst disc %.7f radii, worst difference %.8f radii\n", worstDisc, worstDifference);
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "astro/vectors.hpp"
+#include "quorvel_version.hpp"
 
 namespace quorvel {
 
@@ -29,7 +30,7 @@ enum LabelSlot : std::size_t {
 };
 
 inline constexpr std::string_view HeaderFileName = "quorvel.txt";
-inline constexpr std::string_view VersionText = "2012-04-21";
+inline constexpr std::string_view VersionText = QUORVEL_VERSION_TEXT;  // the project version
 
 struct TransitState {
   // Inputs, each as last accepted; shown as the default of its prompt. The

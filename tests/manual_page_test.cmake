@@ -1,7 +1,20 @@
-# The manual page must format without a single warning.
-#   cmake -DPAGE=... -P manual_page_test.cmake
+# The manual page must format without a single warning, and every version it
+# names must be the program's (the project version, as the banner shows it).
+#   cmake -DPAGE=... -DVERSION_TEXT=... -P manual_page_test.cmake
 execute_process(COMMAND groff -man -ww -z "${PAGE}"
   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT result EQUAL 0 OR NOT output STREQUAL "")
   message(FATAL_ERROR "groff (status ${result}) on ${PAGE}:\n${output}")
 endif()
+
+file(READ "${PAGE}" page)
+string(REPLACE "\\-" "-" page "${page}")
+string(REGEX MATCHALL "[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]" versions "${page}")
+if(NOT versions)
+  message(FATAL_ERROR "${PAGE} names no version; the program's is ${VERSION_TEXT}")
+endif()
+foreach(version IN LISTS versions)
+  if(NOT version STREQUAL VERSION_TEXT)
+    message(FATAL_ERROR "${PAGE} names version ${version}; the program's is ${VERSION_TEXT}")
+  endif()
+endforeach()

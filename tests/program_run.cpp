@@ -69,6 +69,11 @@ ProgramRun RunProgram(const ProgramSetup& setup) {
     ::close(closedPipe[0]);
   }
 
+  // Made before the fork: the child only calls what is safe there.
+  std::vector<char*> argv{const_cast<char*>("quorvel")};
+  for (const std::string& argument : setup.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+
   const pid_t pid = fork();
   if (pid == 0) {
     const int in = open(setup.inputPath.c_str(), O_RDONLY);
@@ -99,7 +104,7 @@ ProgramRun RunProgram(const ProgramSetup& setup) {
       const rlimit limit{bytes, bytes};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
     }
-    execl(ProgramPath().c_str(), "quorvel", static_cast<char*>(nullptr));
+    execv(ProgramPath().c_str(), argv.data());
     _exit(127);
   }
   if (closedPipe[1] >= 0) ::close(closedPipe[1]);

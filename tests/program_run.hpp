@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace quorvel::testing {
 
@@ -24,6 +25,7 @@ struct ProgramSetup {
 
   std::filesystem::path workDir;    // the working directory (holds quorvel.txt, if any)
   std::filesystem::path inputPath;  // standard input is opened from here
+  std::vector<std::string> arguments;  // the command line after the program's name
   OutputTo outputTo = OutputTo::File;
   std::filesystem::path outputPath;  // for OutputTo::Path
   std::chrono::seconds timeLimit{60};

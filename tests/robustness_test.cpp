@@ -93,6 +93,12 @@ struct Seed {
   std::size_t lines;
 };
 
+// How a case is shown in test listings and failures, rather than its raw bytes.
+void PrintTo(const Seed& s, std::ostream* out) {
+  *out << (s.family == Family::Tame ? "tame" : "wild") << " stream of seed " << s.seed << ", "
+       << s.lines << " lines";
+}
+
 class Robustness : public ::testing::TestWithParam<Seed> {};
 
 TEST_P(Robustness, EndsCleanlyWithWellFormedOutput) {

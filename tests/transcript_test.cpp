@@ -6,13 +6,13 @@
 //   expected   the bytes expected on standard output; the eight hex digits of
 //              a fatal report (a code address) are written XXXXXXXX
 //   status     the expected exit status
+//   args       optional: the command-line arguments, one a line
 // Everything else in the folder (a quorvel.txt header file, say) is copied into
 // the empty working directory the program runs in.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,6 +69,24 @@ std::string FirstDifference(const std::string& expected, const std::string& actu
   return message.str();
 }
 
+// The output with the eight hex digits of a fatal report's code address, which
+// change with every build, written XXXXXXXX.
+std::string WithoutAddresses(std::string output) {
+  static constexpr std::string_view Before = " bei ";
+  static constexpr std::size_t Digits = 8;
+  for (std::size_t at = output.find(Before); at != std::string::npos;
+       at = output.find(Before, at + 1)) {
+    const std::size_t first = at + Before.size();
+    if (first + Digits + 2 > output.size() || output.compare(first + Digits, 2, ".\n") != 0) continue;
+    const auto isHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+    if (std::all_of(output.begin() + static_cast<long>(first),
+                    output.begin() + static_cast<long>(first + Digits), isHex)) {
+      output.replace(first, Digits, Digits, 'X');
+    }
+  }
+  return output;
+}
+
 std::vector<std::string> CaseNames() {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(CasesDir)) {
@@ -85,14 +103,18 @@ TEST_P(Transcript, OutputAndStatusMatch) {
   const TemporaryDirectory work;
   for (const auto& entry : fs::directory_iterator(caseDir)) {
     const std::string name = entry.path().filename().string();
-    if (name == "input" || name == "expected" || name == "status") continue;
+    if (name == "input" || name == "expected" || name == "status" || name == "args") continue;
     fs::copy(entry.path(), work.path / name, fs::copy_options::recursive);
   }
 
-  const ProgramRun run = RunProgram(ProgramSetup(work.path, caseDir / "input"));
+  ProgramSetup setup(work.path, caseDir / "input");
+  if (fs::exists(caseDir / "args")) {
+    std::istringstream lines(ReadFile(caseDir / "args"));
+    for (std::string line; std::getline(lines, line);) setup.arguments.push_back(line);
+  }
+  const ProgramRun run = RunProgram(setup);
 
-  static const std::regex address(" bei [0-9A-F]{8}\\.\n");
-  const std::string actual = std::regex_replace(run.output, address, " bei XXXXXXXX.\n");
+  const std::string actual = WithoutAddresses(run.output);
   const std::string expected = ReadFile(caseDir / "expected");
   EXPECT_EQ(std::stoi(ReadFile(caseDir / "status")), run.status);
   EXPECT_TRUE(actual == expected) << FirstDifference(expected, actual);

@@ -14,6 +14,7 @@
 // are these.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -21,7 +22,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -155,20 +155,41 @@ struct Results {
   double astronomicalUnit = 0.0;  // Earth radii
 };
 
+// The number printed after the label, its blanks and before unit + CR LF,
+// written as -?[0-9]+(.[0-9]+)?; the first line that has this form counts.
+bool IsPrintedNumber(std::string_view text) {
+  if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+  const std::size_t point = text.find('.');
+  const auto allDigits = [](std::string_view part) {
+    return !part.empty() &&
+           std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (point == std::string_view::npos) return allDigits(text);
+  return allDigits(text.substr(0, point)) && allDigits(text.substr(point + 1));
+}
+
 std::optional<double> PrintedValue(const std::string& output, const std::string& label,
                                    const std::string& unit) {
-  const std::regex line(label + " +(-?[0-9]+(\\.[0-9]+)?)" + unit + "\r\n");
-  std::smatch match;
-  if (!std::regex_search(output, match, line)) return std::nullopt;
-  return ToNumber(match[1].str());
+  const std::string ending = unit + "\r\n";
+  for (std::size_t at = output.find(label); at != std::string::npos;
+       at = output.find(label, at + 1)) {
+    std::size_t first = at + label.size();
+    if (first >= output.size() || output[first] != ' ') continue;
+    while (first < output.size() && output[first] == ' ') ++first;
+    const std::size_t end = output.find(ending, first);
+    if (end == std::string::npos) continue;
+    const std::string number = output.substr(first, end - first);
+    if (IsPrintedNumber(number)) return ToNumber(number);
+  }
+  return std::nullopt;
 }
 
 std::optional<Results> ParseResults(const std::string& output) {
   const auto beta = PrintedValue(output, "Parallactic displacement beta :", "\"");
   const auto delta = PrintedValue(output, "Linear distance of the two observers Delta :", " RE");
-  const auto projected = PrintedValue(output, "Projected distance Delta\\*sin\\(w\\) :", " RE");
+  const auto projected = PrintedValue(output, "Projected distance Delta*sin(w) :", " RE");
   const auto parallax = PrintedValue(output, "Parallax of the Sun piS :", "\"");
-  const auto au = PrintedValue(output, "1 Astronomical Unit \\(AU\\) :", " RE");
+  const auto au = PrintedValue(output, "1 Astronomical Unit (AU) :", " RE");
   if (!beta || !delta || !projected || !parallax || !au) return std::nullopt;
   return Results{*beta, *delta, *projected, *parallax, *au};
 }

@@ -71,7 +71,8 @@ ProgramRun RunProgram(const ProgramSetup& setup) {
 
   // Made before the fork: the child only calls what is safe there.
   std::vector<char*> argv{const_cast<char*>("quorvel")};
-  for (const std::string& argument : setup.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  for (const std::string& argument : setup.arguments)
+    argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 
   const pid_t pid = fork();

@@ -77,7 +77,8 @@ std::string WithoutAddresses(std::string output) {
   for (std::size_t at = output.find(Before); at != std::string::npos;
        at = output.find(Before, at + 1)) {
     const std::size_t first = at + Before.size();
-    if (first + Digits + 2 > output.size() || output.compare(first + Digits, 2, ".\n") != 0) continue;
+    if (first + Digits + 2 > output.size() || output.compare(first + Digits, 2, ".\n") != 0)
+      continue;
     const auto isHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
     if (std::all_of(output.begin() + static_cast<long>(first),
                     output.begin() + static_cast<long>(first + Digits), isHex)) {

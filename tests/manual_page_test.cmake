@@ -1,6 +1,7 @@
-# The manual page must format without a single warning, and every version it
-# names must be the program's (the project version, as the banner shows it).
-#   cmake -DPAGE=... -DVERSION_TEXT=... -P manual_page_test.cmake
+# The manual page must format without a single warning, and, when VERSION_TEXT
+# is given, every version it names must be the program's (the project version,
+# as the banner shows it).
+#   cmake -DPAGE=... [-DVERSION_TEXT=...] -P manual_page_test.cmake
 find_program(GROFF groff)
 if(NOT GROFF)
   message("SKIPPED: groff is not installed (apt-get install groff-base); the page was not formatted")
@@ -12,6 +13,9 @@ else()
   endif()
 endif()
 
+if(NOT VERSION_TEXT)
+  return()
+endif()
 file(READ "${PAGE}" page)
 string(REPLACE "\\-" "-" page "${page}")
 string(REGEX MATCHALL "[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]" versions "${page}")

@@ -7,22 +7,15 @@
 #include <cstdint>
 #include <iterator>
 
-#include "console/output.hpp"
-
 namespace quorvel {
 namespace {
 
 constexpr int SignificantDigits = 18;
 
-// Room for the text of the short route without the field's blanks: a sign,
-// at most 16 digits and the point.
-constexpr std::size_t DirectTextMax = 24;
+}  // namespace
 
-// The magnitude rounded as FormatFixed rounds it, as a whole number of units
-// of the last decimal shown, when one multiplication settles it: y =
-// magnitude * 10^decimals is below 10^15 and not within y * 2^-51 of halfway
-// between two whole numbers. Returns false otherwise (the digit route then
-// decides; in a results block that happens for exact halves like 0.25).
+// One multiplication settles the rounding when y = magnitude * 10^decimals is
+// below 10^15 and not within y * 2^-51 of halfway between two whole numbers.
 //
 // Why the rounding is the same: FormatFixed rounds the value's 18 significant
 // digits half away from zero at the last decimal shown; with y below 10^15
@@ -47,9 +40,6 @@ bool RoundByMultiplication(double magnitude, int decimals, std::uint64_t& units)
   return true;
 }
 
-// Writes the rounded magnitude (units of 10^-decimals) with its sign,
-// right-aligned in width; out has room for max(width, DirectTextMax) bytes.
-// Returns the length.
 std::size_t WriteDirect(bool negative, std::uint64_t units, int width, int decimals, char* out) {
   const auto fraction = static_cast<std::size_t>(decimals);
   std::size_t digits = 1;
@@ -71,8 +61,6 @@ std::size_t WriteDirect(bool negative, std::uint64_t units, int width, int decim
   while (p > out) *--p = ' ';
   return total;
 }
-
-}  // namespace
 
 std::string FormatFixedFromDigits(double value, int width, int decimals) {
   decimals = std::max(decimals, 0);
@@ -140,26 +128,13 @@ std::string FormatFixed(double value, int width, int decimals) {
   if (!RoundByMultiplication(std::fabs(value), decimals, units)) {
     return FormatFixedFromDigits(value, width, decimals);
   }
-  if (width <= static_cast<int>(DirectTextMax)) {
-    char text[DirectTextMax];
+  if (width <= static_cast<int>(FixedDirectRoom)) {
+    char text[FixedDirectRoom];
     return std::string(text, WriteDirect(std::signbit(value), units, width, decimals, text));
   }
   std::string text(static_cast<std::size_t>(width), ' ');
   text.resize(WriteDirect(std::signbit(value), units, width, decimals, text.data()));
   return text;
-}
-
-void WriteFixed(double value, int width, int decimals) {
-  decimals = std::max(decimals, 0);
-  std::uint64_t units = 0;
-  if (width <= static_cast<int>(OutputSpaceMax) &&
-      RoundByMultiplication(std::fabs(value), decimals, units)) {
-    const std::size_t room = std::max(static_cast<std::size_t>(std::max(width, 0)), DirectTextMax);
-    char* out = OutputSpace(room);
-    CommitOutput(WriteDirect(std::signbit(value), units, width, decimals, out));
-    return;
-  }
-  Write(FormatFixedFromDigits(value, width, decimals));
 }
 
 }  // namespace quorvel

@@ -1,6 +1,8 @@
 // Numbers of the results block.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace quorvel {
@@ -16,8 +18,24 @@ namespace quorvel {
 //   3. A number wider than the field is written in full.
 std::string FormatFixed(double value, int width, int decimals);
 
-// FormatFixed's text written straight into the output buffer.
+// FormatFixed's text written straight into the output buffer (the program's
+// console output; the function alone is not pure).
 void WriteFixed(double value, int width, int decimals);
+
+// FormatFixed's short route, in two steps, for writers that place the text
+// themselves (WriteFixed):
+// The magnitude rounded as FormatFixed rounds it, as a whole number of units
+// of the last decimal shown, when one multiplication settles it; returns
+// false otherwise (FormatFixedFromDigits then decides; in a results block that
+// happens for exact halves like 0.25).
+bool RoundByMultiplication(double magnitude, int decimals, std::uint64_t& units);
+// Room the short route's text needs besides the field's blanks: a sign, at
+// most 16 digits and the point.
+inline constexpr std::size_t FixedDirectRoom = 24;
+// Writes the rounded magnitude (units of 10^-decimals) with its sign,
+// right-aligned in width; out has room for max(width, FixedDirectRoom) bytes.
+// Returns the length.
+std::size_t WriteDirect(bool negative, std::uint64_t units, int width, int decimals, char* out);
 
 // FormatFixed formed the straightforward way: the 18 significant digits that
 // std::to_chars prints, then the rounding on that digit string. FormatFixed and

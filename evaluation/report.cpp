@@ -4,6 +4,7 @@
 #include "astro/conversions.hpp"
 #include "astro/trigonometry.hpp"
 #include "console/output.hpp"
+#include "evaluation/classic_parallax.hpp"
 #include "evaluation/number_format.hpp"
 #include "evaluation/screens.hpp"
 
@@ -60,9 +61,7 @@ void ReportResults(const TransitState& s) {
   // The text goes out before the value is computed: with a parallax of 0 the
   // division fails, and the fatal report then follows on this line.
   Write("                                  1 Astronomical Unit (AU) : ");
-  const double earthRadiiPerUnit =
-      1.0 / (AfterPrecedingWrites(s.parallax) / ArcsecondsPerDegree * DegToRad);
-  WriteFixed(earthRadiiPerUnit, 5, 0);
+  WriteFixed(EarthRadiiPerUnit(AfterPrecedingWrites(s.parallax)), 5, 0);
   WriteLine(EarthRadii);
   WriteLine();
 }

@@ -8,6 +8,9 @@
 //   disc         DiscAt (Venus on the solar disc from a site, the Sun's altitude)
 //   contacts     ContactsOn (contacts I to IV and greatest transit)
 //   text         ParseDate, ParseTime, ParseAngle, ParseSite (what users type)
+//   reduction    ReadLogHeader, ReadObservation (an observing log), NearTransit,
+//                GeometryOf, SolveParallax (the parallax from measured
+//                positions), Combine, CombinedResult (all observations at once)
 //
 // Units: angles inside records are radians unless a field says otherwise;
 // distances are astronomical units (au); vectors are geocentric or barycentric
@@ -20,9 +23,12 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace quorvel::sky {
 
@@ -255,10 +261,174 @@ struct SiteText {
 SiteText ParseSite(std::string_view text);
 
 // ---------------------------------------------------------------- reduction
+//
+// An observing log holds, line by line, the positions of Venus on the disc
+// measured at two sites at the same instant. The reduction finds, for each
+// line, the solar parallax that the exact geometry needs for the measured
+// separation of the two positions, and combines all lines into one estimate
+// with its standard error.
 
-// The rigorous reduction of an observing log (solar parallax from measured
-// disc positions, with its uncertainty) belongs here, built on ObserverAt and
-// Observe: per site the apparent directions and distances of the Sun and
-// Venus, and the site's geocentric position in au.
+inline constexpr double EarthRadiusKm = 6378.1366;  // equatorial radius (IAU)
+
+// ---- the log: a CSV or TSV text with a header row; a line whose first
+// non-blank character is # is a comment, a blank line is skipped.
+
+enum class LogColumn { Date, Time, X1, Y1, X2, Y2, Sigma };
+inline constexpr std::size_t LogColumnCount = 7;
+inline constexpr std::size_t NoField = static_cast<std::size_t>(-1);
+
+// The column's name in the header: date, time, x1, y1, x2, y2, sigma.
+std::string_view LogColumnName(LogColumn column);
+
+// Where the columns stand in the log.
+struct LogLayout {
+  char separator = ',';                             // ',' or a tab
+  std::size_t fields = 0;                           // fields of the header, and of every row
+  std::array<std::size_t, LogColumnCount> field{};  // the field of each column; NoField for a
+                                                    // missing sigma (the others are required)
+};
+
+// What was read, or the column that is wrong and what is wrong with it.
+struct LogProblem {
+  std::string column;  // the column's name; empty for the line as a whole
+  std::string what;
+};
+
+struct LogHeaderText {
+  std::optional<LogLayout> layout;
+  LogProblem problem;  // when there is no layout
+};
+
+// Whether the line is skipped: blank (spaces, tabs, a CR) or a comment.
+bool IsLogComment(std::string_view line);
+
+// The header row. A tab anywhere makes it TSV, otherwise CSV. Names may be
+// surrounded by blanks; other columns than the seven are allowed and ignored
+// (predict --csv writes the Sun's altitude and the phases too).
+LogHeaderText ReadLogHeader(std::string_view line);
+
+// One row of the log.
+struct Observation {
+  std::string date;    // as typed: YYYY-MM-DD
+  std::string time;    // as typed: hh:mm or hh:mm:ss, UT
+  CalendarDate day;    // the date
+  double seconds = 0;  // the time, seconds after 0 h UT of the date
+  double x1 = 0;       // Venus from site 1, solar radii, x toward increasing right
+  double y1 = 0;       // ascension (east), y north
+  double x2 = 0;       // ... from site 2
+  double y2 = 0;
+  std::optional<double> sigma;  // measuring uncertainty of each coordinate, solar radii
+};
+
+struct ObservationText {
+  std::optional<Observation> observation;
+  LogProblem problem;  // when there is no observation
+};
+
+// A row after the header: the number of fields must be the header's; date
+// and time as ParseDate and ParseTime take them; x1 to y2 decimal numbers
+// (std::from_chars: the correctly rounded double, as quorvel reads them) of
+// magnitude at most MaxDiscCoordinate; sigma, when there, a number above 0
+// (an empty sigma field is no sigma). A trailing CR is ignored.
+inline constexpr double MaxDiscCoordinate = 1.5;
+ObservationText ReadObservation(std::string_view line, const LogLayout& layout);
+
+// The transits found so far, by date: a log asks about many instants of few
+// dates, and each search of the contacts takes milliseconds.
+struct TransitCache {
+  std::vector<std::pair<CalendarDate, std::optional<Contacts>>> days;
+};
+
+// Whether the instant lies within a day of a transit of Venus seen from the
+// Earth's centre: from a day before contact I to a day after contact IV.
+bool NearTransit(const Instant& instant, TransitCache& cache);
+
+// ---- one observation
+
+// The two sites at one instant, and the separation the exact geometry
+// predicts for them as a function of the scale of the Earth against the
+// astronomical unit.
+struct ReductionGeometry {
+  Ephemeris ephemeris;
+  Observer observer1;  // the sites at their true distance from the Earth's centre
+  Observer observer2;
+  // Predicted separation of the two disc positions (each in its own site's
+  // solar radii) with the sites' geocentric positions and velocities scaled by
+  // k: D(k) = k (a + b k + c k^2), fitted through the exact D at k = 1/2, 1, 2.
+  // D(0) = 0 exactly (both sites at the centre see the same). The terms past
+  // the first are of the order of the parallax itself (1e-4 of D): from
+  // ModelLow to ModelHigh the fit meets the exact D to 1e-8 of it for long
+  // baselines and 5e-7 for sites 200 km apart, whose exact D is itself only
+  // good to about 1e-11 solar radii (2e-8 of it) by rounding.
+  double a = 0;
+  double b = 0;
+  double c = 0;
+};
+inline constexpr double ModelLow = 0.25;  // the range of k where the fit serves
+inline constexpr double ModelHigh = 4;
+
+// The exact separation of the disc positions seen from the two observers with
+// their geocentric positions and velocities times `scale`.
+double SeparationAt(const Ephemeris& ephemeris, const Observer& observer1,
+                    const Observer& observer2, double scale);
+
+// The geometry of two sites at the ephemeris's instant.
+ReductionGeometry GeometryOf(const Ephemeris& ephemeris, const Site& site1, const Site& site2);
+
+// The parallax at scale 1: the sites' positions come from the WGS84 ellipsoid
+// in metres and the ephemeris in au of AuKm, so scale 1 is the astronomical
+// unit AuKm / EarthRadiusKm Earth radii.
+inline constexpr double TrueAuEarthRadii = AuKm / EarthRadiusKm;
+
+// The rigorous result of one observation.
+struct Rigorous {
+  bool solved = false;
+  std::string problem;                  // why there is no result, when not solved
+  double scale = 0;                     // k: the sites' distances over the true ones
+  double parallax = 0;                  // arcseconds: Earth's equatorial radius / au
+  std::optional<double> parallaxSigma;  // arcseconds, when sigma is known
+  double au = 0;                        // Earth radii
+  std::optional<double> auSigma;        // Earth radii
+  double auKm = 0;                      // km: au x EarthRadiusKm
+};
+
+// Solves D(k) = separation (solar radii) for k > 0: Newton's method on the
+// fitted D within the model's range, else the secant through D(0) = 0 on the
+// exact separation. sigma, the uncertainty of each of the four coordinates,
+// gives the separation's sqrt(2) sigma and through dD/dk the parallax's.
+// No result (solved false, problem says why) when the positions coincide, when
+// the geometry predicts no separation (the sites coincide or their baseline
+// points at the Sun), or when k would leave [1e-3, 1e3] (the baseline is too
+// short for the measured separation).
+Rigorous SolveParallax(const ReductionGeometry& geometry, double separation,
+                       std::optional<double> sigma);
+
+// ---- all observations
+
+// Running sums over the solved observations, in constant memory.
+struct Combination {
+  std::size_t n = 0;
+  bool weighted = true;  // every observation so far had a sigma
+  double weight = 0;     // sum of w = 1 / sigma^2 over those with a sigma
+  double mean = 0;       // their weighted mean parallax, arcseconds
+  double scatter = 0;    // their sum of w (p - mean)^2: chi^2
+  double plainMean = 0;  // the mean parallax of all, unweighted
+};
+
+// Adds a solved observation (an unsolved one changes nothing).
+void Combine(Combination& combination, const Rigorous& observation);
+
+struct Combined {
+  std::size_t n = 0;                    // solved observations
+  std::optional<double> parallax;       // weighted mean, arcseconds; none for n = 0
+  std::optional<double> parallaxSigma;  // its standard error: 1 / sqrt(sum of weights)
+  std::optional<double> au;             // Earth radii
+  std::optional<double> auSigma;
+  std::optional<double> auKm;
+  std::optional<double> chi2PerDof;  // chi^2 / (n - 1), for n > 1
+};
+// The weighted mean when every observation had a sigma; otherwise the plain
+// mean with no sigma and no chi^2.
+Combined CombinedResult(const Combination& combination);
 
 }  // namespace quorvel::sky

@@ -1,11 +1,14 @@
 #include "sky/cli/command.hpp"
 
 #include <CLI/CLI.hpp>
+#include <fstream>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "sky/cli/format.hpp"
+#include "sky/cli/reduce.hpp"
 #include "sky/sky.hpp"
 
 namespace quorvel::sky::cli {
@@ -58,6 +61,9 @@ struct Arguments {
   bool answers = false;
   bool json = false;
   bool dialogue = false;
+  bool csv = false;
+  std::string log;
+  std::optional<double> sigma;
 };
 
 std::string Almanac(const Arguments& a) {
@@ -87,6 +93,7 @@ std::string Predict(const Arguments& a) {
     rows.push_back(row);
   }
   if (a.json) return PredictJson(rows).dump(2) + "\n";
+  if (a.csv) return PredictCsv(rows);
   if (a.dialogue) return Dialogue(AlmanacAt(rows.front().instant), site1, site2, rows);
   return PredictTable(rows);
 }
@@ -100,6 +107,24 @@ std::string ContactTimes(const Arguments& a) {
   if (!contacts) throw Stop{NoAnswer, "DATE " + a.date + ": no transit of Venus on this date"};
   if (a.json) return ContactsJson(*contacts).dump(2) + "\n";
   return ContactsTable(*contacts);
+}
+
+// The log is read and the results written as it goes; only a usage error
+// ends it with Stop.
+int Reduce(const Arguments& a, std::ostream& out, std::ostream& err) {
+  ReduceRequest request;
+  request.site1 = SiteArgument("--site1", a.site1);
+  request.site2 = SiteArgument("--site2", a.site2);
+  if (a.sigma && !(*a.sigma > 0)) throw Stop{UsageError, "--sigma: must be above 0"};
+  request.sigma = a.sigma;
+  request.format = a.csv ? ReduceFormat::Csv : a.json ? ReduceFormat::Json : ReduceFormat::Table;
+  if (a.log == "-") return ReduceLog(std::cin, "-", request, out, err);
+  std::ifstream file(a.log, std::ios::binary);
+  if (!file) {
+    err << "quorvel-sky: LOG: cannot open " << a.log << "\n";
+    return NoAnswer;
+  }
+  return ReduceLog(file, a.log, request, out, err);
 }
 
 }  // namespace
@@ -130,7 +155,11 @@ int RunSky(int argc, const char* const argv[], std::ostream& out, std::ostream& 
       ->required();
   CLI::Option* dialogue =
       predict->add_flag("--dialogue", a.dialogue, "a complete input for quorvel");
-  predict->add_flag("--json", a.json, "a JSON list, one object per time")->excludes(dialogue);
+  CLI::Option* predictJson =
+      predict->add_flag("--json", a.json, "a JSON list, one object per time")->excludes(dialogue);
+  predict->add_flag("--csv", a.csv, "a log that reduce reads (add noise of your own)")
+      ->excludes(dialogue)
+      ->excludes(predictJson);
 
   CLI::App* contacts = app.add_subcommand(
       "contacts", "Contacts I to IV and greatest transit of the transit touching DATE");
@@ -138,10 +167,27 @@ int RunSky(int argc, const char* const argv[], std::ostream& out, std::ostream& 
   contacts->add_option("--site", a.site, "LAT,LON[,HEIGHT]: for that site, not the Earth's centre");
   contacts->add_flag("--json", a.json, "one JSON object");
 
+  CLI::App* reduce = app.add_subcommand(
+      "reduce", "The astronomical unit from an observing log: classic and rigorous, with sigma");
+  reduce->add_option("--site1", a.site1, "LAT,LON[,HEIGHT]: degrees north, east; metres")
+      ->required();
+  reduce->add_option("--site2", a.site2, "LAT,LON[,HEIGHT]")->required();
+  reduce->add_option("--sigma", a.sigma,
+                     "uncertainty of each coordinate, solar radii, for lines without their own");
+  CLI::Option* reduceCsv = reduce->add_flag("--csv", a.csv, "CSV, one row per observation");
+  reduce->add_flag("--json", a.json, "one JSON object")->excludes(reduceCsv);
+  reduce
+      ->add_option("LOG", a.log,
+                   "CSV or TSV: date,time,x1,y1,x2,y2[,sigma] (UT; solar radii, x east, y north); "
+                   "- reads standard input")
+      ->required();
+
   // CLI11 would only say that a subcommand is required.
   if (const std::string first = argc > 1 ? argv[1] : "-";
-      first[0] != '-' && first != "almanac" && first != "predict" && first != "contacts") {
-    err << "quorvel-sky: unknown command '" << first << "' (almanac, predict or contacts)\n";
+      first[0] != '-' && first != "almanac" && first != "predict" && first != "contacts" &&
+      first != "reduce") {
+    err << "quorvel-sky: unknown command '" << first
+        << "' (almanac, predict, contacts or reduce)\n";
     return UsageError;
   }
   try {
@@ -158,6 +204,7 @@ int RunSky(int argc, const char* const argv[], std::ostream& out, std::ostream& 
   }
 
   try {
+    if (reduce->parsed()) return Reduce(a, out, err);
     std::string text;
     if (almanac->parsed()) {
       text = Almanac(a);

@@ -1,0 +1,485 @@
+#include "sky/cli/reduce.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string_view>
+#include <unordered_map>
+
+#include "astro/conversions.hpp"
+#include "evaluation/number_format.hpp"
+
+namespace quorvel::sky::cli {
+
+namespace {
+
+constexpr double RadiansToDegrees = 57.295779513082320877;
+constexpr std::size_t BufferMax = std::size_t{1} << 20;  // bytes held before spilling to disk
+constexpr std::size_t InstantsKept = 4096;
+
+// ------------------------------------------------------------ numbers in text
+
+// A number as quorvel's number entry reads it: the correctly rounded double
+// of the decimal text (from_chars gives the same).
+double ReadAsQuorvel(std::string_view text) {
+  double value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
+std::string Printed(const char* pattern, double value) {
+  char text[64];
+  const int n = std::snprintf(text, sizeof text, pattern, value);
+  return std::string(text, n < 0 ? 0 : static_cast<std::size_t>(n));
+}
+
+void AppendPadded(std::string& text, std::string_view value, std::size_t width) {
+  if (value.size() < width) text.append(width - value.size(), ' ');
+  text.append(value);
+}
+
+// Fixed-point with `decimals`, right-aligned in width; "-" when not finite.
+void AppendFixed(std::string& text, double value, int decimals, std::size_t width) {
+  char digits[64];
+  std::string_view shown = "-";
+  if (std::isfinite(value)) {
+    const auto printed =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
+    shown = std::string_view(digits, static_cast<std::size_t>(printed.ptr - digits));
+  }
+  AppendPadded(text, shown, width);
+}
+
+// As quorvel's results block writes it, right-aligned in width.
+void AppendAsQuorvel(std::string& text, double value, int fieldWidth, int decimals,
+                     std::size_t width) {
+  if (!std::isfinite(value)) {
+    AppendPadded(text, "-", width);
+    return;
+  }
+  AppendPadded(text, FormatFixed(value, fieldWidth, decimals), width);
+}
+
+// The shortest text that reads back as the same double; empty when not finite.
+void AppendExact(std::string& text, double value) {
+  if (!std::isfinite(value)) return;
+  char digits[32];
+  const auto printed = std::to_chars(digits, digits + sizeof digits, value);
+  text.append(digits, printed.ptr);
+}
+
+void AppendExact(std::string& text, const std::optional<double>& value) {
+  if (value) AppendExact(text, *value);
+}
+
+nlohmann::ordered_json JsonNumber(double value) {
+  return std::isfinite(value) ? nlohmann::ordered_json(value) : nlohmann::ordered_json(nullptr);
+}
+
+nlohmann::ordered_json JsonNumber(const std::optional<double>& value) {
+  return value ? JsonNumber(*value) : nlohmann::ordered_json(nullptr);
+}
+
+// A CSV field: quoted when it holds a comma or a quote.
+void AppendCsvText(std::string& text, std::string_view field) {
+  if (field.find_first_of(",\"") == std::string_view::npos) {
+    text.append(field);
+    return;
+  }
+  text.push_back('"');
+  for (const char c : field) {
+    if (c == '"') text.push_back('"');
+    text.push_back(c);
+  }
+  text.push_back('"');
+}
+
+// ---------------------------------------------------------------- the table
+
+// Column widths of the table.
+constexpr std::size_t DateWidth = 10;
+constexpr std::size_t TimeWidth = 12;
+constexpr std::size_t BetaWidth = 7;
+constexpr std::size_t ClassicParallaxWidth = 9;
+constexpr std::size_t ClassicAuWidth = 8;
+constexpr std::size_t ParallaxWidth = 12;
+constexpr std::size_t ParallaxSigmaWidth = 11;
+constexpr std::size_t AuWidth = 11;
+constexpr std::size_t AuSigmaWidth = 11;
+constexpr std::size_t KmWidth = 12;
+
+void AppendLeft(std::string& text, std::string_view value, std::size_t width) {
+  text.append(value);
+  if (value.size() < width) text.append(width - value.size(), ' ');
+}
+
+// ------------------------------------------------------------ the temporary
+
+// Text held back until the whole log has proved valid: in memory up to
+// BufferMax, then in an unnamed temporary file.
+struct HeldText {
+  std::string text;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> spill{nullptr, std::fclose};
+};
+
+bool Spill(HeldText& held) {
+  if (!held.spill) held.spill.reset(std::tmpfile());
+  if (!held.spill) return false;
+  const bool written =
+      std::fwrite(held.text.data(), 1, held.text.size(), held.spill.get()) == held.text.size();
+  held.text.clear();
+  return written;
+}
+
+bool Release(HeldText& held, std::ostream& out) {
+  if (held.spill) {
+    if (std::fflush(held.spill.get()) != 0) return false;
+    std::rewind(held.spill.get());
+    std::array<char, 1 << 16> block{};
+    for (;;) {
+      const std::size_t n = std::fread(block.data(), 1, block.size(), held.spill.get());
+      out.write(block.data(), static_cast<std::streamsize>(n));
+      if (n < block.size()) break;
+    }
+    if (std::ferror(held.spill.get())) return false;
+  }
+  out << held.text << std::flush;
+  return static_cast<bool>(out);
+}
+
+// ------------------------------------------------------------- the instants
+
+struct InstantKey {
+  int date = 0;  // yyyymmdd
+  double seconds = 0;
+  bool operator==(const InstantKey&) const = default;
+};
+
+struct InstantKeyHash {
+  std::size_t operator()(const InstantKey& key) const {
+    return std::hash<double>()(key.seconds) * 31 + std::hash<int>()(key.date);
+  }
+};
+
+int DateKey(const CalendarDate& date) {
+  return date.year * 10000 + date.month * 100 + date.day;
+}
+
+}  // namespace
+
+InstantReduction ReductionAt(const Instant& instant, const DayNutation& nutation, const Site& site1,
+                             const Site& site2) {
+  InstantReduction r;
+  r.instant = instant;
+  const Ephemeris ephemeris = EphemerisAt(instant, nutation);
+  r.geometry = GeometryOf(ephemeris, site1, site2);
+
+  // The answers of almanac --answers, line by line, read as quorvel reads them.
+  const std::string answers = AlmanacAnswers(AlmanacFrom(ephemeris));
+  std::array<std::string_view, 6> line{};
+  std::string_view rest = answers;
+  for (std::string_view& l : line) {
+    const std::size_t end = rest.find('\n');
+    l = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+  }
+  ParallaxInputs& run = r.classicRun;
+  run.sunVector = PolarToCart(
+      PolarCoord{1.0, ReadAsQuorvel(line[0]) * DegToRad, ReadAsQuorvel(line[1]) * DegToRad});
+  run.sunRadius = ReadAsQuorvel(line[2]) / ArcminutesPerDegree * DegToRad;
+  run.siderealAt0 = HmsToRadians(line[3]);
+  run.sunDistance = ReadAsQuorvel(line[4]);
+  run.radiusRatio = ReadAsQuorvel(line[5]);
+  // The sites as predict --dialogue writes them.
+  const auto degrees = [](double radians) {
+    return ReadAsQuorvel(Printed("%.6f", radians * RadiansToDegrees)) * DegToRad;
+  };
+  run.lat1 = degrees(site1.latitude);
+  run.lon1 = degrees(site1.longitude);
+  run.lat2 = degrees(site2.latitude);
+  run.lon2 = degrees(site2.longitude);
+  r.classicTime =
+      HhMmToHours(ReadAsQuorvel(DialogueTime(instant.utSeconds))) * HoursToDegrees * DegToRad;
+  return r;
+}
+
+Classic ClassicOf(const InstantReduction& at, const Observation& o) {
+  const ParallaxResult r = ParallaxOfPass(at.classicRun, {at.classicTime, o.x1, o.y1, o.x2, o.y2});
+  return {r.beta, r.parallax, EarthRadiiPerUnit(r.parallax)};
+}
+
+ObservationResult ReduceObservation(const InstantReduction& at, const Observation& o,
+                                    std::optional<double> sigma) {
+  ObservationResult result;
+  result.classic = ClassicOf(at, o);
+  const double dx = o.x1 - o.x2;
+  const double dy = o.y1 - o.y2;
+  result.rigorous =
+      SolveParallax(at.geometry, std::sqrt(dx * dx + dy * dy), o.sigma ? o.sigma : sigma);
+  return result;
+}
+
+void AppendHead(std::string& text, ReduceFormat format) {
+  switch (format) {
+    case ReduceFormat::Table:
+      AppendLeft(text, "date", DateWidth + 2);
+      AppendLeft(text, "time (UT)", TimeWidth);
+      AppendPadded(text, "beta\"", BetaWidth);
+      AppendPadded(text, "classic\"", ClassicParallaxWidth);
+      AppendPadded(text, "AU (RE)", ClassicAuWidth);
+      AppendPadded(text, "parallax\"", ParallaxWidth);
+      AppendPadded(text, "sigma\"", ParallaxSigmaWidth);
+      AppendPadded(text, "AU (RE)", AuWidth);
+      AppendPadded(text, "sigma (RE)", AuSigmaWidth);
+      AppendPadded(text, "AU (km)", KmWidth);
+      text += "\n";
+      return;
+    case ReduceFormat::Csv:
+      text +=
+          "date,time,betaArcsec,classicParallax,classicAu,parallax,parallaxSigma,au,auSigma,"
+          "auKm,n,chi2PerDof,problem\n";
+      return;
+    case ReduceFormat::Json: text += "{\n  \"observations\": ["; return;
+  }
+}
+
+void AppendRow(std::string& text, ReduceFormat format, const Observation& o,
+               const ObservationResult& result, bool first) {
+  const Classic& c = result.classic;
+  const Rigorous& r = result.rigorous;
+  switch (format) {
+    case ReduceFormat::Table:
+      AppendLeft(text, o.date, DateWidth + 2);
+      AppendLeft(text, o.time, TimeWidth);
+      // quorvel's own fields: beta 5.1, parallax 4.1, AU 5.0.
+      AppendAsQuorvel(text, c.beta, 5, 1, BetaWidth);
+      AppendAsQuorvel(text, c.parallax, 4, 1, ClassicParallaxWidth);
+      AppendAsQuorvel(text, c.au, 5, 0, ClassicAuWidth);
+      if (!r.solved) {
+        text += "    no result: ";
+        text += r.problem;
+      } else {
+        AppendFixed(text, r.parallax, 6, ParallaxWidth);
+        AppendFixed(text, r.parallaxSigma.value_or(NAN), 6, ParallaxSigmaWidth);
+        AppendFixed(text, r.au, 2, AuWidth);
+        AppendFixed(text, r.auSigma.value_or(NAN), 2, AuSigmaWidth);
+        AppendFixed(text, r.auKm, 0, KmWidth);
+      }
+      text += "\n";
+      return;
+    case ReduceFormat::Csv:
+      AppendCsvText(text, o.date);
+      text += ',';
+      AppendCsvText(text, o.time);
+      for (const double value : {c.beta, c.parallax, c.au}) {
+        text += ',';
+        AppendExact(text, value);
+      }
+      text += ',';
+      if (r.solved) {
+        AppendExact(text, r.parallax);
+        text += ',';
+        AppendExact(text, r.parallaxSigma);
+        text += ',';
+        AppendExact(text, r.au);
+        text += ',';
+        AppendExact(text, r.auSigma);
+        text += ',';
+        AppendExact(text, r.auKm);
+        text += ",,,\n";
+      } else {
+        text += ",,,,,,,";
+        AppendCsvText(text, r.problem);
+        text += '\n';
+      }
+      return;
+    case ReduceFormat::Json: {
+      const nlohmann::ordered_json item = {
+          {"date", o.date},
+          {"time", o.time},
+          {"betaArcsec", JsonNumber(c.beta)},
+          {"classicParallax", JsonNumber(c.parallax)},
+          {"classicAu", JsonNumber(c.au)},
+          {"parallax", r.solved ? JsonNumber(r.parallax) : nullptr},
+          {"parallaxSigma", r.solved ? JsonNumber(r.parallaxSigma) : nullptr},
+          {"au", r.solved ? JsonNumber(r.au) : nullptr},
+          {"auSigma", r.solved ? JsonNumber(r.auSigma) : nullptr},
+          {"auKm", r.solved ? JsonNumber(r.auKm) : nullptr}};
+      text += first ? "\n    " : ",\n    ";
+      text += item.dump();
+      return;
+    }
+  }
+}
+
+void AppendEnd(std::string& text, ReduceFormat format, const Combined& c) {
+  switch (format) {
+    case ReduceFormat::Table: {
+      text += "\ncombined: " + std::to_string(c.n) +
+              (c.n == 1 ? " observation with a result" : " observations with a result");
+      if (!c.parallax) {
+        text += "\n";
+        return;
+      }
+      text += c.parallaxSigma ? ", weighted by 1/sigma^2\n"
+                              : ", plain mean (not every line has a sigma: no error bar)\n";
+      const auto plusMinus = [&text](const std::optional<double>& sigma, int decimals) {
+        if (!sigma) return;
+        text += " +/- ";
+        AppendFixed(text, *sigma, decimals, 0);
+      };
+      text += "  parallax  ";
+      AppendFixed(text, *c.parallax, 6, 12);
+      plusMinus(c.parallaxSigma, 6);
+      text += " arcsec\n  AU        ";
+      AppendFixed(text, *c.au, 2, 12);
+      plusMinus(c.auSigma, 2);
+      text += " Earth radii of 6378.1366 km\n  AU        ";
+      AppendFixed(text, *c.auKm, 0, 12);
+      if (c.auSigma) plusMinus(*c.auSigma * EarthRadiusKm, 0);
+      text += " km\n";
+      if (c.chi2PerDof) {
+        text += "  chi2/dof  ";
+        AppendFixed(text, *c.chi2PerDof, 2, 12);
+        text += "   (near 1 when the observations agree within their sigma)\n";
+      }
+      return;
+    }
+    case ReduceFormat::Csv:
+      text += "combined,,,,,";
+      AppendExact(text, c.parallax);
+      text += ',';
+      AppendExact(text, c.parallaxSigma);
+      text += ',';
+      AppendExact(text, c.au);
+      text += ',';
+      AppendExact(text, c.auSigma);
+      text += ',';
+      AppendExact(text, c.auKm);
+      text += ',' + std::to_string(c.n) + ',';
+      AppendExact(text, c.chi2PerDof);
+      text += ",\n";
+      return;
+    case ReduceFormat::Json: {
+      const nlohmann::ordered_json combined = {{"n", c.n},
+                                               {"parallax", JsonNumber(c.parallax)},
+                                               {"parallaxSigma", JsonNumber(c.parallaxSigma)},
+                                               {"au", JsonNumber(c.au)},
+                                               {"auSigma", JsonNumber(c.auSigma)},
+                                               {"auKm", JsonNumber(c.auKm)},
+                                               {"chi2PerDof", JsonNumber(c.chi2PerDof)}};
+      text += "\n  ],\n  \"combined\": " + combined.dump() + "\n}\n";
+      return;
+    }
+  }
+}
+
+int ReduceLog(std::istream& in, const std::string& name, const ReduceRequest& request,
+              std::ostream& out, std::ostream& err) {
+  const auto fail = [&err, &name](std::size_t lineNumber, const LogProblem& problem) {
+    err << name << ':' << lineNumber << ": ";
+    if (!problem.column.empty()) err << "column " << problem.column << ": ";
+    err << problem.what << "\n";
+    return 1;
+  };
+
+  HeldText held;
+  AppendHead(held.text, request.format);
+  std::optional<LogLayout> layout;
+  TransitCache transits;
+  std::vector<DayNutation> nutations;
+  std::unordered_map<InstantKey, InstantReduction, InstantKeyHash> instants;
+  Combination combination;
+  std::size_t observations = 0;
+  std::size_t lineNumber = 0;
+
+  for (std::string line; std::getline(in, line);) {
+    ++lineNumber;
+    if (IsLogComment(line)) continue;
+    if (!layout) {
+      const LogHeaderText header = ReadLogHeader(line);
+      if (!header.layout) return fail(lineNumber, header.problem);
+      layout = header.layout;
+      continue;
+    }
+    const ObservationText read = ReadObservation(line, *layout);
+    if (!read.observation) return fail(lineNumber, read.problem);
+    const Observation& o = *read.observation;
+
+    const InstantKey key{DateKey(o.day), o.seconds};
+    auto known = instants.find(key);
+    if (known == instants.end()) {
+      const std::optional<Instant> instant = InstantAt(o.day, o.seconds);
+      if (!instant) {
+        return fail(lineNumber,
+                    {"date", o.date + " lies outside the years " + std::to_string(FirstYear) +
+                                 " to " + std::to_string(LastYear)});
+      }
+      if (!NearTransit(*instant, transits)) {
+        return fail(lineNumber, {"time", o.date + " " + o.time +
+                                             " is more than a day away from a transit of Venus"});
+      }
+      auto nutation = std::find_if(nutations.begin(), nutations.end(), [&](const DayNutation& n) {
+        return DateKey(n.date) == DateKey(instant->date);
+      });
+      if (nutation == nutations.end()) {
+        nutations.push_back(NutationOn(instant->date).value_or(DayNutation{}));
+        nutation = nutations.end() - 1;
+      }
+      if (instants.size() >= InstantsKept) instants.clear();
+      known = instants.emplace(key, ReductionAt(*instant, *nutation, request.site1, request.site2))
+                  .first;
+    }
+
+    const ObservationResult result = ReduceObservation(known->second, o, request.sigma);
+    Combine(combination, result.rigorous);
+    AppendRow(held.text, request.format, o, result, observations == 0);
+    ++observations;
+    if (held.text.size() > BufferMax && !Spill(held)) {
+      err << name << ": no room for a temporary file to hold the results\n";
+      return 1;
+    }
+  }
+  if (in.bad()) {
+    err << name << ": cannot be read\n";
+    return 1;
+  }
+  if (observations == 0) {
+    err << name << ':' << lineNumber << ": the log holds no observation\n";
+    return 1;
+  }
+  AppendEnd(held.text, request.format, CombinedResult(combination));
+  return Release(held, out) ? 0 : 1;
+}
+
+std::string PredictCsv(const std::vector<PredictRow>& rows) {
+  std::string text = "date,time,x1,y1,x2,y2,sunAlt1,sunAlt2,phase1,phase2\n";
+  for (const PredictRow& row : rows) {
+    const Instant& at = row.instant;
+    char line[256];
+    const double whole = std::floor(at.utSeconds);
+    const auto s = static_cast<long>(whole);
+    int n = std::snprintf(line, sizeof line, "%04d-%02d-%02d,%02ld:%02ld:%02ld", at.date.year,
+                          at.date.month, at.date.day, s / 3600, s / 60 % 60, s % 60);
+    text.append(line, static_cast<std::size_t>(std::max(n, 0)));
+    if (at.utSeconds != whole) {
+      // Decimals of the second, as many as it has (to a microsecond).
+      std::string fraction = Printed("%.6f", at.utSeconds - whole).substr(1);
+      while (fraction.back() == '0') fraction.pop_back();
+      if (fraction != ".") text += fraction;
+    }
+    const Disc& d1 = row.discs.site1;
+    const Disc& d2 = row.discs.site2;
+    n = std::snprintf(line, sizeof line, ",%.10f,%.10f,%.10f,%.10f,%.2f,%.2f,%s,%s\n", d1.x, d1.y,
+                      d2.x, d2.y, d1.sunAltitude, d2.sunAltitude, PhaseName(d1.phase).c_str(),
+                      PhaseName(d2.phase).c_str());
+    text.append(line, static_cast<std::size_t>(std::max(n, 0)));
+  }
+  return text;
+}
+
+}  // namespace quorvel::sky::cli

@@ -1,0 +1,83 @@
+// quorvel-sky reduce: an observing log reduced twice, the classic way (what
+// quorvel's dialogue prints) and rigorously, with the combined result; and
+// predict's positions as a log that reduce reads.
+#pragma once
+
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "evaluation/classic_parallax.hpp"
+#include "sky/cli/format.hpp"
+#include "sky/sky.hpp"
+
+namespace quorvel::sky::cli {
+
+// What quorvel's dialogue prints for an observation: beta, the parallax and
+// the astronomical unit. Where quorvel would stop with its fatal report (a
+// baseline parallel to the Sun, a zero parallax) a value is not finite.
+struct Classic {
+  double beta = 0;      // arcseconds
+  double parallax = 0;  // arcseconds
+  double au = 0;        // Earth radii
+};
+
+// What serves every observation at one instant.
+struct InstantReduction {
+  Instant instant;
+  ReductionGeometry geometry;
+  // quorvel's once-per-run inputs as it reads the almanac's answers at the
+  // instant (almanac --answers) and the two sites (as predict --dialogue
+  // writes them), and the time as it reads DialogueTime of the instant.
+  ParallaxInputs classicRun;
+  double classicTime = 0;  // radians
+};
+
+// The instant's geometry and classic inputs. The nutation must be that of
+// the instant's UT date (as almanac uses it).
+InstantReduction ReductionAt(const Instant& instant, const DayNutation& nutation, const Site& site1,
+                             const Site& site2);
+
+Classic ClassicOf(const InstantReduction& at, const Observation& observation);
+
+struct ObservationResult {
+  Classic classic;
+  Rigorous rigorous;
+};
+
+// Both results of one observation; sigma when the log gives none.
+ObservationResult ReduceObservation(const InstantReduction& at, const Observation& observation,
+                                    std::optional<double> sigma);
+
+enum class ReduceFormat { Table, Csv, Json };
+
+// The output in three parts, appended to `text`: the head, one row per
+// observation (`first` for the first), the combined result at the end.
+void AppendHead(std::string& text, ReduceFormat format);
+void AppendRow(std::string& text, ReduceFormat format, const Observation& observation,
+               const ObservationResult& result, bool first);
+void AppendEnd(std::string& text, ReduceFormat format, const Combined& combined);
+
+struct ReduceRequest {
+  Site site1;
+  Site site2;
+  std::optional<double> sigma;  // --sigma: for lines without their own
+  ReduceFormat format = ReduceFormat::Table;
+};
+
+// Reads the log from `in` (named `name` in messages), reduces it line by line
+// in constant memory and writes the result to `out` only once the whole log
+// has proved valid; until then it waits in a buffer that spills to a
+// temporary file. A bad line: `name:LINE: column NAME: what is wrong` on
+// `err`, nothing on `out`, status 1. Returns the exit status.
+int ReduceLog(std::istream& in, const std::string& name, const ReduceRequest& request,
+              std::ostream& out, std::ostream& err);
+
+// predict's rows as a log for reduce: a header, then date, time (the instant
+// in UT, seconds with decimals when it has them), x1, y1, x2, y2 to 1e-10
+// solar radii, and the Sun's altitudes and the phases, which reduce ignores.
+std::string PredictCsv(const std::vector<PredictRow>& rows);
+
+}  // namespace quorvel::sky::cli

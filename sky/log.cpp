@@ -1,0 +1,188 @@
+// The observing log: its header and its rows, read from text.
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <system_error>
+
+#include "sky/sky.hpp"
+
+namespace quorvel::sky {
+
+namespace {
+
+constexpr std::array<std::string_view, LogColumnCount> ColumnNames = {"date", "time", "x1",   "y1",
+                                                                      "x2",   "y2",   "sigma"};
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r')) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+// Calls take(index, field) for each field, trimmed; returns the count.
+template <typename Take>
+std::size_t EachField(std::string_view line, char separator, Take take) {
+  std::size_t index = 0;
+  for (;;) {
+    const std::size_t at = line.find(separator);
+    take(index++, Trim(line.substr(0, at)));
+    if (at == std::string_view::npos) return index;
+    line.remove_prefix(at + 1);
+  }
+}
+
+// A decimal number, the whole text: an optional sign, digits with an optional
+// point, an optional exponent; finite.
+std::optional<double> Number(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || text.front() == '+') return std::nullopt;
+  double value = 0;
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+LogProblem Problem(LogColumn column, std::string what) {
+  return {std::string(LogColumnName(column)), std::move(what)};
+}
+
+std::string Quoted(std::string_view text) {
+  return "'" + std::string(text) + "'";
+}
+
+}  // namespace
+
+std::string_view LogColumnName(LogColumn column) {
+  return ColumnNames[static_cast<std::size_t>(column)];
+}
+
+bool IsLogComment(std::string_view line) {
+  line = Trim(line);
+  return line.empty() || line.front() == '#';
+}
+
+LogHeaderText ReadLogHeader(std::string_view line) {
+  LogHeaderText result;
+  LogLayout layout;
+  layout.separator = line.find('\t') != std::string_view::npos ? '\t' : ',';
+  layout.field.fill(NoField);
+  std::string duplicate;
+  layout.fields = EachField(line, layout.separator, [&](std::size_t index, std::string_view name) {
+    for (std::size_t k = 0; k < LogColumnCount; ++k) {
+      if (name != ColumnNames[k]) continue;
+      if (layout.field[k] != NoField) duplicate = name;
+      layout.field[k] = index;
+    }
+  });
+  if (!duplicate.empty()) {
+    result.problem = {duplicate, "appears twice in the header"};
+    return result;
+  }
+  for (std::size_t k = 0; k < LogColumnCount; ++k) {
+    if (layout.field[k] == NoField && static_cast<LogColumn>(k) != LogColumn::Sigma) {
+      result.problem = {std::string(ColumnNames[k]),
+                        "missing from the header (it needs date, time, x1, y1, x2, y2 and "
+                        "may have sigma)"};
+      return result;
+    }
+  }
+  result.layout = layout;
+  return result;
+}
+
+ObservationText ReadObservation(std::string_view line, const LogLayout& layout) {
+  ObservationText result;
+  std::array<std::string_view, LogColumnCount> text{};
+  const std::size_t fields =
+      EachField(line, layout.separator, [&](std::size_t index, std::string_view field) {
+        for (std::size_t k = 0; k < LogColumnCount; ++k) {
+          if (layout.field[k] == index) text[k] = field;
+        }
+      });
+  if (fields != layout.fields) {
+    result.problem = {"", std::to_string(fields) + " fields where the header has " +
+                              std::to_string(layout.fields)};
+    return result;
+  }
+  const auto at = [&text](LogColumn column) { return text[static_cast<std::size_t>(column)]; };
+
+  Observation o;
+  o.date = at(LogColumn::Date);
+  o.time = at(LogColumn::Time);
+  const std::optional<CalendarDate> day = ParseDate(o.date);
+  if (!day) {
+    result.problem = Problem(LogColumn::Date, Quoted(o.date) + " is not a date (YYYY-MM-DD)");
+    return result;
+  }
+  o.day = *day;
+  const std::optional<double> seconds = ParseTime(o.time);
+  if (!seconds) {
+    result.problem =
+        Problem(LogColumn::Time, Quoted(o.time) + " is not a time (hh:mm or hh:mm:ss, UT)");
+    return result;
+  }
+  o.seconds = *seconds;
+
+  double* const coordinates[] = {&o.x1, &o.y1, &o.x2, &o.y2};
+  const LogColumn names[] = {LogColumn::X1, LogColumn::Y1, LogColumn::X2, LogColumn::Y2};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const std::optional<double> value = Number(at(names[i]));
+    if (!value) {
+      result.problem = Problem(names[i], Quoted(at(names[i])) + " is not a number");
+      return result;
+    }
+    if (std::fabs(*value) > MaxDiscCoordinate) {
+      result.problem = Problem(
+          names[i], std::string(at(names[i])) + " solar radii lies beyond 1.5, far off the disc");
+      return result;
+    }
+    *coordinates[i] = *value;
+  }
+
+  if (layout.field[static_cast<std::size_t>(LogColumn::Sigma)] != NoField &&
+      !at(LogColumn::Sigma).empty()) {
+    const std::optional<double> sigma = Number(at(LogColumn::Sigma));
+    if (!sigma) {
+      result.problem = Problem(LogColumn::Sigma, Quoted(at(LogColumn::Sigma)) + " is not a number");
+      return result;
+    }
+    if (!(*sigma > 0)) {
+      result.problem = Problem(LogColumn::Sigma, std::string(at(LogColumn::Sigma)) +
+                                                     " is not above 0: an uncertainty must be");
+      return result;
+    }
+    o.sigma = *sigma;
+  }
+  result.observation = std::move(o);
+  return result;
+}
+
+bool NearTransit(const Instant& instant, TransitCache& cache) {
+  const auto transitOn = [&cache](const CalendarDate& date) -> const std::optional<Contacts>& {
+    for (const auto& [day, transit] : cache.days) {
+      if (day.year == date.year && day.month == date.month && day.day == date.day) return transit;
+    }
+    cache.days.emplace_back(date, ContactsOn(date, std::nullopt));
+    return cache.days.back().second;
+  };
+  const auto daysAfter = [&instant](const Instant& other) {
+    return (instant.ut.whole - other.ut.whole) + (instant.ut.fraction - other.ut.fraction);
+  };
+  for (const double offset : {-1.0, 0.0, 1.0}) {
+    const std::optional<Instant> day = Later(instant, offset);
+    if (!day) continue;
+    const std::optional<Contacts>& transit = transitOn(day->date);
+    if (!transit || !transit->contact1 || !transit->contact4) continue;
+    if (daysAfter(*transit->contact1) >= -1 && daysAfter(*transit->contact4) <= 1) return true;
+  }
+  return false;
+}
+
+}  // namespace quorvel::sky

@@ -1,0 +1,462 @@
+// quorvel-sky reduce: accuracy on the 2012 transit data (computed outside this
+// project), the classic column against the built quorvel itself, the round
+// trip through predict, the error bar on simulated logs, and bad logs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "evaluation/number_format.hpp"
+#include "sky/cli/command.hpp"
+#include "sky/cli/reduce.hpp"
+#include "sky/sky.hpp"
+#include "tests/program_run.hpp"
+
+namespace sky = quorvel::sky;
+namespace cli = quorvel::sky::cli;
+
+namespace {
+
+constexpr double Degrees = 0.017453292519943295769;
+constexpr double TrueAu = 23454.79;  // Earth radii: the data's true_au_re
+
+// ------------------------------------------------------------ the 2012 data
+
+struct Row {
+  std::map<std::string, std::string> field;
+  const std::string& Text(const std::string& name) const { return field.at(name); }
+  double Number(const std::string& name) const { return std::stod(field.at(name)); }
+};
+
+std::vector<Row> ReadRows() {
+  std::ifstream in(QUORVEL_VALIDATION_DATA);
+  std::string line;
+  std::getline(in, line);
+  std::vector<std::string> header;
+  std::istringstream names(line);
+  for (std::string name; std::getline(names, name, '\t');) header.push_back(name);
+  std::vector<Row> rows;
+  while (std::getline(in, line)) {
+    std::istringstream values(line);
+    Row row;
+    std::size_t i = 0;
+    for (std::string value; std::getline(values, value, '\t') && i < header.size(); ++i) {
+      row.field[header[i]] = value;
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The row as a log line: hh.mm is June 5 from noon on, June 6 before.
+std::string LogLineOf(const Row& row) {
+  const std::string& hhmm = row.Text("time");
+  const int hours = std::stoi(hhmm.substr(0, 2));
+  return std::string(hours >= 12 ? "2012-06-05" : "2012-06-06") + "," + hhmm.substr(0, 2) + ":" +
+         hhmm.substr(3, 2) + "," + row.Text("x1") + "," + row.Text("y1") + "," + row.Text("x2") +
+         "," + row.Text("y2") + "\n";
+}
+
+cli::ReduceRequest RequestOf(const Row& row, cli::ReduceFormat format) {
+  cli::ReduceRequest request;
+  request.site1 = {row.Number("lat1") * Degrees, row.Number("lon1") * Degrees, 0};
+  request.site2 = {row.Number("lat2") * Degrees, row.Number("lon2") * Degrees, 0};
+  request.format = format;
+  return request;
+}
+
+struct Reduced {
+  int status = 0;
+  std::string out;
+  std::string err;
+};
+
+Reduced Reduce(const std::string& log, const cli::ReduceRequest& request,
+               const std::string& name = "log.csv") {
+  std::istringstream in(log);
+  std::ostringstream out;
+  std::ostringstream err;
+  Reduced r;
+  r.status = cli::ReduceLog(in, name, request, out, err);
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
+nlohmann::json ReduceJson(const std::string& log, cli::ReduceRequest request) {
+  request.format = cli::ReduceFormat::Json;
+  const Reduced r = Reduce(log, request);
+  EXPECT_EQ(r.status, 0) << r.err;
+  return nlohmann::json::parse(r.out);
+}
+
+// The positions of the data are noise-free but rounded to 1e-7 solar radii.
+// On a long baseline (a displacement of 15" to 35", 0.016 to 0.036 solar
+// radii) that rounding moves the separation, and so the astronomical unit, by
+// at most 1e-5 of itself, and the geometry of the two ephemerides differs by
+// less than 1e-5 solar radii in the difference of the positions, 3e-5 of the
+// displacement on the shortest of these baselines: 0.01 % holds both. On
+// close pairs (0.25" to 1.3") the same rounding and difference weigh 30 to 150
+// times more: 0.2 %.
+constexpr double LongTolerance = 1e-4;
+constexpr double CloseTolerance = 2e-3;
+
+TEST(Reduce, RigorousAuOnEveryCaseOf2012) {
+  const std::vector<Row> rows = ReadRows();
+  ASSERT_EQ(rows.size(), 31U);
+  double worstLong = 0;
+  double worstClose = 0;
+  for (const Row& row : rows) {
+    const std::string id = row.Text("id");
+    const nlohmann::json result =
+        ReduceJson("date,time,x1,y1,x2,y2\n" + LogLineOf(row), RequestOf(row, {}));
+    const nlohmann::json& o = result.at("observations").at(0);
+    ASSERT_TRUE(o.at("au").is_number()) << id;
+    const double off = std::fabs(o.at("au").get<double>() / TrueAu - 1);
+    const bool close = row.Text("kind") == "close";
+    EXPECT_LE(off, close ? CloseTolerance : LongTolerance) << id;
+    (close ? worstClose : worstLong) = std::max(close ? worstClose : worstLong, off);
+    EXPECT_NEAR(o.at("parallax").get<double>() * o.at("au").get<double>(), sky::ArcsecondsPerRadian,
+                1e-6)
+        << id;
+    EXPECT_NEAR(o.at("auKm").get<double>(), o.at("au").get<double>() * sky::EarthRadiusKm, 1e-3)
+        << id;
+  }
+  std::printf("worst rigorous AU: %.2e long pairs, %.2e close pairs\n", worstLong, worstClose);
+}
+
+// The text after `label` in quorvel's output, up to `end`.
+std::string After(const std::string& output, const std::string& label, const std::string& end) {
+  const std::size_t at = output.find(label);
+  if (at == std::string::npos) return "(missing " + label + ")";
+  const std::size_t from = at + label.size();
+  return output.substr(from, output.find(end, from) - from);
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+std::string Trimmed(const std::string& text) {
+  const std::vector<std::string> words = Words(text);
+  return words.empty() ? "" : words.front();
+}
+
+// The classic columns are what the built quorvel prints when fed the
+// almanac's answers at that instant (almanac --answers), the two sites (as
+// predict --dialogue writes them), the time (likewise) and the same position
+// texts: digit for digit, in the table and from the values in JSON.
+TEST(Reduce, ClassicColumnIsWhatQuorvelPrints) {
+  quorvel::testing::TemporaryDirectory work;
+  for (const Row& row : ReadRows()) {
+    const std::string id = row.Text("id");
+    const std::string line = LogLineOf(row);
+    const cli::ReduceRequest request = RequestOf(row, cli::ReduceFormat::Table);
+
+    // The dialogue's input, made with quorvel-sky's own commands' text.
+    const sky::CalendarDate date = *sky::ParseDate(line.substr(0, 10));
+    const sky::Instant instant = *sky::InstantAt(date, *sky::ParseTime(line.substr(11, 5)));
+    std::string input = cli::AlmanacAnswers(sky::AlmanacAt(instant));
+    char sites[200];
+    std::snprintf(sites, sizeof sites, "%.6f\n%.6f\n%.6f\n%.6f\n", request.site1.latitude / Degrees,
+                  request.site1.longitude / Degrees, request.site2.latitude / Degrees,
+                  request.site2.longitude / Degrees);
+    input += sites + cli::DialogueTime(instant.utSeconds) + "\n" + row.Text("x1") + "\n" +
+             row.Text("y1") + "\n" + row.Text("x2") + "\n" + row.Text("y2") + "\n";
+    quorvel::testing::WriteFile(work.path / "input", input);
+    const quorvel::testing::ProgramRun run =
+        quorvel::testing::RunProgram({work.path, work.path / "input"});
+    ASSERT_EQ(run.status, 0) << id << run.errors;
+    const std::string beta = After(run.output, "Parallactic displacement beta :", "\"");
+    const std::string parallax = After(run.output, "Parallax of the Sun piS :", "\"");
+    const std::string au = After(run.output, "1 Astronomical Unit (AU) : ", " RE");
+
+    const Reduced table = Reduce("date,time,x1,y1,x2,y2\n" + line, request);
+    ASSERT_EQ(table.status, 0) << id << table.err;
+    const std::string tableRow = table.out.substr(table.out.find('\n') + 1);
+    const std::vector<std::string> words = Words(tableRow.substr(0, tableRow.find('\n')));
+    ASSERT_GE(words.size(), 5U) << id << tableRow;
+    EXPECT_EQ(words[2], Trimmed(beta)) << id;
+    EXPECT_EQ(words[3], Trimmed(parallax)) << id;
+    EXPECT_EQ(words[4], Trimmed(au)) << id;
+
+    const nlohmann::json json = ReduceJson("date,time,x1,y1,x2,y2\n" + line, request);
+    const nlohmann::json& o = json.at("observations").at(0);
+    EXPECT_EQ(quorvel::FormatFixed(o.at("betaArcsec").get<double>(), 5, 1), beta) << id;
+    EXPECT_EQ(quorvel::FormatFixed(o.at("classicParallax").get<double>(), 4, 1), parallax) << id;
+    EXPECT_EQ(quorvel::FormatFixed(o.at("classicAu").get<double>(), 5, 0), au) << id;
+  }
+}
+
+// --------------------------------------------------------------- round trip
+
+// predict's own positions, written by predict --csv and read by reduce, give
+// back the parallax the ephemeris assumes, to 1e-6 (the CSV's 1e-10 solar
+// radii are 3e-9 of the smallest displacement here).
+TEST(Reduce, RoundTripThroughPredict) {
+  struct Pair {
+    const char* name;
+    sky::Site site1;
+    sky::Site site2;
+  };
+  const Pair pairs[] = {
+      {"Sydney/Anchorage",
+       {-33.862 * Degrees, 151.205 * Degrees, 0},
+       {61.167 * Degrees, -149.983 * Degrees, 0}},
+      {"Tokyo/Osaka, with heights",
+       {35.69 * Degrees, 139.692 * Degrees, 40},
+       {34.694 * Degrees, 135.502 * Degrees, 3000}},
+      {"Perth/Auckland",
+       {-31.953 * Degrees, 115.857 * Degrees, 0},
+       {-36.848 * Degrees, 174.763 * Degrees, 0}},
+  };
+  const double trueParallax = sky::ArcsecondsPerRadian / sky::TrueAuEarthRadii;
+  for (const Pair& pair : pairs) {
+    SCOPED_TRACE(pair.name);
+    std::vector<cli::PredictRow> rows;
+    for (const double seconds : {82800.0, 86400.0 + 3600, 86400.0 + 7230.25, 86400.0 + 14400}) {
+      cli::PredictRow row;
+      row.seconds = seconds;
+      row.instant = *sky::InstantAt({2012, 6, 5}, seconds);
+      row.discs = sky::DiscAt(row.instant, pair.site1, pair.site2);
+      rows.push_back(row);
+    }
+    cli::ReduceRequest request;
+    request.site1 = pair.site1;
+    request.site2 = pair.site2;
+    const nlohmann::json json = ReduceJson(cli::PredictCsv(rows), request);
+    ASSERT_EQ(json.at("observations").size(), rows.size());
+    for (const nlohmann::json& o : json.at("observations")) {
+      EXPECT_NEAR(o.at("parallax").get<double>() / trueParallax, 1, 1e-6) << o.dump();
+      EXPECT_TRUE(o.at("parallaxSigma").is_null());
+      EXPECT_TRUE(o.at("auSigma").is_null());
+    }
+    EXPECT_NEAR(json.at("combined").at("parallax").get<double>() / trueParallax, 1, 1e-6);
+  }
+}
+
+// ----------------------------------------------------------- the error bar
+
+// 1,000 simulated logs of ten passes each, Gaussian noise of a stated sigma on
+// every coordinate (seeded): the spread of the combined AU is what its
+// reported sigma says, and chi^2 per degree of freedom averages 1. With 1,000
+// logs the spread itself is known to 2.2 % and the mean chi^2/dof (9 degrees
+// of freedom) to 1.5 %: 10 % is four to six of those.
+TEST(Reduce, SigmaAgreesWithTheScatterOfSimulatedLogs) {
+  const sky::Site sydney{-33.862 * Degrees, 151.205 * Degrees, 0};
+  const sky::Site anchorage{61.167 * Degrees, -149.983 * Degrees, 0};
+  constexpr double Sigma = 0.002;  // solar radii, about 2"
+  struct Pass {
+    sky::ReductionGeometry geometry;
+    sky::DiscPair truth;
+  };
+  std::vector<Pass> passes;
+  for (int i = 0; i < 10; ++i) {
+    const sky::Instant instant = *sky::InstantAt({2012, 6, 5}, 82800.0 + i * 1800);
+    const sky::Ephemeris e = sky::EphemerisAt(instant);
+    passes.push_back({sky::GeometryOf(e, sydney, anchorage), sky::DiscsFrom(e, sydney, anchorage)});
+  }
+  std::mt19937_64 random(2012);
+  std::normal_distribution<double> noise(0, Sigma);
+  constexpr int Logs = 1000;
+  double sum = 0;
+  double sumSquares = 0;
+  double sumSigma = 0;
+  double sumChi2 = 0;
+  for (int log = 0; log < Logs; ++log) {
+    sky::Combination combination;
+    for (const Pass& pass : passes) {
+      const double dx = (pass.truth.site1.x + noise(random)) - (pass.truth.site2.x + noise(random));
+      const double dy = (pass.truth.site1.y + noise(random)) - (pass.truth.site2.y + noise(random));
+      sky::Combine(combination, sky::SolveParallax(pass.geometry, std::hypot(dx, dy), Sigma));
+    }
+    const sky::Combined c = sky::CombinedResult(combination);
+    ASSERT_EQ(c.n, passes.size());
+    sum += *c.au;
+    sumSquares += *c.au * *c.au;
+    sumSigma += *c.auSigma;
+    sumChi2 += *c.chi2PerDof;
+  }
+  const double mean = sum / Logs;
+  const double spread = std::sqrt((sumSquares - sum * mean) / (Logs - 1));
+  const double meanSigma = sumSigma / Logs;
+  std::printf("AU %.2f, spread %.2f, mean sigma %.2f, mean chi2/dof %.3f\n", mean, spread,
+              meanSigma, sumChi2 / Logs);
+  EXPECT_NEAR(spread / meanSigma, 1, 0.10);
+  EXPECT_NEAR(sumChi2 / Logs, 1, 0.10);
+}
+
+// --------------------------------------------------------------- bad logs
+
+const char* const Header = "date,time,x1,y1,x2,y2,sigma\n";
+const char* const Good = "2012-06-06,01:30,-0.1457766,0.5859515,-0.1566547,0.5508652,0.001\n";
+
+cli::ReduceRequest SydneyAnchorage(cli::ReduceFormat format = cli::ReduceFormat::Table) {
+  cli::ReduceRequest request;
+  request.site1 = {-33.862 * Degrees, 151.205 * Degrees, 0};
+  request.site2 = {61.167 * Degrees, -149.983 * Degrees, 0};
+  request.format = format;
+  return request;
+}
+
+TEST(Reduce, BadLinesStopTheRunBeforeAnyResult) {
+  struct Case {
+    const char* name;
+    std::string log;
+    const char* message;
+  };
+  const std::string start = std::string(Header) + Good;
+  const Case cases[] = {
+      {"too few fields", start + "2012-06-06,01:45,0.1,0.2,0.3,0.001\n",
+       "log.csv:3: 6 fields where the header has 7\n"},
+      {"not a number", start + "2012-06-06,01:45,0.1,zero,0.3,0.4,0.001\n",
+       "log.csv:3: column y1: 'zero' is not a number\n"},
+      {"off the disc", start + "2012-06-06,01:45,0.1,0.2,-1.6,0.4,0.001\n",
+       "log.csv:3: column x2: -1.6 solar radii lies beyond 1.5, far off the disc\n"},
+      {"a date that is none", start + "2012-06-31,01:45,0.1,0.2,0.3,0.4,0.001\n",
+       "log.csv:3: column date: '2012-06-31' is not a date (YYYY-MM-DD)\n"},
+      {"a time that is none", start + "2012-06-06,1.45,0.1,0.2,0.3,0.4,0.001\n",
+       "log.csv:3: column time: '1.45' is not a time (hh:mm or hh:mm:ss, UT)\n"},
+      {"far from a transit", start + "2012-06-08,01:45,0.1,0.2,0.3,0.4,0.001\n",
+       "log.csv:3: column time: 2012-06-08 01:45 is more than a day away from a transit of "
+       "Venus\n"},
+      {"sigma 0", start + "2012-06-06,01:45,0.1,0.2,0.3,0.4,0\n",
+       "log.csv:3: column sigma: 0 is not above 0: an uncertainty must be\n"},
+      {"a negative sigma", start + "2012-06-06,01:45,0.1,0.2,0.3,0.4,-0.01\n",
+       "log.csv:3: column sigma: -0.01 is not above 0: an uncertainty must be\n"},
+      {"a date outside the ephemeris's years",
+       std::string(Header) + "1590-06-06,01:45,0.1,0.2,0.3,0.4,0.001\n",
+       "log.csv:2: column date: 1590-06-06 lies outside the years 1600 to 2200\n"},
+      {"no header column x2", "date,time,x1,y1,y2\n",
+       "log.csv:1: column x2: missing from the header (it needs date, time, x1, y1, x2, y2 and may "
+       "have sigma)\n"},
+      {"empty", "", "log.csv:0: the log holds no observation\n"},
+      {"a header and comments only", std::string("# passes of June 6\n") + Header + "# none\n",
+       "log.csv:3: the log holds no observation\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const cli::ReduceFormat format :
+         {cli::ReduceFormat::Table, cli::ReduceFormat::Csv, cli::ReduceFormat::Json}) {
+      const Reduced r = Reduce(c.log, SydneyAnchorage(format));
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, c.message);
+    }
+  }
+}
+
+// TSV, comments, blank lines, CR LF line ends, blanks around fields and
+// columns reduce does not use all read alike.
+TEST(Reduce, LogLayouts) {
+  const std::string csv = std::string(Header) + Good;
+  const std::string tsv =
+      "# two sites\r\n\r\nsunAlt\tdate\ttime\tx1\ty1\tx2\ty2\tsigma\r\n"
+      "33.2\t2012-06-06\t01:30\t-0.1457766\t 0.5859515\t-0.1566547\t0.5508652\t0.001\r\n";
+  const nlohmann::json a = ReduceJson(csv, SydneyAnchorage());
+  const nlohmann::json b = ReduceJson(tsv, SydneyAnchorage());
+  EXPECT_EQ(a, b);
+}
+
+TEST(Reduce, JsonHasTheKeysAndNullForAnUnknownSigma) {
+  const nlohmann::json json = ReduceJson(
+      "date,time,x1,y1,x2,y2\n2012-06-06,01:30,-0.1457766,0.5859515,-0.1566547,0.5508652\n",
+      SydneyAnchorage());
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : json.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"combined", "observations"}));
+  keys.clear();
+  for (const auto& [key, value] : json.at("observations").at(0).items()) keys.push_back(key);
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(keys, (std::vector<std::string>{"au", "auKm", "auSigma", "betaArcsec", "classicAu",
+                                            "classicParallax", "date", "parallax", "parallaxSigma",
+                                            "time"}));
+  keys.clear();
+  for (const auto& [key, value] : json.at("combined").items()) keys.push_back(key);
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(keys, (std::vector<std::string>{"au", "auKm", "auSigma", "chi2PerDof", "n", "parallax",
+                                            "parallaxSigma"}));
+  EXPECT_TRUE(json.at("observations").at(0).at("parallaxSigma").is_null());
+  EXPECT_TRUE(json.at("combined").at("auSigma").is_null());
+  EXPECT_TRUE(json.at("combined").at("chi2PerDof").is_null());
+  EXPECT_EQ(json.at("combined").at("n"), 1);
+}
+
+// --sigma serves lines without their own; a line's own sigma wins.
+TEST(Reduce, SigmaFromTheCommandLineAndFromTheLine) {
+  cli::ReduceRequest request = SydneyAnchorage();
+  request.sigma = 0.002;
+  const std::string log =
+      std::string(Header) + Good + "2012-06-06,01:30,-0.1457766,0.5859515,-0.1566547,0.5508652,\n";
+  const nlohmann::json json = ReduceJson(log, request);
+  const double first = json.at("observations").at(0).at("parallaxSigma");
+  const double second = json.at("observations").at(1).at("parallaxSigma");
+  EXPECT_NEAR(second / first, 2, 1e-12);
+  // Two equal parallaxes with sigma and 2 sigma: weights 4 : 1.
+  EXPECT_NEAR(json.at("combined").at("parallaxSigma").get<double>(), first / std::sqrt(1 + 0.25),
+              1e-12);
+}
+
+// Sites that coincide predict no displacement: each line says so instead of
+// giving a number, and nothing enters the combination.
+TEST(Reduce, NoBaselineIsReportedNotPrinted) {
+  cli::ReduceRequest request = SydneyAnchorage();
+  request.site2 = request.site1;
+  const Reduced table = Reduce(std::string(Header) + Good, request);
+  EXPECT_EQ(table.status, 0) << table.err;
+  EXPECT_NE(table.out.find("no result: the baseline seen from the Sun is too short"),
+            std::string::npos)
+      << table.out;
+  const nlohmann::json json = ReduceJson(std::string(Header) + Good, request);
+  EXPECT_TRUE(json.at("observations").at(0).at("au").is_null());
+  EXPECT_EQ(json.at("combined").at("n"), 0);
+  EXPECT_TRUE(json.at("combined").at("au").is_null());
+}
+
+// Two sites a kilometre apart cannot give an AU from a separation of 36":
+// no scale of the Earth up to a thousand times reaches it.
+TEST(Reduce, ABaselineTooShortForTheSeparation) {
+  cli::ReduceRequest request = SydneyAnchorage();
+  request.site2 = {request.site1.latitude + 1e-4, request.site1.longitude, 0};
+  const nlohmann::json json = ReduceJson(std::string(Header) + Good, request);
+  EXPECT_TRUE(json.at("observations").at(0).at("parallax").is_null());
+  EXPECT_EQ(json.at("combined").at("n"), 0);
+}
+
+TEST(Reduce, CommandLineErrors) {
+  struct Case {
+    std::vector<const char*> args;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"quorvel-sky", "reduce", "--site1", "-33.862,151.205", "--site2", "61.167,-149.983",
+        "--sigma", "0", "log.csv"},
+       2,
+       "quorvel-sky: --sigma: must be above 0\n"},
+      {{"quorvel-sky", "reduce", "--site1", "-33.862,151.205", "--site2", "61.167,-149.983",
+        "/nonexistent/log.csv"},
+       1,
+       "quorvel-sky: LOG: cannot open /nonexistent/log.csv\n"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(sky::cli::RunSky(static_cast<int>(c.args.size()), c.args.data(), out, err), c.status);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), c.message);
+  }
+}
+
+}  // namespace

@@ -71,8 +71,16 @@ ReductionGeometry GeometryOf(const Ephemeris& ephemeris, const Site& site1, cons
   return g;
 }
 
-Rigorous SolveParallax(const ReductionGeometry& g, double separation, std::optional<double> sigma) {
-  if (!(separation > 0)) return NoResult("the two positions coincide");
+Rigorous SolveParallax(const ReductionGeometry& g, double measured, std::optional<double> sigma) {
+  if (!(measured > 0)) return NoResult("the two positions coincide");
+  double separation = measured;
+  if (sigma) {
+    // The mean of M^2 is the true separation's square plus 4 sigma^2; half of
+    // that lies along the separation and does not lengthen it on average.
+    const double squared = measured * measured - 2 * *sigma * *sigma;
+    if (!(squared > 0)) return NoResult("the two positions lie within their sigma");
+    separation = std::sqrt(squared);
+  }
   // Below a micro-arcsecond of predicted displacement the geometry has no
   // baseline to speak of.
   if (!(g.a > 1e-12)) return NoResult("the baseline seen from the Sun is too short");

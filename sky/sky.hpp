@@ -396,10 +396,16 @@ struct Rigorous {
 // fitted D within the model's range, else the secant through D(0) = 0 on the
 // exact separation. sigma, the uncertainty of each of the four coordinates,
 // gives the separation's sqrt(2) sigma and through dD/dk the parallax's.
-// No result (solved false, problem says why) when the positions coincide, when
-// the geometry predicts no separation (the sites coincide or their baseline
-// points at the Sun), or when k would leave [1e-3, 1e3] (the baseline is too
-// short for the measured separation).
+//  1. Noise across the line joining the two positions lengthens the measured
+//     separation M on average by sigma^2 / M (3e-3 of it for sigma 2" on a
+//     long baseline): invisible in one observation, but the bias of a mean of
+//     thousands. With a sigma the solve takes sqrt(M^2 - 2 sigma^2), whose
+//     mean is the true separation to the next order.
+//  2. No result (solved false, problem says why) when the positions coincide
+//     (or lie within sqrt(2) sigma), when the geometry predicts no separation
+//     (the sites coincide or their baseline points at the Sun), or when k
+//     would leave [1e-3, 1e3] (the baseline is too short for the measured
+//     separation).
 Rigorous SolveParallax(const ReductionGeometry& geometry, double separation,
                        std::optional<double> sigma);
 

@@ -297,6 +297,32 @@ TEST(Reduce, SigmaAgreesWithTheScatterOfSimulatedLogs) {
   EXPECT_NEAR(sumChi2 / Logs, 1, 0.10);
 }
 
+// Noise across the line between the two positions lengthens the measured
+// separation on average; the solve takes that out when it knows sigma. 40,000
+// observations of sigma 2" put the mean parallax within 0.0034" (its standard
+// error) of the truth, where the uncorrected bias is 0.027".
+TEST(Reduce, NoiseDoesNotBiasTheMeanParallax) {
+  const sky::Site sydney{-33.862 * Degrees, 151.205 * Degrees, 0};
+  const sky::Site anchorage{61.167 * Degrees, -149.983 * Degrees, 0};
+  const sky::Ephemeris e = sky::EphemerisAt(*sky::InstantAt({2012, 6, 6}, 5400));
+  const sky::ReductionGeometry geometry = sky::GeometryOf(e, sydney, anchorage);
+  const sky::DiscPair truth = sky::DiscsFrom(e, sydney, anchorage);
+  constexpr double Sigma = 0.002;
+  std::mt19937_64 random(1769);
+  std::normal_distribution<double> noise(0, Sigma);
+  sky::Combination combination;
+  for (int i = 0; i < 40000; ++i) {
+    const double dx = (truth.site1.x + noise(random)) - (truth.site2.x + noise(random));
+    const double dy = (truth.site1.y + noise(random)) - (truth.site2.y + noise(random));
+    sky::Combine(combination, sky::SolveParallax(geometry, std::hypot(dx, dy), Sigma));
+  }
+  const sky::Combined c = sky::CombinedResult(combination);
+  const double trueParallax = sky::ArcsecondsPerRadian / sky::TrueAuEarthRadii;
+  EXPECT_NEAR(*c.parallax, trueParallax, 4 * *c.parallaxSigma);
+  std::printf("mean parallax %.5f +- %.5f, true %.5f\n", *c.parallax, *c.parallaxSigma,
+              trueParallax);
+}
+
 // --------------------------------------------------------------- bad logs
 
 const char* const Header = "date,time,x1,y1,x2,y2,sigma\n";
@@ -402,10 +428,10 @@ TEST(Reduce, SigmaFromTheCommandLineAndFromTheLine) {
   const nlohmann::json json = ReduceJson(log, request);
   const double first = json.at("observations").at(0).at("parallaxSigma");
   const double second = json.at("observations").at(1).at("parallaxSigma");
-  EXPECT_NEAR(second / first, 2, 1e-12);
-  // Two equal parallaxes with sigma and 2 sigma: weights 4 : 1.
-  EXPECT_NEAR(json.at("combined").at("parallaxSigma").get<double>(), first / std::sqrt(1 + 0.25),
-              1e-12);
+  // The slope of D differs by the bias correction alone (1e-4 of it).
+  EXPECT_NEAR(second / first, 2, 1e-3);
+  EXPECT_NEAR(json.at("combined").at("parallaxSigma").get<double>(),
+              1 / std::sqrt(1 / (first * first) + 1 / (second * second)), 1e-12);
 }
 
 // Sites that coincide predict no displacement: each line says so instead of

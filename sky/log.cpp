@@ -54,7 +54,11 @@ LogProblem Problem(LogColumn column, std::string what) {
 }
 
 std::string Quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  // Built by appending: "'" + std::string trips GCC 12's -Wrestrict at -O3.
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted.append(1, '\'').append(text).append(1, '\'');
+  return quoted;
 }
 
 }  // namespace

@@ -51,7 +51,9 @@ std::string DialogueTime(double seconds) {
   std::string digits = Format("%09.6f", minutes);  // mm.ffffff
   digits.erase(2, 1);
   while (digits.size() > 2 && digits.back() == '0') digits.pop_back();
-  return (negative ? "-" : "") + Format("%02.0f", hours) + "." + digits;
+  // Appended, not "-" + std::string: that trips GCC 12's -Wrestrict at -O3.
+  std::string text = negative ? "-" : "";
+  return text.append(Format("%02.0f", hours)).append(".").append(digits);
 }
 
 std::string PhaseName(Phase phase) {

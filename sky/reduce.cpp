@@ -1,5 +1,6 @@
 // The rigorous reduction: the solar parallax that makes the exact topocentric
 // geometry give the measured separation, and the combination of many.
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -9,9 +10,10 @@ namespace quorvel::sky {
 
 namespace {
 
-constexpr double ScaleMin = 1e-3;    // the answers allowed: an astronomical unit from
-constexpr double ScaleMax = 1e3;     // 23.5 to 23 million Earth radii
-constexpr double Tolerance = 1e-13;  // relative change of k that ends the iteration
+constexpr double ScaleMin = 1e-3;         // the answers allowed: an astronomical unit from
+constexpr double ScaleMax = 1e3;          // 23.5 to 23 million Earth radii
+constexpr double Tolerance = 1e-13;       // relative change of k that ends Newton's method
+constexpr double SecantTolerance = 1e-7;  // ... the secant on the exact separation
 constexpr int MaxSteps = 60;
 
 // The parallax in arcseconds and the astronomical unit in Earth radii at
@@ -72,32 +74,34 @@ ReductionGeometry GeometryOf(const Ephemeris& ephemeris, const Site& site1, cons
 }
 
 Rigorous SolveParallax(const ReductionGeometry& g, double measured, std::optional<double> sigma) {
-  if (!(measured > 0)) return NoResult("the two positions coincide");
-  double separation = measured;
-  if (sigma) {
-    // The mean of M^2 is the true separation's square plus 4 sigma^2; half of
-    // that lies along the separation and does not lengthen it on average.
-    const double squared = measured * measured - 2 * *sigma * *sigma;
-    if (!(squared > 0)) return NoResult("the two positions lie within their sigma");
-    separation = std::sqrt(squared);
-  }
   // Below a micro-arcsecond of predicted displacement the geometry has no
   // baseline to speak of.
   if (!(g.a > 1e-12)) return NoResult("the baseline seen from the Sun is too short");
+  if (!(measured >= 0)) return NoResult("the separation is not a number");
+  double separation = measured;
+  if (sigma) {
+    // The mean of M^2 is the true separation's square plus 4 sigma^2; half of
+    // that lies along the separation and does not lengthen it on average. A
+    // separation within its noise of zero counts as zero, kept with its sigma:
+    // leaving it out would favour the longer ones.
+    separation = std::sqrt(std::max(measured * measured - 2 * *sigma * *sigma, 0.0));
+  }
 
   double k = separation / g.a;
-  bool converged = false;
-  if (k >= ModelLow && k <= ModelHigh) {
+  bool converged = k == 0;
+  if (!converged && k >= ModelLow && k <= ModelHigh) {
     for (int step = 0; step < MaxSteps && !converged; ++step) {
       const double next = k - (Model(g, k) - separation) / ModelSlope(g, k);
       converged = std::fabs(next - k) <= Tolerance * k;
       k = next;
     }
   }
-  if (!converged || k < ModelLow || k > ModelHigh) {
+  const bool modelled = converged && k <= ModelHigh && (k == 0 || k >= ModelLow);
+  if (!modelled) {
     // Far from the true parallax: the secant through D(0) = 0 on the exact
     // geometry, k <- k s / D(k), which D(k) / k varying by 1e-4 of itself
-    // makes converge at once.
+    // makes converge at once, down to the rounding of the exact separation
+    // (2e-8 of it for close sites).
     k = separation / g.a;
     converged = false;
     for (int step = 0; step < MaxSteps && !converged; ++step) {
@@ -105,7 +109,7 @@ Rigorous SolveParallax(const ReductionGeometry& g, double measured, std::optiona
       const double d = SeparationAt(g.ephemeris, g.observer1, g.observer2, k);
       if (!(d > 0)) break;
       const double next = k * separation / d;
-      converged = std::fabs(next - k) <= Tolerance * k;
+      converged = std::fabs(next - k) <= SecantTolerance * k;
       k = next;
     }
     if (!converged || !(k >= ScaleMin && k <= ScaleMax)) {
@@ -117,19 +121,19 @@ Rigorous SolveParallax(const ReductionGeometry& g, double measured, std::optiona
   r.solved = true;
   r.scale = k;
   r.parallax = TrueParallax * k;
-  r.au = TrueAuEarthRadii / k;
+  r.au = TrueAuEarthRadii / k;  // infinite for a separation of zero
   r.auKm = r.au * EarthRadiusKm;
   if (sigma) {
     // The separation's error: each coordinate's sigma, through dD/dx = +-dx/D
     // and dD/dy = +-dy/D, adds up to sqrt(2) sigma whatever the direction.
-    const double slope = k >= ModelLow && k <= ModelHigh
+    const double slope = modelled
                              ? ModelSlope(g, k)
                              : (SeparationAt(g.ephemeris, g.observer1, g.observer2, k * 1.001) -
                                 SeparationAt(g.ephemeris, g.observer1, g.observer2, k * 0.999)) /
                                    (0.002 * k);
     const double scaleSigma = std::sqrt(2.0) * *sigma / slope;
     r.parallaxSigma = TrueParallax * scaleSigma;
-    r.auSigma = r.au * scaleSigma / k;
+    if (k > 0) r.auSigma = r.au * scaleSigma / k;
   }
   return r;
 }

@@ -387,8 +387,8 @@ struct Rigorous {
   double scale = 0;                     // k: the sites' distances over the true ones
   double parallax = 0;                  // arcseconds: Earth's equatorial radius / au
   std::optional<double> parallaxSigma;  // arcseconds, when sigma is known
-  double au = 0;                        // Earth radii
-  std::optional<double> auSigma;        // Earth radii
+  double au = 0;                        // Earth radii; infinite for a parallax of 0
+  std::optional<double> auSigma;        // Earth radii; none for a parallax of 0
   double auKm = 0;                      // km: au x EarthRadiusKm
 };
 
@@ -400,12 +400,13 @@ struct Rigorous {
 //     separation M on average by sigma^2 / M (3e-3 of it for sigma 2" on a
 //     long baseline): invisible in one observation, but the bias of a mean of
 //     thousands. With a sigma the solve takes sqrt(M^2 - 2 sigma^2), whose
-//     mean is the true separation to the next order.
-//  2. No result (solved false, problem says why) when the positions coincide
-//     (or lie within sqrt(2) sigma), when the geometry predicts no separation
-//     (the sites coincide or their baseline points at the Sun), or when k
-//     would leave [1e-3, 1e3] (the baseline is too short for the measured
-//     separation).
+//     mean is the true separation to the next order; a separation within
+//     that of zero gives k = 0 (parallax 0 with its sigma, an infinite au),
+//     kept so that a combination does not favour the longer separations.
+//  2. No result (solved false, problem says why) when the geometry predicts
+//     no separation (the sites coincide or their baseline points at the
+//     Sun), or when k would leave [1e-3, 1e3] (the baseline is too short for
+//     the measured separation).
 Rigorous SolveParallax(const ReductionGeometry& geometry, double separation,
                        std::optional<double> sigma);
 

@@ -486,3 +486,22 @@ TEST(Reduce, CommandLineErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+// Identical positions with a sigma: parallax 0 with its sigma, an AU that is
+// no number, and the line counts in the combination (dropping it would favour
+// the longer separations).
+TEST(Reduce, ASeparationWithinItsNoiseCountsAsZero) {
+  const nlohmann::json json =
+      ReduceJson(std::string(Header) + Good + "2012-06-06,01:30,-0.15,0.57,-0.15,0.57,0.001\n",
+                 SydneyAnchorage());
+  const nlohmann::json& zero = json.at("observations").at(1);
+  EXPECT_EQ(zero.at("parallax"), 0.0);
+  EXPECT_TRUE(zero.at("parallaxSigma").is_number());
+  EXPECT_TRUE(zero.at("au").is_null());
+  EXPECT_TRUE(zero.at("auSigma").is_null());
+  EXPECT_EQ(json.at("combined").at("n"), 2);
+}
+
+}  // namespace

@@ -17,7 +17,6 @@ namespace quorvel::sky::cli {
 
 namespace {
 
-constexpr double RadiansToDegrees = 57.295779513082320877;
 constexpr std::size_t BufferMax = std::size_t{1} << 20;  // bytes held before spilling to disk
 constexpr std::size_t InstantsKept = 4096;
 
@@ -178,9 +177,10 @@ InstantReduction ReductionAt(const Instant& instant, const DayNutation& nutation
   const Ephemeris ephemeris = EphemerisAt(instant, nutation);
   r.geometry = GeometryOf(ephemeris, site1, site2);
 
-  // The answers of almanac --answers, line by line, read as quorvel reads them.
-  const std::string answers = AlmanacAnswers(AlmanacFrom(ephemeris));
-  std::array<std::string_view, 6> line{};
+  // The almanac's answers (almanac --answers) and the two sites, as predict
+  // --dialogue writes them, line by line, read as quorvel reads them.
+  const std::string answers = Dialogue(AlmanacFrom(ephemeris), site1, site2, {});
+  std::array<std::string_view, 10> line{};
   std::string_view rest = answers;
   for (std::string_view& l : line) {
     const std::size_t end = rest.find('\n');
@@ -194,14 +194,10 @@ InstantReduction ReductionAt(const Instant& instant, const DayNutation& nutation
   run.siderealAt0 = HmsToRadians(line[3]);
   run.sunDistance = ReadAsQuorvel(line[4]);
   run.radiusRatio = ReadAsQuorvel(line[5]);
-  // The sites as predict --dialogue writes them.
-  const auto degrees = [](double radians) {
-    return ReadAsQuorvel(Printed("%.6f", radians * RadiansToDegrees)) * DegToRad;
-  };
-  run.lat1 = degrees(site1.latitude);
-  run.lon1 = degrees(site1.longitude);
-  run.lat2 = degrees(site2.latitude);
-  run.lon2 = degrees(site2.longitude);
+  run.lat1 = ReadAsQuorvel(line[6]) * DegToRad;
+  run.lon1 = ReadAsQuorvel(line[7]) * DegToRad;
+  run.lat2 = ReadAsQuorvel(line[8]) * DegToRad;
+  run.lon2 = ReadAsQuorvel(line[9]) * DegToRad;
   r.classicTime =
       HhMmToHours(ReadAsQuorvel(DialogueTime(instant.utSeconds))) * HoursToDegrees * DegToRad;
   return r;

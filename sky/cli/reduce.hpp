@@ -29,8 +29,8 @@ struct InstantReduction {
   Instant instant;
   ReductionGeometry geometry;
   // quorvel's once-per-run inputs as it reads the almanac's answers at the
-  // instant (almanac --answers) and the two sites (as predict --dialogue
-  // writes them), and the time as it reads DialogueTime of the instant.
+  // instant and the two sites, as predict --dialogue writes them (Dialogue),
+  // and the time as it reads DialogueTime of the instant.
   ParallaxInputs classicRun;
   double classicTime = 0;  // radians
 };

@@ -154,8 +154,8 @@ std::string Trimmed(const std::string& text) {
 }
 
 // The classic columns are what the built quorvel prints when fed the
-// almanac's answers at that instant (almanac --answers), the two sites (as
-// predict --dialogue writes them), the time (likewise) and the same position
+// almanac's answers at that instant (almanac --answers) and the two sites, as
+// predict --dialogue writes them, the time (likewise) and the same position
 // texts: digit for digit, in the table and from the values in JSON.
 TEST(Reduce, ClassicColumnIsWhatQuorvelPrints) {
   quorvel::testing::TemporaryDirectory work;
@@ -167,13 +167,9 @@ TEST(Reduce, ClassicColumnIsWhatQuorvelPrints) {
     // The dialogue's input, made with quorvel-sky's own commands' text.
     const sky::CalendarDate date = *sky::ParseDate(line.substr(0, 10));
     const sky::Instant instant = *sky::InstantAt(date, *sky::ParseTime(line.substr(11, 5)));
-    std::string input = cli::AlmanacAnswers(sky::AlmanacAt(instant));
-    char sites[200];
-    std::snprintf(sites, sizeof sites, "%.6f\n%.6f\n%.6f\n%.6f\n", request.site1.latitude / Degrees,
-                  request.site1.longitude / Degrees, request.site2.latitude / Degrees,
-                  request.site2.longitude / Degrees);
-    input += sites + cli::DialogueTime(instant.utSeconds) + "\n" + row.Text("x1") + "\n" +
-             row.Text("y1") + "\n" + row.Text("x2") + "\n" + row.Text("y2") + "\n";
+    std::string input = cli::Dialogue(sky::AlmanacAt(instant), request.site1, request.site2, {});
+    input += cli::DialogueTime(instant.utSeconds) + "\n" + row.Text("x1") + "\n" + row.Text("y1") +
+             "\n" + row.Text("x2") + "\n" + row.Text("y2") + "\n";
     quorvel::testing::WriteFile(work.path / "input", input);
     const quorvel::testing::ProgramRun run =
         quorvel::testing::RunProgram({work.path, work.path / "input"});

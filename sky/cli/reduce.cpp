@@ -8,7 +8,6 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string_view>
-#include <unordered_map>
 
 #include "astro/conversions.hpp"
 #include "evaluation/number_format.hpp"
@@ -18,7 +17,6 @@ namespace quorvel::sky::cli {
 namespace {
 
 constexpr std::size_t BufferMax = std::size_t{1} << 20;  // bytes held before spilling to disk
-constexpr std::size_t InstantsKept = 4096;
 
 // ------------------------------------------------------------ numbers in text
 
@@ -149,20 +147,6 @@ bool Release(HeldText& held, std::ostream& out) {
   out << held.text << std::flush;
   return static_cast<bool>(out);
 }
-
-// ------------------------------------------------------------- the instants
-
-struct InstantKey {
-  int date = 0;  // yyyymmdd
-  double seconds = 0;
-  bool operator==(const InstantKey&) const = default;
-};
-
-struct InstantKeyHash {
-  std::size_t operator()(const InstantKey& key) const {
-    return std::hash<double>()(key.seconds) * 31 + std::hash<int>()(key.date);
-  }
-};
 
 int DateKey(const CalendarDate& date) {
   return date.year * 10000 + date.month * 100 + date.day;
@@ -374,67 +358,79 @@ void AppendEnd(std::string& text, ReduceFormat format, const Combined& c) {
   }
 }
 
+std::size_t InstantKeyHash::operator()(const InstantKey& key) const {
+  return std::hash<double>()(key.seconds) * 31 + std::hash<int>()(key.date);
+}
+
+LineReduction ReduceLine(LogReduction& log, std::string_view line) {
+  LineReduction r;
+  const auto problem = [&r](LogProblem p) {
+    r.kind = LineKind::Problem;
+    r.problem = std::move(p);
+    return r;
+  };
+  if (IsLogComment(line)) return r;
+  if (!log.layout) {
+    const LogHeaderText header = ReadLogHeader(line);
+    if (!header.layout) return problem(header.problem);
+    log.layout = header.layout;
+    r.kind = LineKind::Header;
+    return r;
+  }
+  ObservationText read = ReadObservation(line, *log.layout);
+  if (!read.observation) return problem(read.problem);
+  const Observation& o = *read.observation;
+
+  const InstantKey key{DateKey(o.day), o.seconds};
+  auto known = log.instants.find(key);
+  if (known == log.instants.end()) {
+    const std::optional<Instant> instant = InstantAt(o.day, o.seconds);
+    if (!instant) {
+      return problem({"date", o.date + " lies outside the years " + std::to_string(FirstYear) +
+                                  " to " + std::to_string(LastYear)});
+    }
+    if (!NearTransit(*instant, log.transits)) {
+      return problem(
+          {"time", o.date + " " + o.time + " is more than a day away from a transit of Venus"});
+    }
+    auto nutation = std::find_if(
+        log.nutations.begin(), log.nutations.end(),
+        [&](const DayNutation& n) { return DateKey(n.date) == DateKey(instant->date); });
+    if (nutation == log.nutations.end()) {
+      log.nutations.push_back(NutationOn(instant->date).value_or(DayNutation{}));
+      nutation = log.nutations.end() - 1;
+    }
+    if (log.instants.size() >= InstantsKept) log.instants.clear();
+    known = log.instants.emplace(key, ReductionAt(*instant, *nutation, log.site1, log.site2)).first;
+  }
+  r.kind = LineKind::Observation;
+  r.result = ReduceObservation(known->second, o, log.sigma);
+  Combine(log.combination, r.result.rigorous);
+  ++log.observations;
+  r.observation = std::move(read.observation);
+  return r;
+}
+
 int ReduceLog(std::istream& in, const std::string& name, const ReduceRequest& request,
               std::ostream& out, std::ostream& err) {
-  const auto fail = [&err, &name](std::size_t lineNumber, const LogProblem& problem) {
-    err << name << ':' << lineNumber << ": ";
-    if (!problem.column.empty()) err << "column " << problem.column << ": ";
-    err << problem.what << "\n";
-    return 1;
-  };
-
   HeldText held;
   AppendHead(held.text, request.format);
-  std::optional<LogLayout> layout;
-  TransitCache transits;
-  std::vector<DayNutation> nutations;
-  std::unordered_map<InstantKey, InstantReduction, InstantKeyHash> instants;
-  Combination combination;
-  std::size_t observations = 0;
+  LogReduction log;
+  log.site1 = request.site1;
+  log.site2 = request.site2;
+  log.sigma = request.sigma;
   std::size_t lineNumber = 0;
-
   for (std::string line; std::getline(in, line);) {
     ++lineNumber;
-    if (IsLogComment(line)) continue;
-    if (!layout) {
-      const LogHeaderText header = ReadLogHeader(line);
-      if (!header.layout) return fail(lineNumber, header.problem);
-      layout = header.layout;
-      continue;
+    const LineReduction r = ReduceLine(log, line);
+    if (r.kind == LineKind::Problem) {
+      err << name << ':' << lineNumber << ": ";
+      if (!r.problem.column.empty()) err << "column " << r.problem.column << ": ";
+      err << r.problem.what << "\n";
+      return 1;
     }
-    const ObservationText read = ReadObservation(line, *layout);
-    if (!read.observation) return fail(lineNumber, read.problem);
-    const Observation& o = *read.observation;
-
-    const InstantKey key{DateKey(o.day), o.seconds};
-    auto known = instants.find(key);
-    if (known == instants.end()) {
-      const std::optional<Instant> instant = InstantAt(o.day, o.seconds);
-      if (!instant) {
-        return fail(lineNumber,
-                    {"date", o.date + " lies outside the years " + std::to_string(FirstYear) +
-                                 " to " + std::to_string(LastYear)});
-      }
-      if (!NearTransit(*instant, transits)) {
-        return fail(lineNumber, {"time", o.date + " " + o.time +
-                                             " is more than a day away from a transit of Venus"});
-      }
-      auto nutation = std::find_if(nutations.begin(), nutations.end(), [&](const DayNutation& n) {
-        return DateKey(n.date) == DateKey(instant->date);
-      });
-      if (nutation == nutations.end()) {
-        nutations.push_back(NutationOn(instant->date).value_or(DayNutation{}));
-        nutation = nutations.end() - 1;
-      }
-      if (instants.size() >= InstantsKept) instants.clear();
-      known = instants.emplace(key, ReductionAt(*instant, *nutation, request.site1, request.site2))
-                  .first;
-    }
-
-    const ObservationResult result = ReduceObservation(known->second, o, request.sigma);
-    Combine(combination, result.rigorous);
-    AppendRow(held.text, request.format, o, result, observations == 0);
-    ++observations;
+    if (r.kind != LineKind::Observation) continue;
+    AppendRow(held.text, request.format, *r.observation, r.result, log.observations == 1);
     if (held.text.size() > BufferMax && !Spill(held)) {
       err << name << ": no room for a temporary file to hold the results\n";
       return 1;
@@ -444,11 +440,11 @@ int ReduceLog(std::istream& in, const std::string& name, const ReduceRequest& re
     err << name << ": cannot be read\n";
     return 1;
   }
-  if (observations == 0) {
+  if (log.observations == 0) {
     err << name << ':' << lineNumber << ": the log holds no observation\n";
     return 1;
   }
-  AppendEnd(held.text, request.format, CombinedResult(combination));
+  AppendEnd(held.text, request.format, CombinedResult(log.combination));
   return Release(held, out) ? 0 : 1;
 }
 

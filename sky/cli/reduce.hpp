@@ -7,6 +7,8 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "evaluation/classic_parallax.hpp"
@@ -59,6 +61,48 @@ void AppendHead(std::string& text, ReduceFormat format);
 void AppendRow(std::string& text, ReduceFormat format, const Observation& observation,
                const ObservationResult& result, bool first);
 void AppendEnd(std::string& text, ReduceFormat format, const Combined& combined);
+
+// A log being reduced line after line: what the lines so far have settled.
+// Memory stays bounded however long the log: the instants' geometry is kept
+// for the last InstantsKept instants only.
+struct InstantKey {
+  int date = 0;  // yyyymmdd
+  double seconds = 0;
+  bool operator==(const InstantKey&) const = default;
+};
+struct InstantKeyHash {
+  std::size_t operator()(const InstantKey& key) const;
+};
+inline constexpr std::size_t InstantsKept = 4096;
+
+struct LogReduction {
+  Site site1;
+  Site site2;
+  std::optional<double> sigma;      // for lines without their own
+  std::optional<LogLayout> layout;  // once the header has been read
+  TransitCache transits;
+  std::vector<DayNutation> nutations;
+  std::unordered_map<InstantKey, InstantReduction, InstantKeyHash> instants;
+  Combination combination;  // of the lines so far
+  std::size_t observations = 0;
+};
+
+// What one line of the log was.
+enum class LineKind {
+  Skipped,      // blank or a comment
+  Header,       // the header row: the layout is now known
+  Observation,  // an observation, reduced
+  Problem,      // not a valid line: the log is bad
+};
+struct LineReduction {
+  LineKind kind = LineKind::Skipped;
+  std::optional<Observation> observation;  // for LineKind::Observation
+  ObservationResult result;                // likewise; also added to the combination
+  LogProblem problem;                      // for LineKind::Problem
+};
+
+// Reads and reduces the log's next line.
+LineReduction ReduceLine(LogReduction& log, std::string_view line);
 
 struct ReduceRequest {
   Site site1;

@@ -501,3 +501,25 @@ TEST(Reduce, ASeparationWithinItsNoiseCountsAsZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// Far from the true parallax the solve iterates on the exact separation,
+// which for sites 200 km apart is only good to 2e-8 of itself: asked for
+// 1e-13, it once gave up at five times the true parallax.
+TEST(Reduce, FarFromTheTrueParallaxCloseSitesStillSolve) {
+  const sky::Site sydney{-33.862 * Degrees, 151.205 * Degrees, 0};
+  const sky::Site canberra{-35.281 * Degrees, 149.129 * Degrees, 0};
+  const sky::Ephemeris e = sky::EphemerisAt(*sky::InstantAt({2012, 6, 5}, 82800));
+  const sky::ReductionGeometry g = sky::GeometryOf(e, sydney, canberra);
+  for (const double times : {0.1, 5.0, 8.0, 30.0, 300.0}) {
+    SCOPED_TRACE(times);
+    const double separation = times * sky::SeparationAt(e, g.observer1, g.observer2, 1);
+    const sky::Rigorous r = sky::SolveParallax(g, separation, std::nullopt);
+    ASSERT_TRUE(r.solved) << r.problem;
+    // The solution gives the separation back, to the exact geometry's rounding.
+    EXPECT_NEAR(sky::SeparationAt(e, g.observer1, g.observer2, r.scale) / separation, 1, 1e-6);
+  }
+}
+
+}  // namespace

@@ -205,8 +205,11 @@ void ReadReal(std::string_view prompt, std::string& defaultText, double& value) 
     const RealConversion result = Convert(defaultText, /*commaIsPoint=*/true);
     value = result.value;
     if (result.errorPos == 0) return;
+    // The bell waits in the buffer with the prompt that follows: the reader
+    // writes the buffer out before it waits for input, so a person or a
+    // program at the other end hears it in time, and piped input costs no
+    // extra write per rejection.
     Write('\a');
-    FlushOutput();
   }
 }
 

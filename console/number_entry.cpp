@@ -213,4 +213,21 @@ void ReadReal(std::string_view prompt, std::string& defaultText, double& value) 
   }
 }
 
+void ReadReal(std::string_view lead, std::string_view consolePrompt, std::string& defaultText,
+              KeptNumber& kept, double& value) {
+  bool replaced = PromptLineAfter(lead, consolePrompt, defaultText);
+  for (;;) {
+    if (!replaced && kept.known) {
+      value = kept.value;
+      return;
+    }
+    const RealConversion result = Convert(defaultText, /*commaIsPoint=*/true);
+    value = result.value;
+    kept = KeptNumber{result.value, result.errorPos == 0};
+    if (kept.known) return;
+    Write('\a');
+    replaced = PromptLineAfter({}, consolePrompt, defaultText);
+  }
+}
+
 }  // namespace quorvel

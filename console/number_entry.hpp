@@ -39,4 +39,19 @@ RealConversion TextToReal(std::string_view text);
 //      which now shows the rejected text: Enter alone repeats the rejection.
 void ReadReal(std::string_view prompt, std::string& defaultText, double& value);
 
+// The value of a default text as last converted, so that Enter, which keeps
+// the text, does not convert it again. known is false until a text has been
+// accepted, and again once it has been replaced.
+struct KeptNumber {
+  double value = 0.0;
+  bool known = false;
+};
+
+// ReadReal for a prompt asked pass after pass: lead and the prompt (shown as
+// written, IsConsoleText) go out as one piece, as PromptLineAfter writes them;
+// a rejection repeats the prompt alone. When Enter keeps a text that was
+// accepted before, its value is kept's, the one converting it again gives.
+void ReadReal(std::string_view lead, std::string_view consolePrompt, std::string& defaultText,
+              KeptNumber& kept, double& value);
+
 }  // namespace quorvel

@@ -1,8 +1,6 @@
 #include "console/prompt.hpp"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 
 #include <unistd.h>
 
@@ -21,32 +19,40 @@ LineReader& StandardInput() {
   return standardInput;
 }
 
-// True when ToConsoleChar leaves every byte of text as it is: no byte of 128
-// or more. Looked at eight bytes at a time (the last eight overlapping), as
-// the program's prompts, all plain ASCII, are 49 bytes long.
-bool IsPlainAscii(std::string_view text) {
-  constexpr std::uint64_t HighBits = 0x8080808080808080;
-  const auto load = [&text](std::size_t at) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, text.data() + at, sizeof word);
-    return word;
-  };
-  std::uint64_t bits = 0;
-  if (text.size() >= sizeof bits) {
-    for (std::size_t i = 0; i + sizeof bits <= text.size(); i += sizeof bits) bits |= load(i);
-    bits |= load(text.size() - sizeof bits);
-  } else {
-    for (const char c : text) bits |= static_cast<unsigned char>(c);
-  }
-  return (bits & HighBits) == 0;
-}
-
 // Standard input has ended: nothing can be asked any more. The prompt's line
 // is closed, the output written out, and the run ends normally.
 [[noreturn]] void EndOfInput() {
   WriteLine();
   FlushOutput();
   EndRun(0);
+}
+
+// The default in its parentheses after a prompt, or nothing for an empty one.
+std::size_t DefaultShownSize(const std::string& defaultText) {
+  return defaultText.empty() ? 0 : defaultText.size() + 4;
+}
+
+char* PutDefault(char* out, const std::string& defaultText) {
+  if (defaultText.empty()) return out;
+  out = PutText(out, " (");
+  out = PutText(out, defaultText);
+  return PutText(out, ") ");
+}
+
+void WriteDefault(const std::string& defaultText) {
+  if (defaultText.empty()) return;
+  Write(" (");
+  Write(defaultText);
+  Write(") ");
+}
+
+// The answer to the prompt just shown; true when it replaced defaultText.
+bool ReadAnswer(std::string& defaultText) {
+  std::string_view line;
+  if (!ReadLine(StandardInput(), line)) EndOfInput();
+  if (line.empty()) return false;
+  defaultText.assign(line);
+  return true;
 }
 
 }  // namespace
@@ -63,29 +69,34 @@ std::string ToConsoleText(std::string_view text) {
   return mapped;
 }
 
-void PromptLine(std::string_view prompt, std::string& defaultText) {
-  const std::size_t size = prompt.size() + (defaultText.empty() ? 0 : defaultText.size() + 4);
-  if (size <= OutputSpaceMax && IsPlainAscii(prompt)) {
-    // The usual prompt: plain text and a short default, in one piece of the buffer.
+bool PromptLine(std::string_view prompt, std::string& defaultText) {
+  const std::size_t size = prompt.size() + DefaultShownSize(defaultText);
+  if (size <= OutputSpaceMax) {
+    // The usual prompt and a short default, in one piece of the buffer.
     char* out = OutputSpace(size);
-    out = PutText(out, prompt);
-    if (!defaultText.empty()) {
-      out = PutText(out, " (");
-      out = PutText(out, defaultText);
-      PutText(out, ") ");
-    }
+    out = std::transform(prompt.begin(), prompt.end(), out, ToConsoleChar);
+    PutDefault(out, defaultText);
     CommitOutput(size);
   } else {
     for (const char c : prompt) Write(ToConsoleChar(c));
-    if (!defaultText.empty()) {
-      Write(" (");
-      Write(defaultText);
-      Write(") ");
-    }
+    WriteDefault(defaultText);
   }
-  std::string_view line;
-  if (!ReadLine(StandardInput(), line)) EndOfInput();
-  if (!line.empty()) defaultText.assign(line);
+  return ReadAnswer(defaultText);
+}
+
+bool PromptLineAfter(std::string_view lead, std::string_view consolePrompt,
+                     std::string& defaultText) {
+  const std::size_t size = lead.size() + consolePrompt.size() + DefaultShownSize(defaultText);
+  if (size <= OutputSpaceMax) {
+    char* out = OutputSpace(size);
+    PutDefault(PutText(PutText(out, lead), consolePrompt), defaultText);
+    CommitOutput(size);
+  } else {
+    Write(lead);
+    Write(consolePrompt);
+    WriteDefault(defaultText);
+  }
+  return ReadAnswer(defaultText);
 }
 
 }  // namespace quorvel

@@ -24,6 +24,15 @@ constexpr char ToConsoleChar(char c) {
 // A new text of the same length with every byte passed through ToConsoleChar.
 std::string ToConsoleText(std::string_view text);
 
+// True when ToConsoleChar leaves every byte of text as it is: the text is
+// shown as written. The program's prompts are checked with it when compiled.
+constexpr bool IsConsoleText(std::string_view text) {
+  for (const char c : text) {
+    if (ToConsoleChar(c) != c) return false;
+  }
+  return true;
+}
+
 // Shows the prompt (mapped by ToConsoleText) and, when the default text is not
 // empty, " (" default ") " unmapped; reads one line of standard input.
 //   1. A non-empty line replaces defaultText exactly as typed: no trimming, no
@@ -33,7 +42,15 @@ std::string ToConsoleText(std::string_view text);
 //      go on: the prompt's line is closed with CR LF, the output is written
 //      out, and the run ends with status 0 (EndRun). (No exception: unwinding
 //      the stack would cost more than the whole rest of a short run.)
-void PromptLine(std::string_view prompt, std::string& defaultText);
+// Returns true when the line replaced defaultText, false when Enter kept it.
+bool PromptLine(std::string_view prompt, std::string& defaultText);
+
+// PromptLine for a prompt that ToConsoleText leaves as it is (IsConsoleText),
+// after lead, fixed text written as it is just before the prompt (the blank
+// line and headings before it): a pass's fixed text and its prompt go out as
+// one piece.
+bool PromptLineAfter(std::string_view lead, std::string_view consolePrompt,
+                     std::string& defaultText);
 
 // Standard input is read from its start again on the next prompt, with nothing
 // kept of earlier reads: for a run that begins in a process where one ended.

@@ -11,30 +11,6 @@
 namespace quorvel {
 namespace {
 
-void FillLabelTable(LabelTable& table) {
-  table = {};
-  auto& german = table[0];
-  auto& english = table[1];
-  german[SunHeadingSlot] = "Position und Groesse der Sonne:";
-  english[SunHeadingSlot] = "Position and size of the Sun:";
-  german[SiteHeadingSlot] = "Beobachtungsort";
-  english[SiteHeadingSlot] = "Site of observation";
-  german[PositionsHeadingSlot] = "Rechtwinklige Koordinaten des Planeten auf der Sonnenscheibe:";
-  english[PositionsHeadingSlot] = "Venus's rectangular coordinates on the Sun's disc";
-  german[ResultsHeadingSlot] = "Ergebnisse:";
-  english[ResultsHeadingSlot] = "Results:";
-  german[BetaLabelSlot] = "Parallaktische Verschiebung beta :";
-  english[BetaLabelSlot] = "Parallactic displacement beta :";
-  german[DeltaLabelSlot] = "Linearer Abstand der beiden Beobachter :";
-  english[DeltaLabelSlot] = "Linear distance of the two observers Delta :";
-  german[ProjectedLabelSlot] = "Projizierter Abstand der beiden Beobachter Delta*sin(w) :";
-  english[ProjectedLabelSlot] = "Projected distance Delta*sin(w) :";
-  german[ParallaxLabelSlot] = "Parallaxe der Sonne piS :";
-  english[ParallaxLabelSlot] = "Parallax of the Sun piS :";
-  // Slots 17 to 19 are reserved and stay empty in both languages.
-  for (auto& row : table) row[17] = row[18] = row[19] = {};
-}
-
 void SetInitialTexts(TransitState& state) {
   state.sunRaText = "74.204";
   state.sunDecText = "22.645";
@@ -72,7 +48,7 @@ void WriteUnderlinedHeading(std::string_view heading) {
 }
 
 void StartEvaluation(TransitState& state) {
-  FillLabelTable(state.labelTable);
+  state.labelTable = BuiltInLabels;
   state.languageIndex = 1;
   SetInitialTexts(state);
   WriteLine();
@@ -88,6 +64,7 @@ void RunProgram() {
   StartEvaluation(state);
   EnterSunAndSites(state);
   ComputeSunVector(state);
+  BuildPassText(state);
   for (;;) {
     EnterPositions(state);
     ComputeParallax(state);

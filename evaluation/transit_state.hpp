@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "astro/vectors.hpp"
+#include "console/number_entry.hpp"
 #include "quorvel_version.hpp"
 
 namespace quorvel {
@@ -28,6 +29,59 @@ enum LabelSlot : std::size_t {
   ProjectedLabelSlot = 15,
   ParallaxLabelSlot = 16,
 };
+
+// The fixed text of a pass in the selected language, built once per run
+// (BuildPassText) as a few pieces, each written with one copy: the blank
+// lines, headings and labels (padded to their column) between the prompts and
+// the numbers. Offsets into bytes, so that the record can be copied.
+enum PassPiece : std::size_t {
+  TimeLead,       // before the time prompt: a blank line
+  Position1Lead,  // before x1: a blank line, the positions' heading, "Position 1:"
+  Position2Lead,  // before x2: a blank line, "Position 2:"
+  BetaLead,       // a blank line, the results' heading, beta's label
+  DeltaLead,      // beta's unit, the line end, Delta's label
+  ProjectedLead,  // Delta's unit and line end, Delta*sin(w)'s label
+  ParallaxLead,   // its unit and line end, a blank line, the parallax's label
+  UnitLead,       // the parallax's unit and line end, the astronomical unit's label
+  ResultsEnd,     // its unit and line end, a blank line
+  PassPieceCount
+};
+inline constexpr std::size_t PassTextCapacity = 1024;
+struct PassText {
+  std::array<char, PassTextCapacity> bytes{};
+  std::array<std::uint16_t, PassPieceCount + 1> starts{};  // piece i is [starts[i], starts[i + 1])
+};
+
+inline std::string_view Piece(const PassText& text, PassPiece piece) {
+  return {text.bytes.data() + text.starts[piece],
+          static_cast<std::size_t>(text.starts[piece + 1] - text.starts[piece])};
+}
+
+// The headings and labels of both languages.
+inline constexpr LabelTable BuiltInLabels = [] {
+  LabelTable table{};
+  auto& german = table[0];
+  auto& english = table[1];
+  german[SunHeadingSlot] = "Position und Groesse der Sonne:";
+  english[SunHeadingSlot] = "Position and size of the Sun:";
+  german[SiteHeadingSlot] = "Beobachtungsort";
+  english[SiteHeadingSlot] = "Site of observation";
+  german[PositionsHeadingSlot] = "Rechtwinklige Koordinaten des Planeten auf der Sonnenscheibe:";
+  english[PositionsHeadingSlot] = "Venus's rectangular coordinates on the Sun's disc";
+  german[ResultsHeadingSlot] = "Ergebnisse:";
+  english[ResultsHeadingSlot] = "Results:";
+  german[BetaLabelSlot] = "Parallaktische Verschiebung beta :";
+  english[BetaLabelSlot] = "Parallactic displacement beta :";
+  german[DeltaLabelSlot] = "Linearer Abstand der beiden Beobachter :";
+  english[DeltaLabelSlot] = "Linear distance of the two observers Delta :";
+  german[ProjectedLabelSlot] = "Projizierter Abstand der beiden Beobachter Delta*sin(w) :";
+  english[ProjectedLabelSlot] = "Projected distance Delta*sin(w) :";
+  german[ParallaxLabelSlot] = "Parallaxe der Sonne piS :";
+  english[ParallaxLabelSlot] = "Parallax of the Sun piS :";
+  // Slots 17 to 19 are reserved and stay empty in both languages, as do the
+  // others not named here.
+  return table;
+}();
 
 inline constexpr std::string_view HeaderFileName = "quorvel.txt";
 inline constexpr std::string_view VersionText = QUORVEL_VERSION_TEXT;  // the project version
@@ -81,14 +135,25 @@ struct TransitState {
   CartVector observer2{};  // Earth radii
   CartVector baseline{};   // observer2 - observer1; r is the distance Delta
 
+  // The pass's numbers as last accepted (Enter keeps them unconverted).
+  KeptNumber timeKept;
+  KeptNumber x1Kept;
+  KeptNumber y1Kept;
+  KeptNumber x2Kept;
+  KeptNumber y2Kept;
+
   LabelTable labelTable{};
   std::uint8_t languageIndex = 0;
+  PassText passText{};
 };
 
 // The label in the selected language.
 inline std::string_view Label(const TransitState& state, std::size_t slot) {
   return state.labelTable[state.languageIndex][slot];
 }
+
+// The pass's fixed text for the selected language of state's label table.
+void BuildPassText(TransitState& state);
 
 // Fills the label table, selects English, sets every input to its built-in
 // text, and writes the opening block: an empty line, the header banner, an

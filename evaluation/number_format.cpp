@@ -1,10 +1,12 @@
 #include "evaluation/number_format.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 
 namespace quorvel {
@@ -40,25 +42,92 @@ bool RoundByMultiplication(double magnitude, int decimals, std::uint64_t& units)
   return true;
 }
 
+namespace {
+
+constexpr std::uint64_t PowersOfTen[] = {1,
+                                         10,
+                                         100,
+                                         1'000,
+                                         10'000,
+                                         100'000,
+                                         1'000'000,
+                                         10'000'000,
+                                         100'000'000,
+                                         1'000'000'000,
+                                         10'000'000'000,
+                                         100'000'000'000,
+                                         1'000'000'000'000,
+                                         10'000'000'000'000,
+                                         100'000'000'000'000,
+                                         1'000'000'000'000'000,
+                                         10'000'000'000'000'000,
+                                         100'000'000'000'000'000,
+                                         1'000'000'000'000'000'000,
+                                         10'000'000'000'000'000'000U};
+
+// "00" to "99": two digits per step.
+constexpr auto DigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Writes exactly count digits of value (below 10^count) so that they end at
+// end; returns their start.
+char* PutDigitsBefore(char* end, std::uint64_t value, std::size_t count) {
+  for (; count >= 2; count -= 2) {
+    const std::uint64_t rest = value / 100;
+    end -= 2;
+    std::memcpy(end, DigitPairs.data() + 2 * (value - 100 * rest), 2);
+    value = rest;
+  }
+  if (count == 1) *--end = static_cast<char>('0' + value);
+  return end;
+}
+
+// The number of digits of value, 1 for 0.
+std::size_t DigitCount(std::uint64_t value) {
+  std::size_t count = 1;
+  while (count < std::size(PowersOfTen) && value >= PowersOfTen[count]) ++count;
+  return count;
+}
+
+}  // namespace
+
+// Writes the rounded magnitude (units of 10^-decimals, decimals at most 15)
+// with its sign, right-aligned in width; out has room for max(width,
+// FixedDirectRoom) bytes. Returns the length. One division parts the whole
+// number from the decimals; the digits go two at a time.
 std::size_t WriteDirect(bool negative, std::uint64_t units, int width, int decimals, char* out) {
   const auto fraction = static_cast<std::size_t>(decimals);
-  std::size_t digits = 1;
-  for (std::uint64_t rest = units / 10; rest != 0; rest /= 10) ++digits;
-  digits = std::max(digits, fraction + 1);  // a digit before the point at least
-  const std::size_t length = (negative ? 1 : 0) + digits + (fraction > 0 ? 1 : 0);
+  const std::uint64_t whole = units / PowersOfTen[fraction];
+  const std::uint64_t decimalDigits = units - whole * PowersOfTen[fraction];
+  const std::size_t wholeDigits = DigitCount(whole);
+  const std::size_t length = (negative ? 1 : 0) + wholeDigits + (fraction > 0 ? fraction + 1 : 0);
   const std::size_t total = std::max(length, static_cast<std::size_t>(std::max(width, 0)));
 
-  // From the right: the decimals, the point, the whole part, the sign, blanks.
+  // The blanks first, as a whole block when the text fits the short room.
+  constexpr std::array<char, FixedDirectRoom> Blanks = [] {
+    std::array<char, FixedDirectRoom> blanks{};
+    blanks.fill(' ');
+    return blanks;
+  }();
+  if (total <= FixedDirectRoom) {
+    std::memcpy(out, Blanks.data(), FixedDirectRoom);
+  } else {
+    std::memset(out, ' ', total - length);
+  }
+  // From the right: the decimals, the point, the whole part, the sign.
   char* p = out + total;
-  for (std::size_t i = 0; i < fraction; ++i, units /= 10)
-    *--p = static_cast<char>('0' + units % 10);
-  if (fraction > 0) *--p = '.';
-  do {
-    *--p = static_cast<char>('0' + units % 10);
-    units /= 10;
-  } while (units != 0);
+  if (fraction > 0) {
+    p = PutDigitsBefore(p, decimalDigits, fraction);
+    *--p = '.';
+  }
+  p = PutDigitsBefore(p, whole, wholeDigits);
   if (negative) *--p = '-';
-  while (p > out) *--p = ' ';
   return total;
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace quorvel {
 
@@ -36,6 +37,10 @@ inline constexpr std::size_t FixedDirectRoom = 24;
 // right-aligned in width; out has room for max(width, FixedDirectRoom) bytes.
 // Returns the length.
 std::size_t WriteDirect(bool negative, std::uint64_t units, int width, int decimals, char* out);
+
+// lead, then WriteFixed's text, in one piece of the output buffer as a rule
+// (also the console's).
+void WriteFixedAfter(std::string_view lead, double value, int width, int decimals);
 
 // FormatFixed formed the straightforward way: the 18 significant digits that
 // std::to_chars prints, then the rounding on that digit string. FormatFixed and

@@ -8,16 +8,21 @@
 namespace quorvel {
 
 void WriteFixed(double value, int width, int decimals) {
+  WriteFixedAfter({}, value, width, decimals);
+}
+
+void WriteFixedAfter(std::string_view lead, double value, int width, int decimals) {
   decimals = std::max(decimals, 0);
   std::uint64_t units = 0;
-  if (width <= static_cast<int>(OutputSpaceMax) &&
+  const std::size_t room = std::max(static_cast<std::size_t>(std::max(width, 0)), FixedDirectRoom);
+  if (lead.size() + room <= OutputSpaceMax &&
       RoundByMultiplication(std::fabs(value), decimals, units)) {
-    const std::size_t room =
-        std::max(static_cast<std::size_t>(std::max(width, 0)), FixedDirectRoom);
-    char* out = OutputSpace(room);
-    CommitOutput(WriteDirect(std::signbit(value), units, width, decimals, out));
+    char* out = OutputSpace(lead.size() + room);
+    out = PutText(out, lead);
+    CommitOutput(lead.size() + WriteDirect(std::signbit(value), units, width, decimals, out));
     return;
   }
+  Write(lead);
   Write(FormatFixedFromDigits(value, width, decimals));
 }
 

@@ -22,21 +22,15 @@ double AfterPrecedingWrites(double value) {
   return value;
 }
 
-// A piece of the pass's fixed text, then the value.
-void WriteValueAfter(std::string_view lead, double value, int width, int decimals) {
-  Write(lead);
-  WriteFixed(value, width, decimals);
-}
-
 }  // namespace
 
 void ReportResults(const TransitState& s) {
   const PassText& text = s.passText;
   const double delta = s.baseline.r;
-  WriteValueAfter(Piece(text, BetaLead), s.beta, 5, 1);
-  WriteValueAfter(Piece(text, DeltaLead), delta, 5, 2);
-  WriteValueAfter(Piece(text, ProjectedLead), Sine(s.w) * delta, 5, 2);
-  WriteValueAfter(Piece(text, ParallaxLead), s.parallax, 4, 1);
+  WriteFixedAfter(Piece(text, BetaLead), s.beta, 5, 1);
+  WriteFixedAfter(Piece(text, DeltaLead), delta, 5, 2);
+  WriteFixedAfter(Piece(text, ProjectedLead), Sine(s.w) * delta, 5, 2);
+  WriteFixedAfter(Piece(text, ParallaxLead), s.parallax, 4, 1);
 
   // The text goes out before the value is computed: with a parallax of 0 the
   // division fails, and the fatal report then follows on this line.

@@ -156,11 +156,18 @@ TEST(FormatFixedEquivalence, WriteFixedWritesTheSameText) {
   std::string expected;
   for (int i = 0; i < 20000; ++i) {
     const double v = (random() % 2 != 0 ? -1 : 1) * std::pow(10.0, exponent(random));
-    const int width = static_cast<int>(random() % 8);
-    const int decimals = static_cast<int>(random() % 4);
-    WriteFixed(v, width, decimals);
-    Write("|");
-    expected += FormatFixedFromDigits(v, width, decimals) + "|";
+    // Wider fields and more decimals now and then: past the short room of 24
+    // characters, and up to the 15 decimals of the short route and beyond.
+    const bool wide = random() % 8 == 0;
+    const int width = static_cast<int>(random() % (wide ? 32 : 8));
+    const int decimals = static_cast<int>(random() % (wide ? 18 : 4));
+    if (random() % 2 == 0) {
+      Write("|");
+      WriteFixed(v, width, decimals);
+    } else {
+      WriteFixedAfter("|", v, width, decimals);  // the same with the lead in one piece
+    }
+    expected += "|" + FormatFixedFromDigits(v, width, decimals);
   }
   FlushOutput();
   SetOutputDescriptor(savedFd);

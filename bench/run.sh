@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The benchmark: builds the release program and the benchmark tools, then
 # measures, in one run,
-#   - passes per second with a streamed observing log and output to /dev/null
-#     (median of several runs),
+#   - passes per second with a streamed observing log, output to /dev/null and
+#     output through a pipe to cat (median of several runs, taking turns),
 #   - instructions per pass under callgrind (the difference between two log
 #     sizes, so that start-up cancels out),
+#   - the same time and instructions for the floor program (bench/floor.cpp),
+#     which reads the log line by line and writes as many bytes as quorvel,
+#     nothing else, and quorvel's ratio to it,
 #   - start-up: time and instructions of quorvel on an empty input against an
 #     empty C++ program built with the same options,
 #   - peak resident memory at 10^4 and 10^6 passes,
@@ -42,6 +45,7 @@ program=$root/build/release/quorvel
 empty=$root/build/bench/bench/empty_program
 emptyDynamic=$root/build/bench/bench/empty_program_dynamic
 timer=$root/build/bench/bench/run_timer
+floor=$root/build/bench/bench/floor_program
 micro=$root/build/bench/bench/quorvel_micro
 
 # An empty working directory: no header file to show.
@@ -55,26 +59,44 @@ for n in 2000 12000 10000 1000000 "$passes"; do
 done
 : >empty-input
 
-# Instructions of one run (callgrind), standard input from a file.
+# Instructions of one run (callgrind): the command's words, then the file
+# that is its standard input.
 instructions() {
-  valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$1" <"$2" \
+  local input=${*: -1}
+  valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "${@:1:$#-1}" <"$input" \
     >/dev/null 2>"$work/valgrind.log"
   awk '/^(summary|totals):/ { n = $2 } END { print n }' "$work/callgrind.out"
 }
 
-echo "== passes per second ($passes passes, median of $runs runs)"
-timed=$("$timer" "$runs" "log$passes" "$program")
-read -r _ passSeconds _ <<<"$timed"
-passesPerSecond=$(python3 -c "print(round($passes / $passSeconds))")
+# The floor's arguments for a log: quorvel's output bytes per line of the log,
+# and the bytes left over, so that it writes as many bytes as quorvel in all.
+floorCommand() {
+  local bytes lines
+  bytes=$("$program" <"$1" | wc -c)
+  lines=$(wc -l <"$1")
+  echo "$floor $((bytes / lines)) $((bytes % lines))"
+}
 
-echo "== instructions per pass (callgrind, 12000 - 2000 passes)"
+echo "== passes per second ($passes passes, median of $runs runs; /dev/null, pipe, floor)"
+floorTimed=$(floorCommand "log$passes")
+timed=$("$timer" "$runs" "log$passes" "$program" "|$program" "$floorTimed")
+{ read -r passSeconds _; read -r pipeSeconds _; read -r floorSeconds _; } <<<"$timed"
+passesPerSecond=$(python3 -c "print(round($passes / $passSeconds))")
+pipePassesPerSecond=$(python3 -c "print(round($passes / $pipeSeconds))")
+
+echo "== instructions per pass (callgrind, 12000 - 2000 passes; quorvel and floor)"
 small=$(instructions "$program" log2000)
 large=$(instructions "$program" log12000)
 perPass=$(( (large - small) / 10000 ))
+# shellcheck disable=SC2046 # the floor's command is split into its words
+floorSmall=$(instructions $(floorCommand log2000) log2000)
+# shellcheck disable=SC2046
+floorLarge=$(instructions $(floorCommand log12000) log12000)
+floorPerPass=$(( (floorLarge - floorSmall) / 10000 ))
 
 echo "== start-up (empty input, median of $startRuns runs)"
 timed=$("$timer" "$startRuns" empty-input "$program" "$empty")
-{ read -r _ startProgram _; read -r _ startEmpty _; } <<<"$timed"
+{ read -r startProgram _; read -r startEmpty _; } <<<"$timed"
 startProgramInstr=$(instructions "$program" empty-input)
 startEmptyInstr=$(instructions "$empty" empty-input)
 dynamicEmptyInstr=$(instructions "$emptyDynamic" empty-input)
@@ -98,12 +120,18 @@ echo "== micro-benchmarks"
 "$micro" --benchmark_min_time=0.3 2>/dev/null | grep '^BM_'
 
 python3 - "$passesPerSecond" "$passSeconds" "$perPass" "$startProgram" "$startEmpty" \
-  "$startProgramInstr" "$startEmptyInstr" "$peak4" "$peak6" "$dynamicEmptyInstr" <<'EOF'
+  "$startProgramInstr" "$startEmptyInstr" "$peak4" "$peak6" "$dynamicEmptyInstr" \
+  "$pipePassesPerSecond" "$pipeSeconds" "$floorSeconds" "$floorPerPass" <<'EOF'
 import sys
-pps, secs, per_pass, t_prog, t_empty, i_prog, i_empty, peak4, peak6, i_dynamic = sys.argv[1:]
+(pps, secs, per_pass, t_prog, t_empty, i_prog, i_empty, peak4, peak6, i_dynamic,
+ pipe_pps, pipe_secs, floor_secs, floor_per_pass) = sys.argv[1:]
 pps, per_pass, peak4, peak6 = int(pps), int(per_pass), int(peak4), int(peak6)
+pipe_pps, floor_per_pass = int(pipe_pps), int(floor_per_pass)
 t_ratio = float(t_prog) / float(t_empty)
 i_ratio = int(i_prog) / int(i_empty)
+pipe_share = pipe_pps / pps
+floor_i_ratio = per_pass / floor_per_pass
+floor_t_ratio = float(secs) / float(floor_secs)
 
 def verdict(ok):
     return "met" if ok else "MISSED"
@@ -112,7 +140,10 @@ print()
 print("| figure | value | target |  |")
 print("| --- | --- | --- | --- |")
 print(f"| passes per second, output to /dev/null | {pps:,} ({float(secs):.2f} s) | >= 500,000 | {verdict(pps >= 500000)} |")
-print(f"| instructions per pass (callgrind) | {per_pass:,} | <= 6,000 | {verdict(per_pass <= 6000)} |")
+print(f"| passes per second, output through a pipe to cat | {pipe_pps:,} ({float(pipe_secs):.2f} s) = {pipe_share:.0%} of /dev/null | >= 80 % | {verdict(pipe_share >= 0.8)} |")
+print(f"| instructions per pass (callgrind) | {per_pass:,} | <= 3,000 | {verdict(per_pass <= 3000)} |")
+print(f"| floor program: instructions per pass, quorvel / floor | {per_pass:,} / {floor_per_pass:,} = {floor_i_ratio:.1f} | <= 8 | {verdict(floor_i_ratio <= 8)} |")
+print(f"| floor program: time to /dev/null, quorvel / floor | {float(secs):.2f} s / {float(floor_secs):.2f} s = {floor_t_ratio:.1f} | | |")
 print(f"| start-up time, quorvel / empty program | {float(t_prog)*1e6:.0f} us / {float(t_empty)*1e6:.0f} us = {t_ratio:.2f} | <= 1.2 | {verdict(t_ratio <= 1.2)} |")
 print(f"| start-up instructions, quorvel / empty program | {int(i_prog):,} / {int(i_empty):,} = {i_ratio:.2f} | <= 1.2 | {verdict(i_ratio <= 1.2)} |")
 print(f"| peak resident memory, 10^4 / 10^6 passes | {peak4:,} KiB / {peak6:,} KiB | equal | {verdict(peak4 == peak6)} |")

@@ -1,14 +1,20 @@
 // Times whole runs of programs: each program is started RUNS times, taking
 // turns so that a change in the machine's load hits all of them alike, with
 // standard input from a file and standard output to /dev/null. Prints, per
-// program, the median and the fastest wall-clock time of one run in seconds.
+// command, the median and the fastest wall-clock time of one run in seconds,
+// then the command.
 // A run that does not end with status 0 ends the measurement with status 1.
 //
-// usage: run_timer RUNS INPUT PROGRAM...
+// usage: run_timer RUNS INPUT COMMAND...
+// A COMMAND is a program and its arguments separated by blanks. One that
+// starts with "|" writes into a pipe that cat(1) empties to /dev/null, as in
+// `program < INPUT | cat > /dev/null`; the run lasts until both have ended.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include <fcntl.h>
@@ -26,30 +32,70 @@ double Now() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// One run of program; returns its wall-clock time, or a negative number when
+bool Succeeded(pid_t pid) {
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// One run of command; returns its wall-clock time, or a negative number when
 // it could not be started or did not end with status 0.
-double TimeOneRun(const char* program, const char* input) {
+double TimeOneRun(const std::string& command, const char* input) {
+  const bool piped = !command.empty() && command.front() == '|';
+  std::istringstream words(piped ? command.substr(1) : command);
+  std::vector<std::string> args;
+  for (std::string word; words >> word;) args.push_back(word);
+  if (args.empty()) return -1.0;
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  int pipeEnds[2] = {-1, -1};
+  if (piped && pipe(pipeEnds) != 0) return -1.0;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input, O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  char* argv[] = {const_cast<char*>(program), nullptr};
+  if (piped) {
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  }
+  posix_spawn_file_actions_t catActions;
+  posix_spawn_file_actions_init(&catActions);
+  if (piped) {
+    posix_spawn_file_actions_adddup2(&catActions, pipeEnds[0], STDIN_FILENO);
+    posix_spawn_file_actions_addclose(&catActions, pipeEnds[0]);
+    posix_spawn_file_actions_addclose(&catActions, pipeEnds[1]);
+    posix_spawn_file_actions_addopen(&catActions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  }
+  char catName[] = "cat";
+  char* catArgv[] = {catName, nullptr};
+
   const double start = Now();
   pid_t pid = 0;
-  const int error = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
+  pid_t catPid = 0;
+  int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  if (error == 0 && piped) {
+    error = posix_spawnp(&catPid, "cat", &catActions, nullptr, catArgv, environ);
+  }
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawn_file_actions_destroy(&catActions);
+  if (piped) {
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+  }
   if (error != 0) return -1.0;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1.0;
+  const bool ok = Succeeded(pid) && (!piped || Succeeded(catPid));
   const double elapsed = Now() - start;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? elapsed : -1.0;
+  return ok ? elapsed : -1.0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: run_timer RUNS INPUT PROGRAM...\n");
+    std::fprintf(stderr, "usage: run_timer RUNS INPUT COMMAND...\n");
     return 2;
   }
   const long runs = std::strtol(argv[1], nullptr, 10);
@@ -70,7 +116,7 @@ int main(int argc, char** argv) {
   for (int p = 0; p < programs; ++p) {
     auto& t = times[static_cast<std::size_t>(p)];
     std::sort(t.begin(), t.end());
-    std::printf("%s %.9f %.9f\n", argv[3 + p], t[t.size() / 2], t.front());
+    std::printf("%.9f %.9f %s\n", t[t.size() / 2], t.front(), argv[3 + p]);
   }
   return 0;
 }

@@ -272,6 +272,28 @@ double Cosine(double x) {
   }
 }
 
+void SineCosine(double x, double& sine, double& cosine) {
+  const std::uint64_t magnitude = Bits(x) & ~SignBit;
+  if (magnitude <= PiOver4Bits) {
+    sine = SineKernel(x, 0.0);
+    cosine = CosineKernel(x, 0.0);
+    return;
+  }
+  if (magnitude >= InfinityBits) {
+    sine = cosine = x - x;
+    return;
+  }
+  const Reduced r = Reduce(x);
+  const double s = SineKernel(r.hi, r.lo);
+  const double c = CosineKernel(r.hi, r.lo);
+  switch (r.quadrant) {
+    case 0: sine = s, cosine = c; break;
+    case 1: sine = c, cosine = -s; break;
+    case 2: sine = -s, cosine = -c; break;
+    default: sine = -c, cosine = s; break;
+  }
+}
+
 // fdlibm's e_acos.c method, with its coefficients: for |x| <= 1/2,
 // acos(x) = pi/2 - (x + x R(x^2)); beyond, acos(x) = 2 asin(sqrt((1 - |x|)/2))
 // (or pi minus that for x < 0), with R(z) = P(z)/Q(z) a rational minimax fit of

@@ -27,6 +27,10 @@ double Sine(double x);
 // The cosine of x radians, on the same terms as Sine.
 double Cosine(double x);
 
+// Sine(x) and Cosine(x), the same bits, from one reduction of x: for an
+// angle whose sine and cosine are both needed.
+void SineCosine(double x, double& sine, double& cosine);
+
 // The angle from 0 to pi whose cosine is x. An x outside [-1, 1] raises
 // invalid-operation and gives NaN; a NaN gives NaN without raising it.
 double ArcCosine(double x);

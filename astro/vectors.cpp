@@ -11,8 +11,20 @@ static_assert(std::numeric_limits<double>::is_iec559,
               "ArcCos relies on IEEE arithmetic to signal an argument outside [-1, 1]");
 
 CartVector PolarToCart(const PolarCoord& p) {
-  const double c = Cosine(p.lat) * p.r;
-  return CartVector{p.r, Cosine(p.lon) * c, Sine(p.lon) * c, Sine(p.lat) * p.r};
+  return PolarToCart(p, TermsOfLatitude(p.lat));
+}
+
+LatitudeTerms TermsOfLatitude(double lat) {
+  const double cosine = Cosine(lat);
+  return LatitudeTerms{Sine(lat), cosine};
+}
+
+CartVector PolarToCart(const PolarCoord& p, const LatitudeTerms& lat) {
+  double sinLon = 0.0;
+  double cosLon = 0.0;
+  SineCosine(p.lon, sinLon, cosLon);
+  const double c = lat.cosine * p.r;
+  return CartVector{p.r, cosLon * c, sinLon * c, lat.sine * p.r};
 }
 
 CartVector VecDiff(const CartVector& a, const CartVector& b) {

@@ -29,6 +29,18 @@ struct CartVector {
 //  2. Any finite input is accepted; a pole gives x and y of rounding size.
 CartVector PolarToCart(const PolarCoord& p);
 
+// The sine and cosine of a latitude (radians), kept for the positions at that
+// latitude: a site's latitude is fixed for a run, its longitude turns with
+// the sidereal time.
+struct LatitudeTerms {
+  double sine;
+  double cosine;
+};
+LatitudeTerms TermsOfLatitude(double lat);
+
+// PolarToCart for a p.lat whose terms are given: the same vector, bit for bit.
+CartVector PolarToCart(const PolarCoord& p, const LatitudeTerms& lat);
+
 // Given two vectors, returns a - b with its length in r.
 //  1. The r fields of a and b are not read; only the components count.
 CartVector VecDiff(const CartVector& a, const CartVector& b);

@@ -108,6 +108,7 @@ quorvel::TransitState ExampleState() {
   s.lat2 = 61.167 * DegToRad;
   s.lon2 = -149.983 * DegToRad;
   quorvel::ComputeSunVector(s);
+  quorvel::ComputeSiteTerms(s);
   return s;
 }
 

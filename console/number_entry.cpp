@@ -97,8 +97,11 @@ double Overflow(bool negative) {
 //     has at most 767 significant digits, so the digits beyond the 800th
 //     only tell on which side of such a point the number lies, and the 1 keeps
 //     it on that side.
-double SlowValue(std::string_view whole, std::string_view fraction, std::int64_t exponent,
-                 bool negative) {
+//
+// Out of line, so that the usual route through Convert needs no room for the
+// digits on the stack.
+[[gnu::noinline]] double SlowValue(std::string_view whole, std::string_view fraction,
+                                   std::int64_t exponent, bool negative) {
   constexpr std::int64_t LargestExponent = 308;    // DBL_MAX is 1.8e308
   constexpr std::int64_t SmallestExponent = -325;  // the smallest subnormal is 4.9e-324
   constexpr std::size_t KeptDigits = 800;

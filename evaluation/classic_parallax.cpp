@@ -20,7 +20,16 @@ double LocalSiderealTime(const ParallaxInputs& run, double time, double longitud
 
 }  // namespace
 
+ParallaxRun PrepareParallaxRun(const ParallaxInputs& inputs) {
+  return {inputs, TermsOfLatitude(inputs.lat1), TermsOfLatitude(inputs.lat2)};
+}
+
 ParallaxResult ParallaxOfPass(const ParallaxInputs& run, const PassInputs& pass) {
+  return ParallaxOfPass(PrepareParallaxRun(run), pass);
+}
+
+ParallaxResult ParallaxOfPass(const ParallaxRun& prepared, const PassInputs& pass) {
+  const ParallaxInputs& run = prepared.inputs;
   ParallaxResult r;
   // The disc positions, measured in solar radii, as angles.
   r.x1 = pass.x1 * run.sunRadius;
@@ -35,9 +44,9 @@ ParallaxResult ParallaxOfPass(const ParallaxInputs& run, const PassInputs& pass)
   // stands for the Earth's centre; every other latitude, however small, is a
   // real site on the surface.
   r.observer1Polar = PolarCoord{1.0, r.lst1, run.lat1};
-  r.observer1 = PolarToCart(r.observer1Polar);
+  r.observer1 = PolarToCart(r.observer1Polar, prepared.site1Latitude);
   r.observer2Polar = PolarCoord{run.lat2 == 0.0 ? 0.0 : 1.0, r.lst2, run.lat2};
-  r.observer2 = PolarToCart(r.observer2Polar);
+  r.observer2 = PolarToCart(r.observer2Polar, prepared.site2Latitude);
 
   r.baseline = VecDiff(r.observer2, r.observer1);
   const double delta = r.baseline.r;
@@ -52,7 +61,8 @@ ParallaxResult ParallaxOfPass(const ParallaxInputs& run, const PassInputs& pass)
 
   // beta = p * Delta sin(w) * ratio / (1 - ratio), with p the Sun's parallax on
   // the day; times the Sun's distance it is the parallax at one unit.
-  r.parallax = r.beta / delta / Sine(r.w) * (1.0 / run.radiusRatio - 1.0);
+  r.sinW = Sine(r.w);
+  r.parallax = r.beta / delta / r.sinW * (1.0 / run.radiusRatio - 1.0);
   r.parallax = r.parallax * run.sunDistance;
   return r;
 }

@@ -25,6 +25,17 @@ struct ParallaxInputs {
   double lon2 = 0.0;
 };
 
+// What a run fixes, and the terms of it that every pass uses: the sine and
+// cosine of each site's latitude.
+struct ParallaxRun {
+  ParallaxInputs inputs;
+  LatitudeTerms site1Latitude{};  // TermsOfLatitude(inputs.lat1)
+  LatitudeTerms site2Latitude{};  // TermsOfLatitude(inputs.lat2)
+};
+
+// The run's terms, once for all its passes.
+ParallaxRun PrepareParallaxRun(const ParallaxInputs& inputs);
+
 // One pass: the time and the planet's position on the disc from each site.
 struct PassInputs {
   double time = 0.0;  // radians: UT hours x 15 degrees
@@ -48,6 +59,7 @@ struct ParallaxResult {
   CartVector observer2{};  // Earth radii (the Earth's centre for latitude 0)
   CartVector baseline{};   // observer2 - observer1; r is the distance Delta
   double w = 0.0;          // radians: angle between the baseline and the Sun's direction
+  double sinW = 0.0;       // its sine
   double beta = 0.0;       // arcseconds: parallactic displacement
   double parallax = 0.0;   // arcseconds: solar parallax at one astronomical unit
 };
@@ -64,6 +76,9 @@ struct ParallaxResult {
 // Inputs without a result (Delta 0, w 0, a cosine rounded past 1, radiusRatio
 // 0) raise the floating-point exception of the failing operation: fatal in
 // the dialogue, a NaN or infinity where no trap is on.
+ParallaxResult ParallaxOfPass(const ParallaxRun& run, const PassInputs& pass);
+
+// The same for a single pass of a run: ParallaxOfPass(PrepareParallaxRun(run), pass).
 ParallaxResult ParallaxOfPass(const ParallaxInputs& run, const PassInputs& pass);
 
 // The astronomical unit in Earth radii that a parallax (arcseconds) gives: the

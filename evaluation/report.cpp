@@ -1,7 +1,6 @@
 #include <cmath>
 
 #include "astro/conversions.hpp"
-#include "astro/trigonometry.hpp"
 #include "console/output.hpp"
 #include "evaluation/classic_parallax.hpp"
 #include "evaluation/number_format.hpp"
@@ -29,7 +28,7 @@ void ReportResults(const TransitState& s) {
   const double delta = s.baseline.r;
   WriteFixedAfter(Piece(text, BetaLead), s.beta, 5, 1);
   WriteFixedAfter(Piece(text, DeltaLead), delta, 5, 2);
-  WriteFixedAfter(Piece(text, ProjectedLead), Sine(s.w) * delta, 5, 2);
+  WriteFixedAfter(Piece(text, ProjectedLead), s.sinW * delta, 5, 2);
   WriteFixedAfter(Piece(text, ParallaxLead), s.parallax, 4, 1);
 
   // The text goes out before the value is computed: with a parallax of 0 the

@@ -19,6 +19,9 @@ void EnterSunAndSites(TransitState& state);
 // The Sun's unit vector from its right ascension and declination.
 void ComputeSunVector(TransitState& state);
 
+// The sites' latitude terms, which every pass uses.
+void ComputeSiteTerms(TransitState& state);
+
 // Every pass: the time and the planet's position on the disc from each site.
 void EnterPositions(TransitState& state);
 

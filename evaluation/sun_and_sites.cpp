@@ -67,4 +67,9 @@ void ComputeSunVector(TransitState& s) {
   s.sunVector = PolarToCart(s.sunPolar);
 }
 
+void ComputeSiteTerms(TransitState& s) {
+  s.site1Latitude = TermsOfLatitude(s.lat1);
+  s.site2Latitude = TermsOfLatitude(s.lat2);
+}
+
 }  // namespace quorvel

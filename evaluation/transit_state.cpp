@@ -64,6 +64,7 @@ void RunProgram() {
   StartEvaluation(state);
   EnterSunAndSites(state);
   ComputeSunVector(state);
+  ComputeSiteTerms(state);
   BuildPassText(state);
   for (;;) {
     EnterPositions(state);

@@ -125,12 +125,15 @@ struct TransitState {
   double lst1 = 0.0;      // radians: local sidereal time of site 1
   double lst2 = 0.0;      // radians: local sidereal time of site 2
   double w = 0.0;         // radians: angle between baseline and Sun direction
+  double sinW = 0.0;      // its sine
   double beta = 0.0;      // arcseconds: parallactic displacement
   double parallax = 0.0;  // arcseconds: solar parallax at one astronomical unit
   PolarCoord sunPolar{};
   PolarCoord observer1Polar{};
   PolarCoord observer2Polar{};
-  CartVector sunVector{};  // unit vector towards the Sun
+  CartVector sunVector{};         // unit vector towards the Sun
+  LatitudeTerms site1Latitude{};  // sine and cosine of lat1, kept for the run
+  LatitudeTerms site2Latitude{};
   CartVector observer1{};  // Earth radii, geocentric equatorial
   CartVector observer2{};  // Earth radii
   CartVector baseline{};   // observer2 - observer1; r is the distance Delta

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,44 @@ TEST(Trigonometry, ArgumentsCloseToMultiplesOfHalfPi) {
       EXPECT_LT(UlpError(Sine(x), sinl(x)), 1.0) << c.name << " " << x;
       EXPECT_LT(UlpError(Cosine(x), cosl(x)), 1.0) << c.name << " " << x;
     }
+  }
+}
+
+// SineCosine shares one reduction between the two: it must give Sine's and
+// Cosine's bits (which the tests above hold to the long double reference), on
+// seeded arguments of every size, each quadrant, both signs, and the values
+// without a result.
+TEST(Trigonometry, SineCosineGivesSineAndCosine) {
+  const auto same = [](double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+  };
+  std::mt19937_64 random(1882);
+  std::uniform_real_distribution<double> turn(-8.0, 8.0);
+  std::vector<double> arguments = {0.0,
+                                   -0.0,
+                                   0x1.921fb54442d18p-1,
+                                   0x1.921fb54442d18p+0,
+                                   5.319372648326541e+255,
+                                   std::numeric_limits<double>::max(),
+                                   std::numeric_limits<double>::denorm_min()};
+  for (int i = 0; i < 100000; ++i) arguments.push_back(turn(random));
+  for (int i = 0; i < 20000; ++i) {
+    arguments.push_back(std::bit_cast<double>(random() & 0x7FEFFFFFFFFFFFFF));  // finite
+  }
+  for (const double x : arguments) {
+    double sine = 0.0;
+    double cosine = 0.0;
+    SineCosine(x, sine, cosine);
+    ASSERT_TRUE(same(sine, Sine(x))) << x;
+    ASSERT_TRUE(same(cosine, Cosine(x))) << x;
+  }
+  for (const double x :
+       {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+        std::numeric_limits<double>::quiet_NaN()}) {
+    double sine = 0.0;
+    double cosine = 0.0;
+    SineCosine(x, sine, cosine);
+    EXPECT_TRUE(std::isnan(sine) && std::isnan(cosine)) << x;
   }
 }
 

@@ -62,6 +62,7 @@ TransitState Example() {
   s.x2 = 0.220447;
   s.y2 = 0.534475;
   ComputeSunVector(s);
+  ComputeSiteTerms(s);
   return s;
 }
 
@@ -149,6 +150,7 @@ TEST_F(ParallaxTest, SiteTwoOnOrNearTheEquator) {
     s.lat2 = Deg(c.lat2Deg);
     s.lon2 = Deg(c.lon2Deg);
     s.time = TimeAngle(c.timeHhMm);
+    ComputeSiteTerms(s);
     ComputeParallax(s);
     if (c.centre) {
       ExpectExactly("observer 2 r", s.observer2Polar.r, 0);

@@ -184,15 +184,16 @@ RealConversion Convert(std::string_view text, bool commaIsPoint) {
   }
   if (i < n) return {0.0, i + 1};
 
-  const std::string_view whole = text.substr(numberStart, wholeEnd - numberStart);
-  const std::string_view fraction = text.substr(fractionStart, fractionEnd - fractionStart);
-  if (whole.empty() && fraction.empty()) return {negative ? -0.0 : 0.0, 0};
+  // No digit before or after the point.
+  if (significand.count == 0) return {negative ? -0.0 : 0.0, 0};
 
-  const auto fractionDigits = static_cast<std::int64_t>(fraction.size());
+  const auto fractionDigits = static_cast<std::int64_t>(fractionEnd - fractionStart);
   if (const auto exact = ExactValue(significand, exponent - fractionDigits); exact.has_value()) {
     return {negative ? -*exact : *exact, 0};
   }
 
+  const std::string_view whole(text.data() + numberStart, wholeEnd - numberStart);
+  const std::string_view fraction(text.data() + fractionStart, fractionEnd - fractionStart);
   return {SlowValue(whole, fraction, exponent, negative), 0};
 }
 
@@ -216,9 +217,9 @@ void ReadReal(std::string_view prompt, std::string& defaultText, double& value) 
   }
 }
 
-void ReadReal(std::string_view lead, std::string_view consolePrompt, std::string& defaultText,
+void ReadReal(std::string_view leadAndPrompt, std::size_t promptSize, std::string& defaultText,
               KeptNumber& kept, double& value) {
-  bool replaced = PromptLineAfter(lead, consolePrompt, defaultText);
+  bool replaced = PromptShownLine(leadAndPrompt, defaultText);
   for (;;) {
     if (!replaced && kept.known) {
       value = kept.value;
@@ -229,7 +230,8 @@ void ReadReal(std::string_view lead, std::string_view consolePrompt, std::string
     kept = KeptNumber{result.value, result.errorPos == 0};
     if (kept.known) return;
     Write('\a');
-    replaced = PromptLineAfter({}, consolePrompt, defaultText);
+    replaced =
+        PromptShownLine(leadAndPrompt.substr(leadAndPrompt.size() - promptSize), defaultText);
   }
 }
 

@@ -47,11 +47,12 @@ struct KeptNumber {
   bool known = false;
 };
 
-// ReadReal for a prompt asked pass after pass: lead and the prompt (shown as
-// written, IsConsoleText) go out as one piece, as PromptLineAfter writes them;
-// a rejection repeats the prompt alone. When Enter keeps a text that was
-// accepted before, its value is kept's, the one converting it again gives.
-void ReadReal(std::string_view lead, std::string_view consolePrompt, std::string& defaultText,
+// ReadReal for a prompt asked pass after pass: leadAndPrompt, shown as
+// written (IsConsoleText), is the fixed text before the prompt and the prompt,
+// its last promptSize bytes, going out as one piece; a rejection repeats the
+// prompt alone. When Enter keeps a text that was accepted before, its value is
+// kept's, the one converting it again gives.
+void ReadReal(std::string_view leadAndPrompt, std::size_t promptSize, std::string& defaultText,
               KeptNumber& kept, double& value);
 
 }  // namespace quorvel

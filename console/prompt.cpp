@@ -84,16 +84,14 @@ bool PromptLine(std::string_view prompt, std::string& defaultText) {
   return ReadAnswer(defaultText);
 }
 
-bool PromptLineAfter(std::string_view lead, std::string_view consolePrompt,
-                     std::string& defaultText) {
-  const std::size_t size = lead.size() + consolePrompt.size() + DefaultShownSize(defaultText);
+bool PromptShownLine(std::string_view shown, std::string& defaultText) {
+  const std::size_t size = shown.size() + DefaultShownSize(defaultText);
   if (size <= OutputSpaceMax) {
     char* out = OutputSpace(size);
-    PutDefault(PutText(PutText(out, lead), consolePrompt), defaultText);
+    PutDefault(PutText(out, shown), defaultText);
     CommitOutput(size);
   } else {
-    Write(lead);
-    Write(consolePrompt);
+    Write(shown);
     WriteDefault(defaultText);
   }
   return ReadAnswer(defaultText);

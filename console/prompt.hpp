@@ -45,12 +45,10 @@ constexpr bool IsConsoleText(std::string_view text) {
 // Returns true when the line replaced defaultText, false when Enter kept it.
 bool PromptLine(std::string_view prompt, std::string& defaultText);
 
-// PromptLine for a prompt that ToConsoleText leaves as it is (IsConsoleText),
-// after lead, fixed text written as it is just before the prompt (the blank
-// line and headings before it): a pass's fixed text and its prompt go out as
-// one piece.
-bool PromptLineAfter(std::string_view lead, std::string_view consolePrompt,
-                     std::string& defaultText);
+// PromptLine for a text shown as written (IsConsoleText): the prompt, and
+// any fixed text before it (the blank line and headings of a pass), which
+// then goes out in one piece with the prompt.
+bool PromptShownLine(std::string_view shown, std::string& defaultText);
 
 // Standard input is read from its start again on the next prompt, with nothing
 // kept of earlier reads: for a run that begins in a process where one ended.

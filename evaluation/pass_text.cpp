@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "console/output.hpp"
+#include "console/prompt.hpp"
 #include "evaluation/transit_state.hpp"
 
 namespace quorvel {
@@ -12,6 +13,15 @@ namespace {
 constexpr std::size_t LabelWidth = 60;
 constexpr std::string_view Arcseconds = "\"";
 constexpr std::string_view EarthRadii = " RE";
+constexpr std::string_view TimePromptText = "                             Time (UT in hh.mm): ";
+constexpr std::string_view X1PromptText = "                                             x1: ";
+constexpr std::string_view Y1PromptText = "                                             y1: ";
+constexpr std::string_view X2PromptText = "                                             x2: ";
+constexpr std::string_view Y2PromptText = "                                             y2: ";
+static_assert(IsConsoleText(TimePromptText) && IsConsoleText(X1PromptText) &&
+                  IsConsoleText(Y1PromptText) && IsConsoleText(X2PromptText) &&
+                  IsConsoleText(Y2PromptText),
+              "the pass's prompts are shown as written");
 constexpr std::string_view UnitLabel =
     "                                  1 Astronomical Unit (AU) : ";
 
@@ -36,13 +46,23 @@ constexpr void ComposePassText(const LabelRow& labels, Put put, Pad pad, Mark ma
   };
   mark(TimeLead);
   put(LineEnd);
+  mark(TimePrompt);
+  put(TimePromptText);
   mark(Position1Lead);
   put(LineEnd);
   heading(labels[PositionsHeadingSlot]);
   heading("Position 1:");
+  mark(X1Prompt);
+  put(X1PromptText);
+  mark(Y1Prompt);
+  put(Y1PromptText);
   mark(Position2Lead);
   put(LineEnd);
   heading("Position 2:");
+  mark(X2Prompt);
+  put(X2PromptText);
+  mark(Y2Prompt);
+  put(Y2PromptText);
   mark(BetaLead);
   put(LineEnd);
   heading(labels[ResultsHeadingSlot]);

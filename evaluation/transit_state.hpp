@@ -31,13 +31,19 @@ enum LabelSlot : std::size_t {
 };
 
 // The fixed text of a pass in the selected language, built once per run
-// (BuildPassText) as a few pieces, each written with one copy: the blank
-// lines, headings and labels (padded to their column) between the prompts and
-// the numbers. Offsets into bytes, so that the record can be copied.
+// (BuildPassText) as a few pieces, each written with one copy: the prompts,
+// and the blank lines, headings and labels (padded to their column) between
+// the prompts and the numbers. Offsets into bytes, so that the record can be
+// copied. A lead and the prompt after it lie one after the other.
 enum PassPiece : std::size_t {
   TimeLead,       // before the time prompt: a blank line
-  Position1Lead,  // before x1: a blank line, the positions' heading, "Position 1:"
-  Position2Lead,  // before x2: a blank line, "Position 2:"
+  TimePrompt,     // "Time (UT in hh.mm): ", right-aligned
+  Position1Lead,  // a blank line, the positions' heading, "Position 1:"
+  X1Prompt,
+  Y1Prompt,
+  Position2Lead,  // a blank line, "Position 2:"
+  X2Prompt,
+  Y2Prompt,
   BetaLead,       // a blank line, the results' heading, beta's label
   DeltaLead,      // beta's unit, the line end, Delta's label
   ProjectedLead,  // Delta's unit and line end, Delta*sin(w)'s label
@@ -52,9 +58,14 @@ struct PassText {
   std::array<std::uint16_t, PassPieceCount + 1> starts{};  // piece i is [starts[i], starts[i + 1])
 };
 
+// The pieces first to last, as one text.
+inline std::string_view Pieces(const PassText& text, PassPiece first, PassPiece last) {
+  return {text.bytes.data() + text.starts[first],
+          static_cast<std::size_t>(text.starts[last + 1] - text.starts[first])};
+}
+
 inline std::string_view Piece(const PassText& text, PassPiece piece) {
-  return {text.bytes.data() + text.starts[piece],
-          static_cast<std::size_t>(text.starts[piece + 1] - text.starts[piece])};
+  return Pieces(text, piece, piece);
 }
 
 // The headings and labels of both languages.

@@ -29,6 +29,7 @@ namespace {
 
 constexpr std::string_view Prompt = "                                             x1: ";
 constexpr std::string_view Lead = "\r\nPosition 1:\r\n===========\r\n";
+const std::string LeadAndPrompt = std::string(Lead) + std::string(Prompt);
 
 // What one run read: each value with the default text it came from.
 struct Reading {
@@ -56,7 +57,7 @@ void ReadKept() {
   RestartStandardInput();
   for (;;) {
     double value = 0.0;
-    ReadReal(Lead, Prompt, defaultText, kept, value);
+    ReadReal(LeadAndPrompt, Prompt.size(), defaultText, kept, value);
     readings.push_back({value, defaultText});
   }
 }

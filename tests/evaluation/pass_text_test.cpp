@@ -36,6 +36,11 @@ TEST(PassText, English) {
   ExpectPieces(
       1, {
              {TimeLead, "\r\n"},
+             {TimePrompt, Blanks(29) + "Time (UT in hh.mm): "},
+             {X1Prompt, Blanks(45) + "x1: "},
+             {Y1Prompt, Blanks(45) + "y1: "},
+             {X2Prompt, Blanks(45) + "x2: "},
+             {Y2Prompt, Blanks(45) + "y2: "},
              {Position1Lead,
               "\r\nVenus's rectangular coordinates on the Sun's disc\r\n"
               "=================================================\r\n"
@@ -55,6 +60,11 @@ TEST(PassText, German) {
   ExpectPieces(
       0, {
              {TimeLead, "\r\n"},
+             {TimePrompt, Blanks(29) + "Time (UT in hh.mm): "},
+             {X1Prompt, Blanks(45) + "x1: "},
+             {Y1Prompt, Blanks(45) + "y1: "},
+             {X2Prompt, Blanks(45) + "x2: "},
+             {Y2Prompt, Blanks(45) + "y2: "},
              {Position1Lead,
               "\r\nRechtwinklige Koordinaten des Planeten auf der Sonnenscheibe:\r\n"
               "=============================================================\r\n"

@@ -14,7 +14,8 @@
 #   - the micro-benchmarks of number entry, the formatter and the parallax.
 # Environment: QUORVEL_BENCH_PASSES (passes of the timed log, default 3000000),
 # QUORVEL_BENCH_RUNS (timed runs, default 5), QUORVEL_BENCH_SKIP_BUILD=1 to
-# measure the programs already built.
+# measure the programs already built, QUORVEL_BENCH_PROGRAM to measure another
+# build of quorvel (an earlier one, say) with the same tools.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -41,7 +42,7 @@ if [ "${QUORVEL_BENCH_SKIP_BUILD:-0}" != 1 ]; then
   cmake --workflow --preset release >/dev/null
   cmake --workflow --preset bench >/dev/null
 fi
-program=$root/build/release/quorvel
+program=${QUORVEL_BENCH_PROGRAM:-$root/build/release/quorvel}
 empty=$root/build/bench/bench/empty_program
 emptyDynamic=$root/build/bench/bench/empty_program_dynamic
 timer=$root/build/bench/bench/run_timer

@@ -46,6 +46,7 @@ double TimeOneRun(const std::string& command, const char* input) {
   for (std::string word; words >> word;) args.push_back(word);
   if (args.empty()) return -1.0;
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 

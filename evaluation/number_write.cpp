@@ -6,6 +6,17 @@
 #include "evaluation/number_format.hpp"
 
 namespace quorvel {
+namespace {
+
+// WriteFixedAfter's other route, kept out of line: the usual one then needs
+// no room for a string on the stack.
+[[gnu::noinline]] void WriteFixedFromDigits(std::string_view lead, double value, int width,
+                                            int decimals) {
+  Write(lead);
+  Write(FormatFixedFromDigits(value, width, decimals));
+}
+
+}  // namespace
 
 void WriteFixed(double value, int width, int decimals) {
   WriteFixedAfter({}, value, width, decimals);
@@ -22,8 +33,7 @@ void WriteFixedAfter(std::string_view lead, double value, int width, int decimal
     CommitOutput(lead.size() + WriteDirect(std::signbit(value), units, width, decimals, out));
     return;
   }
-  Write(lead);
-  Write(FormatFixedFromDigits(value, width, decimals));
+  WriteFixedFromDigits(lead, value, width, decimals);
 }
 
 }  // namespace quorvel

@@ -9,7 +9,10 @@
 
 #include "sky/cli/format.hpp"
 #include "sky/cli/reduce.hpp"
+#include "sky/cli/write_file.hpp"
+#include "sky/plot.hpp"
 #include "sky/sky.hpp"
+#include "sky/svg.hpp"
 
 namespace quorvel::sky::cli {
 
@@ -64,6 +67,7 @@ struct Arguments {
   bool csv = false;
   std::string log;
   std::optional<double> sigma;
+  std::string output;  // plot: the file to write, standard output when empty
 };
 
 std::string Almanac(const Arguments& a) {
@@ -127,6 +131,24 @@ int Reduce(const Arguments& a, std::ostream& out, std::ostream& err) {
   return ReduceLog(file, a.log, request, out, err);
 }
 
+// The picture goes to standard output, or whole to the file -o names.
+std::string PictureOut(const Arguments& a, const std::string& svg) {
+  if (a.output.empty()) return svg;
+  const std::string problem = WriteWholeFile(a.output, svg);
+  if (!problem.empty()) throw Stop{NoAnswer, "-o " + a.output + ": cannot write: " + problem};
+  return "";
+}
+
+std::string Plot(const Arguments& a) {
+  const Site site1 = SiteArgument("--site1", a.site1);
+  const Site site2 = SiteArgument("--site2", a.site2);
+  const CalendarDate date = DateArgument("DATE", a.date);
+  InstantArgument("DATE", date, 0);
+  const std::optional<plot::Transit> transit = plot::TransitOn(date, site1, site2);
+  if (!transit) throw Stop{NoAnswer, "DATE " + a.date + ": no transit of Venus on this date"};
+  return PictureOut(a, svg::SvgText(plot::TransitFigure(*transit, {})));
+}
+
 }  // namespace
 
 int RunSky(int argc, const char* const argv[], std::ostream& out, std::ostream& err) {
@@ -182,12 +204,19 @@ int RunSky(int argc, const char* const argv[], std::ostream& out, std::ostream& 
                    "- reads standard input")
       ->required();
 
+  CLI::App* plot = app.add_subcommand(
+      "plot", "The transit drawn as SVG: Venus's paths across the Sun from two sites");
+  plot->add_option("--site1", a.site1, "LAT,LON[,HEIGHT]: degrees north, east; metres")->required();
+  plot->add_option("--site2", a.site2, "LAT,LON[,HEIGHT]")->required();
+  plot->add_option("DATE", a.date, "a UT date the transit touches, YYYY-MM-DD")->required();
+  plot->add_option("-o,--output", a.output, "FILE: write the SVG there, not to standard output");
+
   // CLI11 would only say that a subcommand is required.
   if (const std::string first = argc > 1 ? argv[1] : "-";
       first[0] != '-' && first != "almanac" && first != "predict" && first != "contacts" &&
-      first != "reduce") {
+      first != "reduce" && first != "plot") {
     err << "quorvel-sky: unknown command '" << first
-        << "' (almanac, predict, contacts or reduce)\n";
+        << "' (almanac, predict, contacts, reduce or plot)\n";
     return UsageError;
   }
   try {
@@ -210,6 +239,8 @@ int RunSky(int argc, const char* const argv[], std::ostream& out, std::ostream& 
       text = Almanac(a);
     } else if (predict->parsed()) {
       text = Predict(a);
+    } else if (plot->parsed()) {
+      text = Plot(a);
     } else {
       text = ContactTimes(a);
     }

@@ -232,9 +232,9 @@ struct Look {
   Marker marker = Marker::Bar;
 };
 
-const Look Site1Look{"#1f4e9c", 2.2, Marker::Dot};
-const Look Site2Look{"#b03a2e", 2.2, Marker::Square};
-const Look GeocentreLook{"#6a6a6a", 1.2, Marker::Bar};
+const Look Site1Look{Site1Colour, 2.2, Marker::Dot};
+const Look Site2Look{Site2Colour, 2.2, Marker::Square};
+const Look GeocentreLook{GeocentreColour, 1.2, Marker::Bar};
 constexpr const char* BelowHorizonDash = "7 5";
 constexpr const char* SunFill = "#fdf3c4";
 
@@ -586,6 +586,8 @@ void DrawInset(const Drawing& d, const Transit& transit, const FigureNotes& note
         d.Label(Offset(at, out, -16), ClockText(p.seconds), 11, svg::Anchor::Middle);
       }
       if (inside(at, {box.left + 12, box.top + 20, box.right - 12, box.bottom - 20}) &&
+          inside(Offset(at, out, 16),
+                 {box.left + 4, box.top + 14, box.right - 4, box.bottom - 8}) &&
           (!end || (fromLeft ? at.x < end->x : at.x > end->x))) {
         end = at;
       }

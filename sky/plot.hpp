@@ -104,6 +104,13 @@ std::vector<std::vector<svg::Point>> ClipToBox(const std::vector<svg::Point>& li
 
 // ----------------------------------------------------------------- figure
 
+// The colours of the paths on a screen; on paper the sites' paths differ by
+// their markers (site 1 dots, site 2 squares, the Earth's centre bars and a
+// thinner line).
+inline constexpr const char* Site1Colour = "#1f4e9c";
+inline constexpr const char* Site2Colour = "#b03a2e";
+inline constexpr const char* GeocentreColour = "#6a6a6a";
+
 // Where things stand on the canvas (px).
 struct Layout {
   double width = 1040;

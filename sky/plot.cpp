@@ -509,9 +509,9 @@ void DrawLegend(const Drawing& d, const Transit& transit, const FigureNotes& not
     y += line - 4;
     d.Label({x + 38, y}, "circles of radius \u03c3", 12);
   }
-  if (!notes.result.empty()) {
-    y += line;
-    d.Label({x, y}, notes.result, 12, svg::Anchor::Start, true);
+  for (const std::string& text : notes.result) {
+    y += line - 2;
+    d.Label({x, y}, text, 12, svg::Anchor::Start, true);
   }
   y += line + 4;
   d.Label({x, y}, "North up, east to the left:", 12);
@@ -635,6 +635,198 @@ svg::Scene TransitFigure(const Transit& transit, const FigureNotes& notes, const
   DrawMeasured(d, notes.measured, projection, canvas);
   DrawLegend(d, transit, notes, layout);
   DrawInset(d, transit, notes, layout, projection);
+  return scene;
+}
+
+double NiceStep(double span, int most) {
+  if (!(span > 0) || most < 1) return 1;
+  const double rough = span / most;
+  const double power = std::pow(10, std::floor(std::log10(rough)));
+  for (const double m : {1.0, 2.0, 5.0, 10.0}) {
+    if (m * power >= rough) return m * power;
+  }
+  return 10 * power;
+}
+
+std::string Grouped(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  const std::string digits = text;
+  const std::size_t start = digits[0] == '-' ? 1 : 0;
+  const std::size_t point = std::min(digits.find('.'), digits.size());
+  std::string grouped = digits.substr(0, start);
+  for (std::size_t i = start; i < point; ++i) {
+    if (i > start && (point - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return grouped + digits.substr(point);
+}
+
+namespace {
+
+// A linear axis: values from `low` to `high` onto pixels from `from` to `to`.
+struct Axis {
+  double low = 0;
+  double high = 1;
+  double from = 0;
+  double to = 1;
+  double operator()(double value) const {
+    return from + (value - low) / (high - low) * (to - from);
+  }
+};
+
+// The time steps that read well on a clock: minutes.
+double ClockStep(double span) {
+  for (const double minutes : {1.0, 2.0, 5.0, 10.0, 15.0, 30.0, 60.0, 120.0, 240.0}) {
+    if (span / (minutes * MinuteSeconds) <= 8) return minutes * MinuteSeconds;
+  }
+  return 480 * MinuteSeconds;
+}
+
+const Look ClassicLook{"#555555", 1.4, Marker::Square};
+const Look RigorousLook{Site1Colour, 1.4, Marker::Dot};
+constexpr const char* BandFill = "#d9e4f2";
+constexpr const char* IauDash = "10 3 2 3";
+
+}  // namespace
+
+svg::Scene ResultsFigure(const std::vector<AuPoint>& points, const ResultsNotes& notes,
+                         const ResultsLayout& layout) {
+  svg::Scene scene;
+  scene.width = layout.width;
+  scene.height = layout.height;
+  scene.title = "The astronomical unit from each observation, " + notes.dates;
+  const Drawing d{scene.shapes};
+  scene.shapes.emplace_back(
+      svg::Rect{{0, 0}, layout.width, layout.height, {"none", 0, "", "white"}});
+  d.Label({20, 30}, scene.title, 20, svg::Anchor::Start, true);
+  d.Label({20, 52}, "site 1: " + SiteText(notes.site1) + ";  site 2: " + SiteText(notes.site2), 12);
+
+  // The ranges: every value with its error bar, the band and the IAU value.
+  const double iau = TrueAuEarthRadii;
+  double low = iau;
+  double high = iau;
+  double first = 0;
+  double last = 0;
+  bool anyTime = false;
+  const auto include = [&](const std::optional<double>& v, const std::optional<double>& sigma) {
+    if (!v || !std::isfinite(*v)) return;
+    const double e = sigma && std::isfinite(*sigma) ? *sigma : 0;
+    low = std::min(low, *v - e);
+    high = std::max(high, *v + e);
+  };
+  for (const AuPoint& p : points) {
+    include(p.classic, p.classicSigma);
+    include(p.rigorous, p.rigorousSigma);
+    first = anyTime ? std::min(first, p.seconds) : p.seconds;
+    last = anyTime ? std::max(last, p.seconds) : p.seconds;
+    anyTime = true;
+  }
+  include(notes.combined.au, notes.combined.auSigma);
+  const double pad = std::max((high - low) * 0.08, iau * 1e-4);
+  low -= pad;
+  high += pad;
+  const double timePad = std::max((last - first) * 0.06, 5 * MinuteSeconds);
+  first -= timePad;
+  last += timePad;
+  const Box& area = layout.area;
+  const Axis y{low, high, area.bottom, area.top};
+  const Axis x{first, last, area.left, area.right};
+
+  // Grid and ticks.
+  const svg::Style grid{"#e2e2e2", 0.8, "", "none"};
+  const double valueStep = NiceStep(high - low, 8);
+  const int decimals = valueStep >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(valueStep)));
+  for (double v = std::ceil(low / valueStep) * valueStep; v <= high; v += valueStep) {
+    d.Line({area.left, y(v)}, {area.right, y(v)}, grid);
+    d.Label({area.left - 8, y(v)}, Grouped(v, decimals), 11, svg::Anchor::End);
+  }
+  const double timeStep = ClockStep(last - first);
+  for (double t = std::ceil(first / timeStep) * timeStep; t <= last; t += timeStep) {
+    d.Line({x(t), area.top}, {x(t), area.bottom}, grid);
+    d.Label({x(t), area.bottom + 16}, ClockText(t), 11, svg::Anchor::Middle);
+  }
+  d.Label({area.left - 8, area.top - 14}, "AU, Earth radii", 12, svg::Anchor::End, true);
+  d.Label({area.right, area.bottom + 36}, "time of the observation (UT)", 12, svg::Anchor::End,
+          true);
+
+  // The combined value with its band, and the IAU value.
+  const Box clip{area.left, area.top, area.right, area.bottom};
+  if (notes.combined.au) {
+    if (notes.combined.auSigma) {
+      const double top = std::max(y(*notes.combined.au + *notes.combined.auSigma), area.top);
+      const double bottom = std::min(y(*notes.combined.au - *notes.combined.auSigma), area.bottom);
+      scene.shapes.emplace_back(svg::Rect{
+          {area.left, top}, area.right - area.left, bottom - top, {"none", 0, "", BandFill}});
+    }
+    d.Line({area.left, y(*notes.combined.au)}, {area.right, y(*notes.combined.au)},
+           {RigorousLook.colour, 1.2, "", "none"});
+  }
+  d.Line({area.left, y(iau)}, {area.right, y(iau)}, {"black", 1.5, IauDash, "none"});
+
+  // Each observation: classic a little left of its time, rigorous a little right.
+  const auto point = [&](double t, const std::optional<double>& v,
+                         const std::optional<double>& sigma, const Look& look) {
+    if (!v || !std::isfinite(*v)) return;
+    const svg::Point at{t, y(*v)};
+    if (sigma && std::isfinite(*sigma)) {
+      const double top = y(*v + *sigma);
+      const double bottom = y(*v - *sigma);
+      const svg::Style bar{look.colour, 1.2, "", "none"};
+      for (std::vector<svg::Point>& part : ClipToBox({{t, top}, {t, bottom}}, clip)) {
+        scene.shapes.emplace_back(svg::Polyline{std::move(part), bar});
+      }
+      for (const double end : {top, bottom}) {
+        if (end >= area.top && end <= area.bottom) d.Line({t - 4, end}, {t + 4, end}, bar);
+      }
+    }
+    d.Mark(at, {1, 0}, look, 5);
+  };
+  for (const AuPoint& p : points) {
+    point(x(p.seconds) - 5, p.classic, p.classicSigma, ClassicLook);
+    point(x(p.seconds) + 5, p.rigorous, p.rigorousSigma, RigorousLook);
+  }
+  scene.shapes.emplace_back(svg::Rect{{area.left, area.top},
+                                      area.right - area.left,
+                                      area.bottom - area.top,
+                                      {"black", 1, "", "none"}});
+
+  // The key, in a row above the frame.
+  double kx = area.left;
+  const double ky = 78;
+  d.Mark({kx + 6, ky}, {1, 0}, ClassicLook, 5);
+  d.Label({kx + 16, ky}, "classic (quorvel's dialogue)", 12);
+  kx += 200;
+  d.Mark({kx + 6, ky}, {1, 0}, RigorousLook, 5);
+  d.Label({kx + 16, ky}, "rigorous, \u00b1 \u03c3", 12);
+  kx += 130;
+  scene.shapes.emplace_back(svg::Rect{{kx, ky - 6}, 26, 12, {"none", 0, "", BandFill}});
+  d.Line({kx, ky}, {kx + 26, ky}, {RigorousLook.colour, 1.2, "", "none"});
+  d.Label({kx + 32, ky}, "combined \u00b1 \u03c3", 12);
+  kx += 150;
+  d.Line({kx, ky}, {kx + 30, ky}, {"black", 1.5, IauDash, "none"});
+  d.Label({kx + 36, ky}, "IAU: " + Grouped(iau, 2) + " Earth radii", 12);
+
+  // The combined result in words.
+  std::string result = "Combined, " + std::to_string(notes.combined.n) + " observations: ";
+  if (notes.combined.au) {
+    result += Grouped(*notes.combined.au, 0);
+    if (notes.combined.auSigma) result += " \u00b1 " + Grouped(*notes.combined.auSigma, 0);
+    result += " Earth radii";
+    if (notes.combined.auKm)
+      result += " = " + Grouped(*notes.combined.auKm / 1e6, 2) + " million km";
+    if (notes.combined.chi2PerDof) {
+      result +=
+          ";  \u03c7\u00b2 per degree of freedom " + Format("%.2f", *notes.combined.chi2PerDof, 0);
+    }
+  } else {
+    result += "no result";
+  }
+  d.Label({area.left, area.bottom + 66}, result, 13, svg::Anchor::Start, true);
+  d.Label({area.left, area.bottom + 86},
+          "classic and rigorous from the same measured positions; \u03c3 from the log's \u03c3 of "
+          "each coordinate",
+          12);
   return scene;
 }
 

@@ -146,13 +146,50 @@ struct Measured {
 
 // What the figure shows besides the paths.
 struct FigureNotes {
-  std::vector<Measured> measured;  // drawn with their sigma circles and joined in pairs
-  std::string result;              // one line for the legend (the log's combined result)
+  std::vector<Measured> measured;   // drawn with their sigma circles and joined in pairs
+  std::vector<std::string> result;  // lines for the legend (the log's combined result)
 };
 
 // The whole picture of the transit.
 svg::Scene TransitFigure(const Transit& transit, const FigureNotes& notes,
                          const Layout& layout = {});
+
+// ---------------------------------------------------------------- results
+
+// One observation's astronomical unit by both methods.
+struct AuPoint {
+  double seconds = 0;                   // UT, seconds after 0 h of the results' date
+  std::optional<double> classic;        // Earth radii; none where quorvel gives no result
+  std::optional<double> classicSigma;   // Earth radii
+  std::optional<double> rigorous;       // Earth radii; none where the solve failed
+  std::optional<double> rigorousSigma;  // Earth radii
+};
+
+struct ResultsNotes {
+  std::string dates;  // the UT dates of the observations, for the title
+  Site site1;
+  Site site2;
+  Combined combined;  // of the rigorous results
+};
+
+struct ResultsLayout {
+  double width = 1040;
+  double height = 660;
+  Box area{120, 100, 1010, 560};  // the axes' frame
+};
+
+// Ticks for an axis: the step (1, 2 or 5 times a power of ten) that cuts
+// `span` into at most `most` parts.
+double NiceStep(double span, int most);
+
+// The astronomical unit of each observation against its time: classic and
+// rigorous side by side with error bars, the combined value as a band of
+// plus and minus sigma, and the IAU value (AuKm / EarthRadiusKm) as a line.
+svg::Scene ResultsFigure(const std::vector<AuPoint>& points, const ResultsNotes& notes,
+                         const ResultsLayout& layout = {});
+
+// A number with its thousands grouped by commas: 23,454.78.
+std::string Grouped(double value, int decimals);
 
 // UT seconds as hh:mm (of the day; the date is in the legend), rounded to the minute.
 std::string ClockText(double seconds);

@@ -443,7 +443,7 @@ void DrawMeasured(const Drawing& d, const std::vector<Measured>& measured,
     for (const auto& [p, look] : points) {
       if (m.sigma) {
         const double r = *m.sigma * projection.scale;
-        if (inside(p, r)) d.shapes.emplace_back(svg::Circle{p, r, {look->colour, 1, "", "none"}});
+        if (inside(p, r)) d.shapes.emplace_back(svg::Circle{p, r, {look->colour, 1.2, "", "none"}});
       }
       if (!inside(p, 5)) continue;
       // A cross: x for site 1, + for site 2.

@@ -7,14 +7,17 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "sky/cli/command.hpp"
@@ -483,6 +486,168 @@ TEST_F(PlotFiles, AnExistingFileIsReplacedWhole) {
   EXPECT_EQ(entries, 1);
 }
 
+// A log made from predict's own positions at four times, the third with
+// site 1's position moved `offNorth` solar radii north, off its chord.
+std::string LogFromPredict(double offNorth, double sigma) {
+  const SkyRun predict = Sky({"predict", "--site1", Sydney, "--site2", Anchorage, "2012-06-05",
+                              "23:10", "24:20", "25:40", "27:10", "--json"});
+  std::string log = "# made from predict\ndate,time,x1,y1,x2,y2,sigma\n";
+  int i = 0;
+  for (const nlohmann::json& row : nlohmann::json::parse(predict.out)) {
+    const std::string time = row["time"];  // ISO 8601: 2012-06-05T23:10:00Z
+    const double y1 = row["y1"].get<double>() + (i++ == 2 ? offNorth : 0);
+    char line[200];
+    std::snprintf(line, sizeof line, "%s,%s,%.10f,%.10f,%.10f,%.10f,%g\n",
+                  time.substr(0, 10).c_str(), time.substr(11, 8).c_str(), row["x1"].get<double>(),
+                  y1, row["x2"].get<double>(), row["y2"].get<double>(), sigma);
+    log += line;
+  }
+  return log;
+}
+
+TEST_F(PlotFiles, AMeasuredPointOffItsChordShowsOffIt) {
+  const double off = 0.08;     // solar radii: 24 px on the disc
+  const double sigma = 0.025;  // a circle of 7.5 px
+  std::ofstream(dir_ / "log.csv") << LogFromPredict(off, sigma);
+  const Image image =
+      Render(Plot(Sydney, Anchorage, "2012-06-05", {"--log", (dir_ / "log.csv").string()}));
+  ASSERT_GT(image.width, 0);
+  const plot::Layout layout;
+  const auto disc = [&](double x, double y) {
+    return svg::Point{layout.sunCentre.x - x * layout.sunRadius,
+                      layout.sunCentre.y - y * layout.sunRadius};
+  };
+  const SkyRun predict =
+      Sky({"predict", "--site1", Sydney, "--site2", Anchorage, "2012-06-05", "25:40", "--json"});
+  const nlohmann::json row = nlohmann::json::parse(predict.out).at(0);
+  const Rgba site1 = FromHex(plot::Site1Colour);
+  const auto isSite1 = [&](Rgba p) { return Near(p, site1); };
+  // The moved point is drawn where it was measured, north of the chord ...
+  const svg::Point moved = disc(row["x1"], row["y1"].get<double>() + off);
+  EXPECT_TRUE(image.Around(moved.x, moved.y, 1, isSite1));
+  // ... with its sigma circle round it ...
+  // (a thin circle: its blue blends with the Sun's yellow)
+  const auto bluish = [](Rgba p) { return p.a > 200 && p.b > p.r + 25; };
+  EXPECT_TRUE(image.Around(moved.x + sigma * layout.sunRadius, moved.y, 1, bluish));
+  EXPECT_TRUE(image.Around(moved.x, moved.y - sigma * layout.sunRadius, 1, bluish));
+  // ... and nothing of the path lies between it and the chord: the gap shows.
+  const svg::Point onChord = disc(row["x1"], row["y1"]);
+  for (double f = 0.45; f <= 0.6; f += 0.05) {
+    const double gx = onChord.x + f * (moved.x - onChord.x) - 3;  // beside the joining line
+    const double gy = onChord.y + f * (moved.y - onChord.y);
+    EXPECT_FALSE(image.Around(gx, gy, 1, isSite1)) << f;
+  }
+}
+
+TEST_F(PlotFiles, TheLogsResultIsInTheLegend) {
+  std::ofstream(dir_ / "log.csv") << LogFromPredict(0, 0.001);
+  const fs::path file =
+      Plot(Sydney, Anchorage, "2012-06-05", {"--log", (dir_ / "log.csv").string()});
+  std::ifstream in(file);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Noise-free positions: the combined AU is the true one, about 23,455 Earth radii.
+  EXPECT_NE(text.find("The log, 4 observations:"), std::string::npos);
+  EXPECT_NE(text.find("AU = 23,45"), std::string::npos) << text;
+}
+
+TEST_F(PlotFiles, ABadLogIsOneLineWithFileAndLineAndNoPicture) {
+  const fs::path log = dir_ / "bad.csv";
+  std::ofstream(log) << "date,time,x1,y1,x2,y2\n2012-06-05,23:10,0.4,0.7,0.39,0.68\n"
+                        "2012-06-05,23:20,0.4,seven,0.39,0.68\n";
+  const fs::path out = dir_ / "never.svg";
+  for (const char* option : {"--log", "--results"}) {
+    std::vector<std::string> args = {"plot", "--site1",    Sydney, "--site2",   Anchorage,
+                                     option, log.string(), "-o",   out.string()};
+    if (std::string(option) == "--log") args.push_back("2012-06-05");
+    const SkyRun run = Sky(args);
+    EXPECT_EQ(run.status, 1) << option;
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(log.string() + ":3: column y1: "), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_FALSE(fs::exists(out));
+  }
+  const SkyRun missing = Sky(
+      {"plot", "--site1", Sydney, "--site2", Anchorage, "--results", (dir_ / "no.csv").string()});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("--results: cannot open"), std::string::npos) << missing.err;
+}
+
+// The results: what stands where, read off the figure's shapes.
+TEST(PlotResults, ClassicBesideRigorousWithBarsTheBandAndTheIauLine) {
+  const std::vector<plot::AuPoint> points = {
+      {0, 23000.0, 400.0, 23300.0, 405.0},
+      {3600, 23800.0, 200.0, 23700.0, 202.0},
+      {7200, std::nullopt, std::nullopt, 23500.0, std::nullopt},
+  };
+  plot::ResultsNotes notes;
+  notes.combined.n = 3;
+  notes.combined.au = 23600;
+  notes.combined.auSigma = 180;
+  const plot::ResultsLayout layout;
+  const svg::Scene scene = plot::ResultsFigure(points, notes, layout);
+  const plot::Box& area = layout.area;
+  const auto within = [&](svg::Point p) {
+    return p.x > area.left && p.x < area.right && p.y > area.top && p.y < area.bottom;
+  };
+  std::vector<svg::Point> classic;   // squares
+  std::vector<svg::Point> rigorous;  // dots
+  std::vector<double> bars;          // lengths of the vertical error bars
+  std::vector<double> iauY;
+  std::vector<double> bandHeights;
+  for (const svg::Shape& shape : scene.shapes) {
+    if (const auto* r = std::get_if<svg::Rect>(&shape)) {
+      const svg::Point centre{r->corner.x + r->width / 2, r->corner.y + r->height / 2};
+      if (r->width < 20 && r->style.fill == "white" && within(centre)) classic.push_back(centre);
+      if (r->width == area.right - area.left && r->style.stroke == "none") {
+        bandHeights.push_back(r->height);
+      }
+    } else if (const auto* c = std::get_if<svg::Circle>(&shape)) {
+      if (within(c->centre)) rigorous.push_back(c->centre);
+    } else if (const auto* l = std::get_if<svg::Polyline>(&shape)) {
+      const svg::Point& a = l->points.front();
+      const svg::Point& b = l->points.back();
+      // (the grid's vertical lines span the whole frame)
+      if (a.x == b.x && std::fabs(a.y - b.y) > 10 &&
+          std::fabs(a.y - b.y) < area.bottom - area.top - 1) {
+        bars.push_back(std::fabs(a.y - b.y));
+      }
+      if (!l->style.dash.empty() && a.y == b.y && a.x == area.left) iauY.push_back(a.y);
+    }
+  }
+  ASSERT_EQ(classic.size(), 2U);
+  ASSERT_EQ(rigorous.size(), 3U);
+  // Side by side: the classic point just left of the rigorous one, at one time.
+  EXPECT_LT(classic[0].x, rigorous[0].x);
+  EXPECT_NEAR(rigorous[0].x - classic[0].x, 10, 1e-9);
+  // Heights in proportion to the values: px per Earth radius from two points.
+  const double scale = (rigorous[0].y - rigorous[1].y) / (23700.0 - 23300.0);
+  EXPECT_GT(scale, 0);  // larger values higher up
+  EXPECT_NEAR(classic[0].y - rigorous[0].y, (23300.0 - 23000.0) * scale, 1e-6);
+  // Error bars of 2 sigma, for the four points with a sigma.
+  ASSERT_EQ(bars.size(), 4U);
+  EXPECT_NEAR(bars[0], 2 * 400 * scale, 1e-6);
+  EXPECT_NEAR(bars[1], 2 * 405 * scale, 1e-6);
+  // The band of plus and minus sigma, and the IAU value as a line.
+  ASSERT_EQ(bandHeights.size(), 1U);
+  EXPECT_NEAR(bandHeights[0], 2 * 180 * scale, 1e-6);
+  ASSERT_EQ(iauY.size(), 1U);
+  EXPECT_NEAR(rigorous[0].y - iauY[0], (quorvel::sky::TrueAuEarthRadii - 23300.0) * scale, 1e-6);
+}
+
+TEST(PlotText, NumbersAreGroupedByThousands) {
+  const std::tuple<double, int, const char*> cases[] = {
+      {23454.792, 2, "23,454.79"},
+      {149597870.7, 0, "149,597,871"},
+      {999.5, 0, "1,000"},
+      {-1234.5, 1, "-1,234.5"},
+      {12, 0, "12"},
+      {0.05, 1, "0.1"},
+  };
+  for (const auto& [value, decimals, text] : cases) {
+    EXPECT_EQ(plot::Grouped(value, decimals), text) << value;
+  }
+}
+
 TEST(PlotCommand, BadArgumentsAreUsageErrorsAndNoTransitHasNoAnswer) {
   struct Case {
     std::vector<std::string> args;
@@ -492,7 +657,10 @@ TEST(PlotCommand, BadArgumentsAreUsageErrorsAndNoTransitHasNoAnswer) {
   const Case cases[] = {
       {{"plot", "--site1", "95,0", "--site2", Anchorage, "2012-06-05"}, 2, "quorvel-sky: --site1"},
       {{"plot", "--site1", Sydney, "--site2", Anchorage, "2012-13-05"}, 2, "quorvel-sky: DATE"},
-      {{"plot", "--site1", Sydney, "--site2", Anchorage}, 2, "quorvel-sky: "},
+      {{"plot", "--site1", Sydney, "--site2", Anchorage}, 2, "quorvel-sky: DATE is required"},
+      {{"plot", "--site1", Sydney, "--site2", Anchorage, "--log", "a", "--results", "b"},
+       2,
+       "quorvel-sky: "},
       {{"plot", "--site1", Sydney, "--site2", Anchorage, "2012-07-05"},
        1,
        "quorvel-sky: DATE 2012-07-05: no transit"},

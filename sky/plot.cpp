@@ -178,9 +178,9 @@ Projection DiscProjection(const Layout& layout) {
   return {layout.sunCentre, layout.sunRadius, 0, 0};
 }
 
-InsetView InsetFor(const Transit& transit, const Layout& layout) {
+InsetView InsetFor(const Transit& transit, const Layout& layout, std::optional<double> seconds) {
   InsetView view;
-  view.seconds = std::round(transit.greatest / 300) * 300;
+  view.seconds = seconds.value_or(std::round(transit.greatest / 300) * 300);
   const std::optional<PathPoint> g = PointAt(transit.geocentre, view.seconds);
   const std::optional<PathPoint> p1 = PointAt(transit.path1, view.seconds);
   const std::optional<PathPoint> p2 = PointAt(transit.path2, view.seconds);
@@ -521,7 +521,17 @@ void DrawLegend(const Drawing& d, const Transit& transit, const FigureNotes& not
 
 void DrawInset(const Drawing& d, const Transit& transit, const FigureNotes& notes,
                const Layout& layout, const Projection& main) {
-  const InsetView view = InsetFor(transit, layout);
+  // With a log, about the observation nearest the greatest transit, so that
+  // its measured positions and their sigma show beside the chords.
+  std::optional<double> seconds;
+  for (const Measured& m : notes.measured) {
+    if (!PointAt(transit.path1, m.seconds) || !PointAt(transit.path2, m.seconds)) continue;
+    if (!seconds ||
+        std::fabs(m.seconds - transit.greatest) < std::fabs(*seconds - transit.greatest)) {
+      seconds = m.seconds;
+    }
+  }
+  const InsetView view = InsetFor(transit, layout, seconds);
   const Projection& projection = view.projection;
   const Box& box = layout.inset;
   const double w = box.right - box.left;

@@ -124,15 +124,18 @@ struct Layout {
 // The figure's scale on the Sun: the disc's centre at the layout's centre.
 Projection DiscProjection(const Layout& layout);
 
-// The inset: the disc point at its centre, how much it magnifies the figure
-// (20, or less when the chords lie too far apart to fit) and the time at its
-// centre.
+// The inset: the disc point at its centre (midway between the sites'
+// positions at its time), how much it magnifies the figure (20, or less when
+// the chords lie too far apart to fit) and the time at its centre.
 struct InsetView {
   Projection projection;
   int magnification = 20;
-  double seconds = 0;  // UT, as in PathPoint: the geocentric greatest transit, to 5 minutes
+  double seconds = 0;  // UT, as in PathPoint
 };
-InsetView InsetFor(const Transit& transit, const Layout& layout);
+// The inset at `seconds`, by default at the geocentric greatest transit
+// rounded to 5 minutes.
+InsetView InsetFor(const Transit& transit, const Layout& layout,
+                   std::optional<double> seconds = std::nullopt);
 
 // One observation of a log: both sites' measured positions at one time.
 struct Measured {

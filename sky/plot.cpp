@@ -70,9 +70,9 @@ std::optional<Transit> TransitOn(CalendarDate date, const Site& site1, const Sit
                                          [](auto& a, auto& b) { return a.first < b.first; });
   const auto latest = std::max_element(spans.begin(), spans.end(),
                                        [](auto& a, auto& b) { return a.last < b.last; });
-  for (double minute = std::floor(earliest->first / MinuteSeconds) + 1;
-       minute * MinuteSeconds < latest->last; ++minute) {
-    const double seconds = minute * MinuteSeconds;
+  for (long minute = std::lround(std::floor(earliest->first / MinuteSeconds)) + 1;
+       static_cast<double>(minute) * MinuteSeconds < latest->last; ++minute) {
+    const double seconds = static_cast<double>(minute) * MinuteSeconds;
     const Ephemeris ephemeris = at(seconds);
     for (std::size_t i = 0; i < spans.size(); ++i) {
       if (seconds > spans[i].first && seconds < spans[i].last) {
@@ -211,8 +211,9 @@ InsetView InsetFor(const Transit& transit, const Layout& layout, std::optional<d
 }
 
 std::string ClockText(double seconds) {
-  long minutes = std::lround(seconds / MinuteSeconds) % (24 * 60);
-  if (minutes < 0) minutes += 24 * 60;
+  constexpr long MinutesPerDay = 1440;
+  long minutes = std::lround(seconds / MinuteSeconds) % MinutesPerDay;
+  if (minutes < 0) minutes += MinutesPerDay;
   char text[8];
   std::snprintf(text, sizeof text, "%02ld:%02ld", minutes / 60 % 100, minutes % 60);
   return text;
@@ -747,12 +748,16 @@ svg::Scene ResultsFigure(const std::vector<AuPoint>& points, const ResultsNotes&
   const svg::Style grid{"#e2e2e2", 0.8, "", "none"};
   const double valueStep = NiceStep(high - low, 8);
   const int decimals = valueStep >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(valueStep)));
-  for (double v = std::ceil(low / valueStep) * valueStep; v <= high; v += valueStep) {
+  for (long k = std::lround(std::ceil(low / valueStep)); static_cast<double>(k) * valueStep <= high;
+       ++k) {
+    const double v = static_cast<double>(k) * valueStep;
     d.Line({area.left, y(v)}, {area.right, y(v)}, grid);
     d.Label({area.left - 8, y(v)}, Grouped(v, decimals), 11, svg::Anchor::End);
   }
   const double timeStep = ClockStep(last - first);
-  for (double t = std::ceil(first / timeStep) * timeStep; t <= last; t += timeStep) {
+  for (long k = std::lround(std::ceil(first / timeStep)); static_cast<double>(k) * timeStep <= last;
+       ++k) {
+    const double t = static_cast<double>(k) * timeStep;
     d.Line({x(t), area.top}, {x(t), area.bottom}, grid);
     d.Label({x(t), area.bottom + 16}, ClockText(t), 11, svg::Anchor::Middle);
   }

@@ -315,9 +315,10 @@ struct Drawing {
   }
 };
 
-std::string Format(const char* pattern, double a, double b) {
+// The value with `decimals` decimals.
+std::string Fixed(double value, int decimals) {
   char text[64];
-  std::snprintf(text, sizeof text, pattern, a, b);
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
   return text;
 }
 
@@ -325,9 +326,9 @@ std::string SiteText(const Site& site) {
   constexpr double Degrees = 57.295779513082320877;
   const double lat = site.latitude * Degrees;
   const double lon = site.longitude * Degrees;
-  std::string text = Format("%.3f", std::fabs(lat), 0) + "\u00b0 " + (lat < 0 ? "S" : "N") + ", " +
-                     Format("%.3f", std::fabs(lon), 0) + "\u00b0 " + (lon < 0 ? "W" : "E");
-  if (site.height != 0) text += Format(", %.0f m", site.height, 0);
+  std::string text = Fixed(std::fabs(lat), 3) + "\u00b0 " + (lat < 0 ? "S" : "N") + ", " +
+                     Fixed(std::fabs(lon), 3) + "\u00b0 " + (lon < 0 ? "W" : "E");
+  if (site.height != 0) text += ", " + Fixed(site.height, 0) + " m";
   return text;
 }
 
@@ -831,8 +832,7 @@ svg::Scene ResultsFigure(const std::vector<AuPoint>& points, const ResultsNotes&
     if (notes.combined.auKm)
       result += " = " + Grouped(*notes.combined.auKm / 1e6, 2) + " million km";
     if (notes.combined.chi2PerDof) {
-      result +=
-          ";  \u03c7\u00b2 per degree of freedom " + Format("%.2f", *notes.combined.chi2PerDof, 0);
+      result += ";  \u03c7\u00b2 per degree of freedom " + Fixed(*notes.combined.chi2PerDof, 2);
     }
   } else {
     result += "no result";

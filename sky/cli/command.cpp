@@ -145,14 +145,15 @@ std::string PictureOut(const Arguments& a, const std::string& svg) {
 
 // The log named by --log or --results, reduced whole; a bad log ends the run.
 ReducedLog LogArgument(const std::string& option, const std::string& name, const Site& site1,
-                       const Site& site2) {
+                       const Site& site2, std::optional<double> sigma) {
+  if (sigma && !(*sigma > 0)) throw Stop{UsageError, "--sigma: must be above 0"};
   ReducedLogText read;
   if (name == "-") {
-    read = ReduceWholeLog(std::cin, "-", site1, site2);
+    read = ReduceWholeLog(std::cin, "-", site1, site2, sigma);
   } else {
     std::ifstream file(name, std::ios::binary);
     if (!file) throw Stop{NoAnswer, option + ": cannot open " + name};
-    read = ReduceWholeLog(file, name, site1, site2);
+    read = ReduceWholeLog(file, name, site1, site2, sigma);
   }
   if (!read.log) throw Stop{NoAnswer, read.problem};
   return *read.log;
@@ -213,7 +214,7 @@ std::string Plot(const Arguments& a) {
   const Site site1 = SiteArgument("--site1", a.site1);
   const Site site2 = SiteArgument("--site2", a.site2);
   if (!a.results.empty()) {
-    const ReducedLog log = LogArgument("--results", a.results, site1, site2);
+    const ReducedLog log = LogArgument("--results", a.results, site1, site2, a.sigma);
     std::vector<plot::AuPoint> points;
     const plot::ResultsNotes notes = AuPoints(log, site1, site2, points);
     return PictureOut(a, svg::SvgText(plot::ResultsFigure(points, notes)));
@@ -223,7 +224,7 @@ std::string Plot(const Arguments& a) {
   const Instant origin = InstantArgument("DATE", date, 0);
   plot::FigureNotes notes;
   if (!a.log.empty()) {
-    const ReducedLog log = LogArgument("--log", a.log, site1, site2);
+    const ReducedLog log = LogArgument("--log", a.log, site1, site2, a.sigma);
     for (const ReducedObservation& r : log.observations) {
       const Observation& o = r.observation;
       notes.measured.push_back({SecondsSince(origin, r.instant), o.x1, o.y1, o.x2, o.y2, o.sigma});
@@ -302,6 +303,9 @@ int RunSky(int argc, const char* const argv[], std::ostream& out, std::ostream& 
           "--results", a.results,
           "LOG: draw instead the AU of each observation against time, classic and rigorous")
       ->excludes(plotLog);
+  plot->add_option("--sigma", a.sigma,
+                   "with a log: uncertainty of each coordinate, solar radii, for lines without "
+                   "their own");
   plot->add_option("-o,--output", a.output, "FILE: write the SVG there, not to standard output");
 
   // CLI11 would only say that a subcommand is required.

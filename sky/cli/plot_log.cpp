@@ -3,7 +3,7 @@
 namespace quorvel::sky::cli {
 
 ReducedLogText ReduceWholeLog(std::istream& in, const std::string& name, const Site& site1,
-                              const Site& site2) {
+                              const Site& site2, std::optional<double> sigma) {
   std::size_t lineNumber = 0;
   const auto fail = [&](const LogProblem& problem) {
     std::string text = name + ":" + std::to_string(lineNumber) + ": ";
@@ -24,9 +24,10 @@ ReducedLogText ReduceWholeLog(std::istream& in, const std::string& name, const S
       layout = header.layout;
       continue;
     }
-    const ObservationText read = ReadObservation(line, *layout);
+    ObservationText read = ReadObservation(line, *layout);
     if (!read.observation) return fail(read.problem);
-    const Observation& o = *read.observation;
+    Observation& o = *read.observation;
+    if (!o.sigma) o.sigma = sigma;
     const std::optional<Instant> instant = InstantAt(o.day, o.seconds);
     if (!instant) {
       return fail({"date", o.date + " lies outside the years " + std::to_string(FirstYear) +
@@ -42,7 +43,7 @@ ReducedLogText ReduceWholeLog(std::istream& in, const std::string& name, const S
       nutation = NutationOn(day);
     }
     const ObservationResult result =
-        ReduceObservation(ReductionAt(*instant, *nutation, site1, site2), o, std::nullopt);
+        ReduceObservation(ReductionAt(*instant, *nutation, site1, site2), o, sigma);
     Combine(combination, result.rigorous);
     log.observations.push_back({o, *instant, result});
   }

@@ -30,9 +30,10 @@ struct ReducedLogText {
 };
 
 // Reads the log from `in` (named `name` in messages) and reduces each line
-// for the two sites. A bad line, an instant more than a day from a transit or
-// an empty log is a problem, as reduce reports it.
+// for the two sites, with `sigma` for lines that give none (as reduce's
+// --sigma). A bad line, an instant more than a day from a transit or an
+// empty log is a problem, as reduce reports it.
 ReducedLogText ReduceWholeLog(std::istream& in, const std::string& name, const Site& site1,
-                              const Site& site2);
+                              const Site& site2, std::optional<double> sigma);
 
 }  // namespace quorvel::sky::cli

@@ -487,30 +487,45 @@ TEST_F(PlotFiles, AnExistingFileIsReplacedWhole) {
 }
 
 // A log made from predict's own positions at four times, the third with
-// site 1's position moved `offNorth` solar radii north, off its chord.
+// site 1's position moved `offNorth` solar radii north, off its chord; with
+// a sigma column unless sigma is 0.
 std::string LogFromPredict(double offNorth, double sigma) {
   const SkyRun predict = Sky({"predict", "--site1", Sydney, "--site2", Anchorage, "2012-06-05",
                               "23:10", "24:20", "25:40", "27:10", "--json"});
-  std::string log = "# made from predict\ndate,time,x1,y1,x2,y2,sigma\n";
+  std::string log = "# made from predict\ndate,time,x1,y1,x2,y2";
+  log += sigma > 0 ? ",sigma\n" : "\n";
   int i = 0;
   for (const nlohmann::json& row : nlohmann::json::parse(predict.out)) {
     const std::string time = row["time"];  // ISO 8601: 2012-06-05T23:10:00Z
     const double y1 = row["y1"].get<double>() + (i++ == 2 ? offNorth : 0);
     char line[200];
-    std::snprintf(line, sizeof line, "%s,%s,%.10f,%.10f,%.10f,%.10f,%g\n",
-                  time.substr(0, 10).c_str(), time.substr(11, 8).c_str(), row["x1"].get<double>(),
-                  y1, row["x2"].get<double>(), row["y2"].get<double>(), sigma);
-    log += line;
+    std::snprintf(line, sizeof line, "%s,%s,%.10f,%.10f,%.10f,%.10f", time.substr(0, 10).c_str(),
+                  time.substr(11, 8).c_str(), row["x1"].get<double>(), y1, row["x2"].get<double>(),
+                  row["y2"].get<double>());
+    log += line + (sigma > 0 ? "," + std::to_string(sigma) : std::string()) + "\n";
   }
   return log;
 }
 
+void OffChord(const Image& image, double off, double sigma);
+
 TEST_F(PlotFiles, AMeasuredPointOffItsChordShowsOffIt) {
   const double off = 0.08;     // solar radii: 24 px on the disc
   const double sigma = 0.025;  // a circle of 7.5 px
+  // Sigma in the log, or for the whole log with --sigma.
   std::ofstream(dir_ / "log.csv") << LogFromPredict(off, sigma);
-  const Image image =
-      Render(Plot(Sydney, Anchorage, "2012-06-05", {"--log", (dir_ / "log.csv").string()}));
+  std::ofstream(dir_ / "plain.csv") << LogFromPredict(off, 0);
+  const std::vector<std::string> ways[] = {
+      {"--log", (dir_ / "log.csv").string()},
+      {"--log", (dir_ / "plain.csv").string(), "--sigma", std::to_string(sigma)}};
+  for (const std::vector<std::string>& way : ways) {
+    SCOPED_TRACE(way[1]);
+    OffChord(Render(Plot(Sydney, Anchorage, "2012-06-05", way)), off, sigma);
+  }
+}
+
+// The third observation of LogFromPredict(off, sigma) drawn off its chord.
+void OffChord(const Image& image, double off, double sigma) {
   ASSERT_GT(image.width, 0);
   const plot::Layout layout;
   const auto disc = [&](double x, double y) {
@@ -532,7 +547,8 @@ TEST_F(PlotFiles, AMeasuredPointOffItsChordShowsOffIt) {
   EXPECT_TRUE(image.Around(moved.x, moved.y - sigma * layout.sunRadius, 1, bluish));
   // ... and nothing of the path lies between it and the chord: the gap shows.
   const svg::Point onChord = disc(row["x1"], row["y1"]);
-  for (double f = 0.45; f <= 0.6; f += 0.05) {
+  for (int k = 9; k <= 12; ++k) {
+    const double f = k * 0.05;
     const double gx = onChord.x + f * (moved.x - onChord.x) - 3;  // beside the joining line
     const double gy = onChord.y + f * (moved.y - onChord.y);
     EXPECT_FALSE(image.Around(gx, gy, 1, isSite1)) << f;

@@ -556,12 +556,13 @@ void OffChord(const Image& image, double off, double sigma) {
 }
 
 TEST_F(PlotFiles, TheLogsResultIsInTheLegend) {
-  std::ofstream(dir_ / "log.csv") << LogFromPredict(0, 0.001);
+  std::ofstream(dir_ / "log.csv") << LogFromPredict(0, 1e-5);
   const fs::path file =
       Plot(Sydney, Anchorage, "2012-06-05", {"--log", (dir_ / "log.csv").string()});
   std::ifstream in(file);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // Noise-free positions: the combined AU is the true one, about 23,455 Earth radii.
+  // Noise-free positions with a small sigma: the combined AU is the true one,
+  // about 23,455 Earth radii.
   EXPECT_NE(text.find("The log, 4 observations:"), std::string::npos);
   EXPECT_NE(text.find("AU = 23,45"), std::string::npos) << text;
 }

@@ -48,8 +48,10 @@ install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md LICENSE "${generated}/copyright" "${generated}/changelog.gz"
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES docs/user-guide.md docs/accuracy.md docs/development.md docs/geometry.svg
+  docs/transit-2012.svg docs/transit-2012-log.svg docs/results-2012.svg
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(FILES examples/quorvel.txt examples/default-pass.txt examples/observing-log.txt
+  examples/sydney-anchorage-2012.csv
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES packaging/lintian-overrides
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME quorvel)

@@ -1,6 +1,8 @@
 #include "sky/cli/command.hpp"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -8,8 +10,12 @@
 #include <vector>
 
 #include "sky/cli/format.hpp"
+#include "sky/cli/plot_log.hpp"
 #include "sky/cli/reduce.hpp"
+#include "sky/cli/write_file.hpp"
+#include "sky/plot.hpp"
 #include "sky/sky.hpp"
+#include "sky/svg.hpp"
 
 namespace quorvel::sky::cli {
 
@@ -64,6 +70,8 @@ struct Arguments {
   bool csv = false;
   std::string log;
   std::optional<double> sigma;
+  std::string output;   // plot: the file to write, standard output when empty
+  std::string results;  // plot --results: the log whose results are drawn
 };
 
 std::string Almanac(const Arguments& a) {
@@ -127,6 +135,107 @@ int Reduce(const Arguments& a, std::ostream& out, std::ostream& err) {
   return ReduceLog(file, a.log, request, out, err);
 }
 
+// The picture goes to standard output, or whole to the file -o names.
+std::string PictureOut(const Arguments& a, const std::string& svg) {
+  if (a.output.empty()) return svg;
+  const std::string problem = WriteWholeFile(a.output, svg);
+  if (!problem.empty()) throw Stop{NoAnswer, "-o " + a.output + ": cannot write: " + problem};
+  return "";
+}
+
+// The log named by --log or --results, reduced whole; a bad log ends the run.
+ReducedLog LogArgument(const std::string& option, const std::string& name, const Site& site1,
+                       const Site& site2, std::optional<double> sigma) {
+  if (sigma && !(*sigma > 0)) throw Stop{UsageError, "--sigma: must be above 0"};
+  ReducedLogText read;
+  if (name == "-") {
+    read = ReduceWholeLog(std::cin, "-", site1, site2, sigma);
+  } else {
+    std::ifstream file(name, std::ios::binary);
+    if (!file) throw Stop{NoAnswer, option + ": cannot open " + name};
+    read = ReduceWholeLog(file, name, site1, site2, sigma);
+  }
+  if (!read.log) throw Stop{NoAnswer, read.problem};
+  return *read.log;
+}
+
+double SecondsSince(const Instant& origin, const Instant& instant) {
+  return ((instant.ut.whole - origin.ut.whole) + (instant.ut.fraction - origin.ut.fraction)) *
+         SecondsPerDay;
+}
+
+std::string DateText(const CalendarDate& date) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+  return text;
+}
+
+// Each observation's AU by both methods, with the time after 0 h UT of the
+// first observation's date. The classic sigma is the rigorous one in
+// proportion: both results scale as one over the measured separation.
+plot::ResultsNotes AuPoints(const ReducedLog& log, const Site& site1, const Site& site2,
+                            std::vector<plot::AuPoint>& points) {
+  const Instant origin = InstantAt(log.observations.front().instant.date, 0).value();
+  std::string first;
+  std::string last;
+  for (const ReducedObservation& o : log.observations) {
+    plot::AuPoint p;
+    p.seconds = SecondsSince(origin, o.instant);
+    const Rigorous& r = o.result.rigorous;
+    if (std::isfinite(o.result.classic.au)) p.classic = o.result.classic.au;
+    if (r.solved) {
+      p.rigorous = r.au;
+      p.rigorousSigma = r.auSigma;
+      if (p.classic && r.auSigma && r.au != 0) p.classicSigma = *p.classic * *r.auSigma / r.au;
+    }
+    points.push_back(p);
+    const std::string date = DateText(o.instant.date);
+    first = first.empty() || date < first ? date : first;
+    last = last.empty() || date > last ? date : last;
+  }
+  return {first == last ? first : first + " to " + last, site1, site2, log.combined};
+}
+
+// The combined result as the legend of the transit shows it.
+std::vector<std::string> ResultLines(const Combined& combined) {
+  std::vector<std::string> lines = {"The log, " + std::to_string(combined.n) +
+                                    (combined.n == 1 ? " observation:" : " observations:")};
+  if (!combined.au) {
+    lines.emplace_back("no rigorous result");
+    return lines;
+  }
+  std::string au = "AU = " + plot::Grouped(*combined.au, 0);
+  if (combined.auSigma) au += " \u00b1 " + plot::Grouped(*combined.auSigma, 0);
+  lines.push_back(au + " Earth radii");
+  return lines;
+}
+
+std::string Plot(const Arguments& a) {
+  const Site site1 = SiteArgument("--site1", a.site1);
+  const Site site2 = SiteArgument("--site2", a.site2);
+  if (!a.results.empty()) {
+    const ReducedLog log = LogArgument("--results", a.results, site1, site2, a.sigma);
+    std::vector<plot::AuPoint> points;
+    const plot::ResultsNotes notes = AuPoints(log, site1, site2, points);
+    return PictureOut(a, svg::SvgText(plot::ResultsFigure(points, notes)));
+  }
+  if (a.date.empty()) throw Stop{UsageError, "DATE is required (or --results LOG)"};
+  const CalendarDate date = DateArgument("DATE", a.date);
+  const Instant origin = InstantArgument("DATE", date, 0);
+  plot::FigureNotes notes;
+  if (!a.log.empty()) {
+    const ReducedLog log = LogArgument("--log", a.log, site1, site2, a.sigma);
+    for (const ReducedObservation& r : log.observations) {
+      const Observation& o = r.observation;
+      notes.measured.push_back({SecondsSince(origin, r.instant), o.x1, o.y1, o.x2, o.y2, o.sigma});
+    }
+    notes.result = ResultLines(log.combined);
+  }
+  const std::optional<plot::Transit> transit = plot::TransitOn(date, site1, site2);
+  if (!transit) throw Stop{NoAnswer, "DATE " + a.date + ": no transit of Venus on this date"};
+  return PictureOut(a, svg::SvgText(plot::TransitFigure(*transit, notes)));
+}
+
 }  // namespace
 
 int RunSky(int argc, const char* const argv[], std::ostream& out, std::ostream& err) {
@@ -182,12 +291,29 @@ int RunSky(int argc, const char* const argv[], std::ostream& out, std::ostream& 
                    "- reads standard input")
       ->required();
 
+  CLI::App* plot = app.add_subcommand(
+      "plot", "The transit drawn as SVG: Venus's paths across the Sun from two sites");
+  plot->add_option("--site1", a.site1, "LAT,LON[,HEIGHT]: degrees north, east; metres")->required();
+  plot->add_option("--site2", a.site2, "LAT,LON[,HEIGHT]")->required();
+  plot->add_option("DATE", a.date, "a UT date the transit touches, YYYY-MM-DD");
+  CLI::Option* plotLog = plot->add_option(
+      "--log", a.log,
+      "LOG: draw its measured positions and its combined result (as reduce reads it)");
+  plot->add_option(
+          "--results", a.results,
+          "LOG: draw instead the AU of each observation against time, classic and rigorous")
+      ->excludes(plotLog);
+  plot->add_option("--sigma", a.sigma,
+                   "with a log: uncertainty of each coordinate, solar radii, for lines without "
+                   "their own");
+  plot->add_option("-o,--output", a.output, "FILE: write the SVG there, not to standard output");
+
   // CLI11 would only say that a subcommand is required.
   if (const std::string first = argc > 1 ? argv[1] : "-";
       first[0] != '-' && first != "almanac" && first != "predict" && first != "contacts" &&
-      first != "reduce") {
+      first != "reduce" && first != "plot") {
     err << "quorvel-sky: unknown command '" << first
-        << "' (almanac, predict, contacts or reduce)\n";
+        << "' (almanac, predict, contacts, reduce or plot)\n";
     return UsageError;
   }
   try {
@@ -210,6 +336,8 @@ int RunSky(int argc, const char* const argv[], std::ostream& out, std::ostream& 
       text = Almanac(a);
     } else if (predict->parsed()) {
       text = Predict(a);
+    } else if (plot->parsed()) {
+      text = Plot(a);
     } else {
       text = ContactTimes(a);
     }

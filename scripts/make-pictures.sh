@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Makes every picture in the docs that the programs draw, so that they can be
+# remade whenever the drawing changes (docs/geometry.svg is drawn by hand):
+#   scripts/make-pictures.sh [PATH-TO-QUORVEL-SKY]
+# Without a path, quorvel-sky is built by the release preset first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+sky=${1:-}
+if [ -z "$sky" ]; then
+  cmake --preset release >/dev/null
+  cmake --build --preset release --target quorvel-sky >/dev/null
+  sky=build/release/sky/quorvel-sky
+fi
+
+# The user guide's walk: the transit of 2012 from Sydney and Anchorage, and a
+# made-up observing log of it with one misread position.
+sites=(--site1 -33.862,151.205 --site2 61.167,-149.983)
+log=examples/sydney-anchorage-2012.csv
+"$sky" plot "${sites[@]}" 2012-06-05 -o docs/transit-2012.svg
+"$sky" plot "${sites[@]}" 2012-06-05 --log "$log" -o docs/transit-2012-log.svg
+"$sky" plot "${sites[@]}" --results "$log" -o docs/results-2012.svg
+echo "made docs/transit-2012.svg, docs/transit-2012-log.svg, docs/results-2012.svg"

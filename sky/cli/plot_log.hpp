@@ -1,0 +1,39 @@
+// An observing log read whole and reduced for plot: every observation with
+// both of reduce's results, and the combined result. The same reading and
+// the same reduction as reduce; plot needs them all at once to draw them.
+#pragma once
+
+#include <istream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sky/cli/reduce.hpp"
+#include "sky/sky.hpp"
+
+namespace quorvel::sky::cli {
+
+struct ReducedObservation {
+  Observation observation;
+  Instant instant;
+  ObservationResult result;
+};
+
+struct ReducedLog {
+  std::vector<ReducedObservation> observations;  // in the log's order
+  Combined combined;
+};
+
+struct ReducedLogText {
+  std::optional<ReducedLog> log;
+  std::string problem;  // when there is none: "NAME:LINE: column COLUMN: what is wrong"
+};
+
+// Reads the log from `in` (named `name` in messages) and reduces each line
+// for the two sites, with `sigma` for lines that give none (as reduce's
+// --sigma). A bad line, an instant more than a day from a transit or an
+// empty log is a problem, as reduce reports it.
+ReducedLogText ReduceWholeLog(std::istream& in, const std::string& name, const Site& site1,
+                              const Site& site2, std::optional<double> sigma);
+
+}  // namespace quorvel::sky::cli

@@ -23,6 +23,7 @@
 #include "sky/cli/command.hpp"
 #include "sky/plot.hpp"
 #include "sky/svg.hpp"
+#include "tests/sky/sky_test_support.hpp"
 
 namespace plot = quorvel::sky::plot;
 namespace svg = quorvel::sky::svg;
@@ -32,24 +33,8 @@ namespace {
 
 // ------------------------------------------------------------- helpers
 
-struct SkyRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-SkyRun Sky(std::vector<std::string> args) {
-  args.insert(args.begin(), "quorvel-sky");
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  std::ostringstream out;
-  std::ostringstream err;
-  SkyRun run;
-  run.status = quorvel::sky::cli::RunSky(static_cast<int>(argv.size()), argv.data(), out, err);
-  run.out = out.str();
-  run.err = err.str();
-  return run;
-}
+using quorvel::sky::testing::Sky;
+using quorvel::sky::testing::SkyRun;
 
 std::string Quoted(const fs::path& path) {
   return "'" + path.string() + "'";

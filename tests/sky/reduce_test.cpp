@@ -19,6 +19,7 @@
 #include "sky/cli/reduce.hpp"
 #include "sky/sky.hpp"
 #include "tests/program_run.hpp"
+#include "tests/sky/sky_test_support.hpp"
 
 namespace sky = quorvel::sky;
 namespace cli = quorvel::sky::cli;
@@ -30,30 +31,10 @@ constexpr double TrueAu = 23454.79;  // Earth radii: the data's true_au_re
 
 // ------------------------------------------------------------ the 2012 data
 
-struct Row {
-  std::map<std::string, std::string> field;
-  const std::string& Text(const std::string& name) const { return field.at(name); }
-  double Number(const std::string& name) const { return std::stod(field.at(name)); }
-};
+using Row = quorvel::sky::testing::ValidationRow;
 
 std::vector<Row> ReadRows() {
-  std::ifstream in(QUORVEL_VALIDATION_DATA);
-  std::string line;
-  std::getline(in, line);
-  std::vector<std::string> header;
-  std::istringstream names(line);
-  for (std::string name; std::getline(names, name, '\t');) header.push_back(name);
-  std::vector<Row> rows;
-  while (std::getline(in, line)) {
-    std::istringstream values(line);
-    Row row;
-    std::size_t i = 0;
-    for (std::string value; std::getline(values, value, '\t') && i < header.size(); ++i) {
-      row.field[header[i]] = value;
-    }
-    rows.push_back(row);
-  }
-  return rows;
+  return quorvel::sky::testing::ReadValidationRows(QUORVEL_VALIDATION_DATA);
 }
 
 // The row as a log line: hh.mm is June 5 from noon on, June 6 before.

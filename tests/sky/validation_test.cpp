@@ -13,6 +13,7 @@
 
 #include "sky/cli/format.hpp"
 #include "sky/sky.hpp"
+#include "tests/sky/sky_test_support.hpp"
 
 namespace sky = quorvel::sky;
 
@@ -29,31 +30,10 @@ constexpr double DiscRadii = 0.003;       // ~3": eraPlan94's own error for Venu
 constexpr double DifferenceRadii = 1e-5;  // the parallax: both ephemerides' errors cancel in
                                           // x1 - x2 and y1 - y2, the site geometry does not
 
-struct Row {
-  std::map<std::string, std::string> field;
-  double Number(const std::string& name) const {
-    return std::strtod(field.at(name).c_str(), nullptr);
-  }
-};
+using Row = quorvel::sky::testing::ValidationRow;
 
 std::vector<Row> ReadRows() {
-  std::ifstream in(QUORVEL_VALIDATION_DATA);
-  std::string line;
-  std::getline(in, line);
-  std::vector<std::string> header;
-  std::istringstream names(line);
-  for (std::string name; std::getline(names, name, '\t');) header.push_back(name);
-  std::vector<Row> rows;
-  while (std::getline(in, line)) {
-    std::istringstream values(line);
-    Row row;
-    std::size_t i = 0;
-    for (std::string value; std::getline(values, value, '\t') && i < header.size(); ++i) {
-      row.field[header[i]] = value;
-    }
-    rows.push_back(row);
-  }
-  return rows;
+  return quorvel::sky::testing::ReadValidationRows(QUORVEL_VALIDATION_DATA);
 }
 
 // The instant of a row: hh.mm on June 5 from noon on, June 6 before.

@@ -100,4 +100,29 @@ inline std::string OutputFormError(std::string_view output, int status,
   return {};
 }
 
+// The output as the transcripts hold it: a fatal report's module name written
+// quorvel (a test that runs the dialogue in-process has another name) and its
+// code address, which changes with every build, written XXXXXXXX.
+inline std::string InTranscriptForm(std::string output) {
+  constexpr std::string_view Module = " in Modul ";
+  constexpr std::string_view Before = " bei ";
+  constexpr std::size_t Digits = 8;
+  const auto isHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+  for (std::size_t at = output.find(Module); at != std::string::npos;
+       at = output.find(Module, at + 1)) {
+    const std::size_t name = at + Module.size();
+    const std::size_t bei = output.find(Before, name);
+    if (bei == std::string::npos || output.find_first_of(" \r\n", name) < bei) continue;
+    const std::size_t first = bei + Before.size();
+    if (first + Digits + 2 > output.size() || output.compare(first + Digits, 2, ".\n") != 0)
+      continue;
+    bool hex = true;
+    for (std::size_t i = first; i < first + Digits; ++i) hex = hex && isHex(output[i]);
+    if (!hex) continue;
+    output.replace(first, Digits, Digits, 'X');
+    output.replace(name, bei - name, "quorvel");
+  }
+  return output;
+}
+
 }  // namespace quorvel::testing

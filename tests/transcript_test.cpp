@@ -17,9 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "output_form.hpp"
 #include "program_run.hpp"
 
 namespace fs = std::filesystem;
+using quorvel::testing::InTranscriptForm;
 using quorvel::testing::ProgramRun;
 using quorvel::testing::ProgramSetup;
 using quorvel::testing::ReadFile;
@@ -69,25 +71,6 @@ std::string FirstDifference(const std::string& expected, const std::string& actu
   return message.str();
 }
 
-// The output with the eight hex digits of a fatal report's code address, which
-// change with every build, written XXXXXXXX.
-std::string WithoutAddresses(std::string output) {
-  static constexpr std::string_view Before = " bei ";
-  static constexpr std::size_t Digits = 8;
-  for (std::size_t at = output.find(Before); at != std::string::npos;
-       at = output.find(Before, at + 1)) {
-    const std::size_t first = at + Before.size();
-    if (first + Digits + 2 > output.size() || output.compare(first + Digits, 2, ".\n") != 0)
-      continue;
-    const auto isHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
-    if (std::all_of(output.begin() + static_cast<long>(first),
-                    output.begin() + static_cast<long>(first + Digits), isHex)) {
-      output.replace(first, Digits, Digits, 'X');
-    }
-  }
-  return output;
-}
-
 std::vector<std::string> CaseNames() {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(CasesDir)) {
@@ -115,7 +98,7 @@ TEST_P(Transcript, OutputAndStatusMatch) {
   }
   const ProgramRun run = RunProgram(setup);
 
-  const std::string actual = WithoutAddresses(run.output);
+  const std::string actual = InTranscriptForm(run.output);
   const std::string expected = ReadFile(caseDir / "expected");
   EXPECT_EQ(std::stoi(ReadFile(caseDir / "status")), run.status);
   EXPECT_TRUE(actual == expected) << FirstDifference(expected, actual);

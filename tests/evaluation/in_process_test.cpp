@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -18,6 +17,7 @@
 #include "console/fatal.hpp"
 #include "console/output.hpp"
 #include "evaluation/transit_state.hpp"
+#include "tests/output_form.hpp"
 
 namespace quorvel {
 namespace {
@@ -65,9 +65,7 @@ InProcessRun RunDialogue(const fs::path& input) {
   for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, out)) > 0;)
     run.output.append(chunk, n);
   std::fclose(out);
-  // The transcripts' form of a report: the program's name, the address hidden.
-  static const std::regex report("Modul [^ ]+ bei [0-9A-F]{8}\\.");
-  run.output = std::regex_replace(run.output, report, "Modul quorvel bei XXXXXXXX.");
+  run.output = testing::InTranscriptForm(run.output);
   return run;
 }
 

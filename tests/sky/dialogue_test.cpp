@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,11 +29,15 @@ std::string SkyOutput(std::vector<std::string> args) {
   return out.str();
 }
 
+// Every number the text shows after "label : ".
 std::vector<double> Numbers(const std::string& text, const std::string& label) {
   std::vector<double> values;
-  const std::regex pattern(label + R"( : (-?[0-9.]+))");
-  for (std::sregex_iterator i(text.begin(), text.end(), pattern), end; i != end; ++i) {
-    values.push_back(std::stod((*i)[1]));
+  const std::string before = label + " : ";
+  for (std::size_t at = text.find(before); at != std::string::npos;
+       at = text.find(before, at + 1)) {
+    const std::size_t first = at + before.size();
+    const std::size_t end = text.find_first_not_of("-0123456789.", first);
+    if (end != first) values.push_back(std::stod(text.substr(first, end - first)));
   }
   return values;
 }
@@ -70,7 +73,7 @@ TEST(SkyDialogue, QuorvelRunsThePredictedTransit) {
     EXPECT_EQ(run.status, 0) << run.output;
 
     // One results block per time, each near the true astronomical unit.
-    const std::vector<double> au = Numbers(run.output, R"(1 Astronomical Unit \(AU\))");
+    const std::vector<double> au = Numbers(run.output, "1 Astronomical Unit (AU)");
     ASSERT_EQ(au.size(), c.times.size()) << run.output;
     for (const double value : au) EXPECT_NEAR(value / 23454.79, 1, c.auTolerance) << c.site2;
     EXPECT_EQ(Numbers(run.output, "Parallactic displacement beta").size(), c.times.size());

@@ -3,7 +3,7 @@
 // each returns text or JSON and writes nothing.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 

@@ -4,12 +4,8 @@
 namespace quorvel {
 
 void ComputeParallax(TransitState& s) {
-  // The sites' latitude terms were computed once for the run (ComputeSiteTerms).
-  const ParallaxRun run{{s.sunVector, s.sunRadius, s.siderealAt0, s.sunDistance, s.radiusRatio,
-                         s.lat1, s.lon1, s.lat2, s.lon2},
-                        s.site1Latitude,
-                        s.site2Latitude};
-  const ParallaxResult r = ParallaxOfPass(run, {s.time, s.x1, s.y1, s.x2, s.y2});
+  // The run's part was prepared once (ComputeSiteTerms).
+  const ParallaxResult r = ParallaxOfPass(s.parallaxRun, {s.time, s.x1, s.y1, s.x2, s.y2});
   s.x1 = r.x1;
   s.y1 = r.y1;
   s.x2 = r.x2;

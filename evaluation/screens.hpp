@@ -19,7 +19,8 @@ void EnterSunAndSites(TransitState& state);
 // The Sun's unit vector from its right ascension and declination.
 void ComputeSunVector(TransitState& state);
 
-// The sites' latitude terms, which every pass uses.
+// What every pass uses of the Sun and the sites, with the sites' latitude
+// terms: after ComputeSunVector.
 void ComputeSiteTerms(TransitState& state);
 
 // Every pass: the time and the planet's position on the disc from each site.

@@ -68,8 +68,8 @@ void ComputeSunVector(TransitState& s) {
 }
 
 void ComputeSiteTerms(TransitState& s) {
-  s.site1Latitude = TermsOfLatitude(s.lat1);
-  s.site2Latitude = TermsOfLatitude(s.lat2);
+  s.parallaxRun = PrepareParallaxRun({s.sunVector, s.sunRadius, s.siderealAt0, s.sunDistance,
+                                      s.radiusRatio, s.lat1, s.lon1, s.lat2, s.lon2});
 }
 
 }  // namespace quorvel

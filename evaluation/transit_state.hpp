@@ -10,6 +10,7 @@
 
 #include "astro/vectors.hpp"
 #include "console/number_entry.hpp"
+#include "evaluation/classic_parallax.hpp"
 #include "quorvel_version.hpp"
 
 namespace quorvel {
@@ -142,12 +143,11 @@ struct TransitState {
   PolarCoord sunPolar{};
   PolarCoord observer1Polar{};
   PolarCoord observer2Polar{};
-  CartVector sunVector{};         // unit vector towards the Sun
-  LatitudeTerms site1Latitude{};  // sine and cosine of lat1, kept for the run
-  LatitudeTerms site2Latitude{};
-  CartVector observer1{};  // Earth radii, geocentric equatorial
-  CartVector observer2{};  // Earth radii
-  CartVector baseline{};   // observer2 - observer1; r is the distance Delta
+  CartVector sunVector{};     // unit vector towards the Sun
+  ParallaxRun parallaxRun{};  // the Sun, the sites and their latitude terms, kept for the run
+  CartVector observer1{};     // Earth radii, geocentric equatorial
+  CartVector observer2{};     // Earth radii
+  CartVector baseline{};      // observer2 - observer1; r is the distance Delta
 
   // The pass's numbers as last accepted (Enter keeps them unconverted).
   KeptNumber timeKept;

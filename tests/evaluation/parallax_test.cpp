@@ -195,6 +195,7 @@ TEST_F(ParallaxTest, LocalSiderealTimeReduction) {
     s.lon1 = c.lon;
     s.lon2 = c.lon;
     s.time = c.time;
+    ComputeSiteTerms(s);  // the run's values changed
     ComputeParallax(s);
     ExpectNear("lst1", s.lst1, c.want, c.tol);
     ExpectNear("lst2", s.lst2, c.want, c.tol);
@@ -226,6 +227,7 @@ TEST_F(ParallaxTest, DisplacementAndRatio) {
     s.x2 = c.x2;
     s.y2 = c.y2;
     s.radiusRatio = c.radiusRatio;
+    ComputeSiteTerms(s);  // the run's values changed
     ComputeParallax(s);
     ExpectNear("beta", s.beta, c.wantBeta, c.betaTol);
     ExpectNear("parallax", s.parallax, c.wantParallax, c.parallaxTol);

@@ -106,21 +106,8 @@ bool NextSpan(LineReader& reader, Span& span, bool& holdsBytes) {
   return true;
 }
 
-}  // namespace
-
-void OpenLineReader(LineReader& reader, int fd, bool flushOutputBeforeRead, std::size_t blockSize) {
-  reader.fd = fd;
-  reader.flushOutputBeforeRead = flushOutputBeforeRead;
-  reader.blockSize = std::max<std::size_t>(blockSize, 1);
-  reader.block = std::make_unique_for_overwrite<char[]>(reader.blockSize);
-  reader.begin = reader.end = 0;
-  reader.physicalEnd = false;
-  reader.assembled.clear();
-}
-
-bool ReadLine(LineReader& reader, std::string_view& line) {
-  if (reader.begin < reader.end && ReadShortPlainLine(reader, line)) return true;
-
+// Any line but the usual short one: across blocks, with CRs, at the end mark.
+[[gnu::noinline]] bool ReadAnyLine(LineReader& reader, std::string_view& line) {
   reader.assembled.clear();
   bool holdsBytes = false;  // any byte makes a line, even a lone CR
   bool crossed = false;     // the line began in an earlier block
@@ -135,6 +122,23 @@ bool ReadLine(LineReader& reader, std::string_view& line) {
   }
   line = reader.assembled;
   return holdsBytes;
+}
+
+}  // namespace
+
+void OpenLineReader(LineReader& reader, int fd, bool flushOutputBeforeRead, std::size_t blockSize) {
+  reader.fd = fd;
+  reader.flushOutputBeforeRead = flushOutputBeforeRead;
+  reader.blockSize = std::max<std::size_t>(blockSize, 1);
+  reader.block = std::make_unique_for_overwrite<char[]>(reader.blockSize);
+  reader.begin = reader.end = 0;
+  reader.physicalEnd = false;
+  reader.assembled.clear();
+}
+
+bool ReadLine(LineReader& reader, std::string_view& line) {
+  if (reader.begin < reader.end && ReadShortPlainLine(reader, line)) return true;
+  return ReadAnyLine(reader, line);
 }
 
 bool StreamLine(LineReader& reader, LinePieceSink sink) {

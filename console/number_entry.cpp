@@ -217,8 +217,12 @@ void ReadReal(std::string_view prompt, std::string& defaultText, double& value) 
   }
 }
 
-void ReadReal(std::string_view leadAndPrompt, std::size_t promptSize, std::string& defaultText,
-              KeptNumber& kept, double& value) {
+// A pass asks five of these. Everything the usual route calls (the prompt, the
+// line reader, the conversion) is compiled into this one function: the calls
+// between those small routines took about 170 of a pass's 3,350 instructions.
+// The rare routes (a line across blocks, a long number) stay out of line.
+[[gnu::flatten]] void ReadReal(std::string_view leadAndPrompt, std::size_t promptSize,
+                               std::string& defaultText, KeptNumber& kept, double& value) {
   bool replaced = PromptShownLine(leadAndPrompt, defaultText);
   for (;;) {
     if (!replaced && kept.known) {

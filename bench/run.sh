@@ -2,7 +2,8 @@
 # The benchmark: builds the release program and the benchmark tools, then
 # measures, in one run,
 #   - passes per second with a streamed observing log, output to /dev/null and
-#     output through a pipe to cat (median of several runs, taking turns),
+#     output through a pipe to cat (median of several runs, taking turns), and
+#     the time the pipe adds to quorvel and to the floor program,
 #   - instructions per pass under callgrind (the difference between two log
 #     sizes, so that start-up cancels out),
 #   - the same time and instructions for the floor program (bench/floor.cpp),
@@ -78,10 +79,10 @@ floorCommand() {
   echo "$floor $((bytes / lines)) $((bytes % lines))"
 }
 
-echo "== passes per second ($passes passes, median of $runs runs; /dev/null, pipe, floor)"
+echo "== passes per second ($passes passes, median of $runs runs; /dev/null and pipe, quorvel and floor)"
 floorTimed=$(floorCommand "log$passes")
-timed=$("$timer" "$runs" "log$passes" "$program" "|$program" "$floorTimed")
-{ read -r passSeconds _; read -r pipeSeconds _; read -r floorSeconds _; } <<<"$timed"
+timed=$("$timer" "$runs" "log$passes" "$program" "|$program" "$floorTimed" "|$floorTimed")
+{ read -r passSeconds _; read -r pipeSeconds _; read -r floorSeconds _; read -r floorPipeSeconds _; } <<<"$timed"
 passesPerSecond=$(python3 -c "print(round($passes / $passSeconds))")
 pipePassesPerSecond=$(python3 -c "print(round($passes / $pipeSeconds))")
 
@@ -122,10 +123,10 @@ echo "== micro-benchmarks"
 
 python3 - "$passesPerSecond" "$passSeconds" "$perPass" "$startProgram" "$startEmpty" \
   "$startProgramInstr" "$startEmptyInstr" "$peak4" "$peak6" "$dynamicEmptyInstr" \
-  "$pipePassesPerSecond" "$pipeSeconds" "$floorSeconds" "$floorPerPass" <<'EOF'
+  "$pipePassesPerSecond" "$pipeSeconds" "$floorSeconds" "$floorPerPass" "$floorPipeSeconds" <<'EOF'
 import sys
 (pps, secs, per_pass, t_prog, t_empty, i_prog, i_empty, peak4, peak6, i_dynamic,
- pipe_pps, pipe_secs, floor_secs, floor_per_pass) = sys.argv[1:]
+ pipe_pps, pipe_secs, floor_secs, floor_per_pass, floor_pipe_secs) = sys.argv[1:]
 pps, per_pass, peak4, peak6 = int(pps), int(per_pass), int(peak4), int(peak6)
 pipe_pps, floor_per_pass = int(pipe_pps), int(floor_per_pass)
 t_ratio = float(t_prog) / float(t_empty)
@@ -145,6 +146,9 @@ print(f"| passes per second, output through a pipe to cat | {pipe_pps:,} ({float
 print(f"| instructions per pass (callgrind) | {per_pass:,} | <= 3,000 | {verdict(per_pass <= 3000)} |")
 print(f"| floor program: instructions per pass, quorvel / floor | {per_pass:,} / {floor_per_pass:,} = {floor_i_ratio:.1f} | <= 8 | {verdict(floor_i_ratio <= 8)} |")
 print(f"| floor program: time to /dev/null, quorvel / floor | {float(secs):.2f} s / {float(floor_secs):.2f} s = {floor_t_ratio:.1f} | | |")
+# The pipe's own cost: the kernel copies every byte into the pipe in the
+# writer's time, whatever the writer computes; the floor shows how much.
+print(f"| time the pipe adds, quorvel / floor | {float(pipe_secs) - float(secs):.2f} s / {float(floor_pipe_secs) - float(floor_secs):.2f} s | | |")
 print(f"| start-up time, quorvel / empty program | {float(t_prog)*1e6:.0f} us / {float(t_empty)*1e6:.0f} us = {t_ratio:.2f} | <= 1.2 | {verdict(t_ratio <= 1.2)} |")
 print(f"| start-up instructions, quorvel / empty program | {int(i_prog):,} / {int(i_empty):,} = {i_ratio:.2f} | <= 1.2 | {verdict(i_ratio <= 1.2)} |")
 print(f"| peak resident memory, 10^4 / 10^6 passes | {peak4:,} KiB / {peak6:,} KiB | equal | {verdict(peak4 == peak6)} |")

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string_view>
@@ -71,6 +72,14 @@ void AppendExact(std::string& text, double value) {
 
 void AppendExact(std::string& text, const std::optional<double>& value) {
   if (value) AppendExact(text, *value);
+}
+
+// CSV fields: each value as AppendExact writes it, then a comma.
+void AppendExactFields(std::string& text, std::initializer_list<std::optional<double>> values) {
+  for (const std::optional<double>& value : values) {
+    AppendExact(text, value);
+    text += ',';
+  }
 }
 
 nlohmann::ordered_json JsonNumber(double value) {
@@ -255,22 +264,11 @@ void AppendRow(std::string& text, ReduceFormat format, const Observation& o,
       AppendCsvText(text, o.date);
       text += ',';
       AppendCsvText(text, o.time);
-      for (const double value : {c.beta, c.parallax, c.au}) {
-        text += ',';
-        AppendExact(text, value);
-      }
       text += ',';
+      AppendExactFields(text, {c.beta, c.parallax, c.au});
       if (r.solved) {
-        AppendExact(text, r.parallax);
-        text += ',';
-        AppendExact(text, r.parallaxSigma);
-        text += ',';
-        AppendExact(text, r.au);
-        text += ',';
-        AppendExact(text, r.auSigma);
-        text += ',';
-        AppendExact(text, r.auKm);
-        text += ",,,\n";
+        AppendExactFields(text, {r.parallax, r.parallaxSigma, r.au, r.auSigma, r.auKm});
+        text += ",,\n";
       } else {
         text += ",,,,,,,";
         AppendCsvText(text, r.problem);
@@ -331,18 +329,10 @@ void AppendEnd(std::string& text, ReduceFormat format, const Combined& c) {
     }
     case ReduceFormat::Csv:
       text += "combined,,,,,";
-      AppendExact(text, c.parallax);
-      text += ',';
-      AppendExact(text, c.parallaxSigma);
-      text += ',';
-      AppendExact(text, c.au);
-      text += ',';
-      AppendExact(text, c.auSigma);
-      text += ',';
-      AppendExact(text, c.auKm);
-      text += ',' + std::to_string(c.n) + ',';
-      AppendExact(text, c.chi2PerDof);
-      text += ",\n";
+      AppendExactFields(text, {c.parallax, c.parallaxSigma, c.au, c.auSigma, c.auKm});
+      text += std::to_string(c.n) + ',';
+      AppendExactFields(text, {c.chi2PerDof});
+      text += '\n';
       return;
     case ReduceFormat::Json: {
       const nlohmann::ordered_json combined = {{"n", c.n},

@@ -393,7 +393,10 @@ TEST(Faults, FileSizeLimitIsAnIoErrorReport) {
 // banner of one line of any length needs no more memory than a short one.
 TEST(Faults, EndlessBannerLineNeedsNoMoreMemory) {
   constexpr long GiB = 1024L * 1024 * 1024;
-  TemporaryDirectory work;
+  // In memory when the machine has it: there the file's hole reads as zeros
+  // at once, where a disk's file system fills the page cache with them (5 GiB
+  // took ten seconds of the kernel's time).
+  TemporaryDirectory work(::access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : "/tmp");
   {
     // Sparse: no disk is used, the file reads as 5 GiB of byte 0 on one line.
     const int fd = ::open((work.path / "quorvel.txt").c_str(), O_WRONLY | O_CREAT, 0644);

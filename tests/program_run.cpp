@@ -46,9 +46,9 @@ long ResidentKiB(pid_t pid) {
 
 }  // namespace
 
-TemporaryDirectory::TemporaryDirectory() {
-  char pattern[] = "/tmp/quorvel-test-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) std::abort();
+TemporaryDirectory::TemporaryDirectory(const char* parent) {
+  std::string pattern = std::string(parent) + "/quorvel-test-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) std::abort();
   path = pattern;
 }
 

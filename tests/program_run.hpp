@@ -50,9 +50,9 @@ const std::filesystem::path& ProgramPath();
 // and says so.
 ProgramRun RunProgram(const ProgramSetup& setup);
 
-// A fresh empty directory under /tmp, removed again by its destructor.
+// A fresh empty directory under /tmp (or parent), removed again by its destructor.
 struct TemporaryDirectory {
-  TemporaryDirectory();
+  explicit TemporaryDirectory(const char* parent = "/tmp");
   ~TemporaryDirectory();
   TemporaryDirectory(const TemporaryDirectory&) = delete;
   TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;

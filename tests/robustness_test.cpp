@@ -6,7 +6,9 @@
 // failure reproduces; each seed's stream is written next to the failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -39,13 +41,17 @@ struct StreamMaker {
     return std::string("0") + (comma ? "," : ".") + digits + "3";
   }
 
-  // Bytes that never convert: a '#' is never part of a number.
+  // Bytes that never convert: a '#' is never part of a number. Eight bytes
+  // from each draw: a long line is up to 220,000 of them, and the test file
+  // compiles unoptimised.
   std::string Junk(std::size_t size) {
-    std::string bytes;
-    for (std::size_t i = 0; i < size; ++i) {
-      char c = static_cast<char>(Below(256));
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; i += 8) {
+      const std::uint64_t word = random();
+      std::memcpy(bytes.data() + i, &word, std::min<std::size_t>(8, size - i));
+    }
+    for (char& c : bytes) {
       if (c == '\n' || c == 26) c = '#';  // line ends and the end mark are tokens of their own
-      bytes.push_back(c);
     }
     bytes.insert(Below(bytes.size() + 1), 1, '#');
     return bytes;

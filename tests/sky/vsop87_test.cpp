@@ -7,8 +7,8 @@
 #include <array>
 #include <cmath>
 
+#include "sky/chebyshev.hpp"
 #include "sky/vsop87.hpp"
-#include "sky/vsop87_fit.hpp"
 
 namespace sky = quorvel::sky;
 
@@ -99,38 +99,40 @@ TEST(Vsop87, VenusVelocityIsThePositionsRate) {
   }
 }
 
-}  // namespace
-
-// The fit against the series it stands for, across its span, in the years
-// of transits and at both ends of the range: every error in position, seen
-// from the Earth at Venus's least distance (0.26 au), within 0.005".
-TEST(Vsop87Fit, WithinAFewMilliarcsecondsOfTheSeries) {
+// The Chebyshev fit against the series it stands for, across its span, in
+// the years of transits and at both ends of the range: every error in
+// position, seen from the Earth at Venus's least distance (0.26 au), within
+// 0.005".
+TEST(Vsop87, ChebyshevFitWithinAFewMilliarcsecondsOfTheSeries) {
   constexpr double Closest = 0.26;  // au, Venus's least distance from the Earth
   // Days from J2000: 1600, the transits of 2004 and 2012, 2117, 2200.
   const double starts[] = {-146000.5, 1619.5, 4538.5, 43078.25, 73048.5};
-  const double spans[] = {1, 3, sky::VsopFitMaxDays};
+  const double spans[] = {1, 4};
   for (const double start : starts) {
     for (const double days : spans) {
-      const sky::VsopFit fit = sky::FitVsop(J2000, start, days);
-      double worst = 0;
-      double worstSpeed = 0;
-      for (int i = 0; i <= 64; ++i) {
-        const double day = start + days * i / 64;
-        ASSERT_TRUE(sky::FitCovers(fit, J2000, day));
-        for (const sky::VsopPlanet planet : {sky::VsopPlanet::Venus, sky::VsopPlanet::Earth}) {
+      for (const sky::VsopPlanet planet : {sky::VsopPlanet::Venus, sky::VsopPlanet::Earth}) {
+        const sky::ChebyshevFit fit = sky::FitChebyshev(
+            J2000, start, days,
+            [planet](double day1, double day2) { return sky::VsopPosition(planet, day1, day2); });
+        double worst = 0;
+        double worstSpeed = 0;
+        for (int i = 0; i <= 64; ++i) {
+          const double day = start + days * i / 64;
+          ASSERT_TRUE(sky::ChebyshevCovers(fit, J2000, day));
           const sky::VsopState want = sky::VsopStateAt(planet, J2000, day);
-          const sky::VsopState got = sky::FittedStateAt(fit, planet, J2000, day);
+          const sky::ChebyshevValue got = sky::ChebyshevAt(fit, J2000, day);
           for (std::size_t k = 0; k < 3; ++k) {
-            worst = std::max(worst, std::fabs(got.position[k] - want.position[k]));
-            worstSpeed = std::max(worstSpeed, std::fabs(got.velocity[k] - want.velocity[k]));
+            worst = std::max(worst, std::fabs(got.value[k] - want.position[k]));
+            worstSpeed = std::max(worstSpeed, std::fabs(got.rate[k] - want.velocity[k]));
           }
         }
+        EXPECT_LE(worst / Closest / Arcsecond, 0.005) << start << " " << days;
+        EXPECT_LE(worstSpeed, 1e-8) << start << " " << days;
+        EXPECT_FALSE(sky::ChebyshevCovers(fit, J2000, start - 0.01));
+        EXPECT_FALSE(sky::ChebyshevCovers(fit, J2000, start + days + 0.01));
       }
-      EXPECT_LE(worst / Closest / Arcsecond, 0.005) << start << " " << days;
-      EXPECT_LE(worstSpeed, 1e-8) << start << " " << days;
     }
-    const sky::VsopFit fit = sky::FitVsop(J2000, start, 1);
-    EXPECT_FALSE(sky::FitCovers(fit, J2000, start - 0.01));
-    EXPECT_FALSE(sky::FitCovers(fit, J2000, start + 1.01));
   }
 }
+
+}  // namespace

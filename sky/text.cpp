@@ -15,10 +15,15 @@ namespace {
 
 constexpr double DegreesToRadians = 0.017453292519943295769;
 
-// A whole decimal number without sign, the whole text.
+// A whole decimal number without sign, the whole text. Digits alone:
+// from_chars would take a minus sign, and "-1:00" would be 23:00 the day
+// before.
 std::optional<int> Whole(std::string_view text) {
   int value = 0;
   if (text.empty() || text.size() > 9) return std::nullopt;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;

@@ -49,9 +49,11 @@ Site SiteArgument(const std::string& name, const std::string& text) {
   return *parsed.site;
 }
 
+// The instant, in range as it is shown: to the whole second, so that
+// 2200-12-31 23:59:59.6 (shown as 2201-01-01T00:00:00Z) is out of range too.
 Instant InstantArgument(const std::string& name, const CalendarDate& date, double seconds) {
   const std::optional<Instant> instant = InstantAt(date, seconds);
-  if (!instant) {
+  if (!instant || !InstantAt(date, std::round(seconds))) {
     throw Stop{NoAnswer, name + ": the date lies outside the years " + std::to_string(FirstYear) +
                              " to " + std::to_string(LastYear)};
   }

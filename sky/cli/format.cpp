@@ -23,6 +23,19 @@ std::string DateText(const CalendarDate& date) {
   return Format("%04d-%02d-%02d", date.year, date.month, date.day);
 }
 
+// The day after a date of the Gregorian calendar.
+CalendarDate NextDay(CalendarDate date) {
+  const bool leap = (date.year % 4 == 0 && date.year % 100 != 0) || date.year % 400 == 0;
+  constexpr int Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const int last = date.month == 2 && leap ? 29 : Days[date.month - 1];
+  if (++date.day <= last) return date;
+  date.day = 1;
+  if (++date.month <= 12) return date;
+  date.month = 1;
+  ++date.year;
+  return date;
+}
+
 nlohmann::ordered_json InstantOrNull(const std::optional<Instant>& instant) {
   return instant ? nlohmann::ordered_json(IsoText(*instant)) : nlohmann::ordered_json(nullptr);
 }
@@ -36,11 +49,15 @@ std::string SiderealText(double hours) {
 }
 
 std::string IsoText(const Instant& instant) {
-  const double rounded = std::round(instant.utSeconds);
-  const Instant at =
-      Later(instant, (rounded - instant.utSeconds) / SecondsPerDay).value_or(instant);
-  const long s = std::lround(at.utSeconds);
-  return DateText(at.date) + Format("T%02ld:%02ld:%02ldZ", s / 3600, s / 60 % 60, s % 60);
+  long s = std::lround(instant.utSeconds);
+  CalendarDate date = instant.date;
+  if (s >= 86400) {
+    // The last half second of a day is shown as 0 h of the next, even past
+    // the range's end (a caller that shows it checks the range on it).
+    s -= 86400;
+    date = NextDay(date);
+  }
+  return DateText(date) + Format("T%02ld:%02ld:%02ldZ", s / 3600, s / 60 % 60, s % 60);
 }
 
 std::string DialogueTime(double seconds) {

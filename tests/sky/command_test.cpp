@@ -38,6 +38,10 @@ TEST(SkyCommand, UsageErrorsAndRequestsWithoutAnswer) {
       {{"almanac", "--frobnicate", "2012-06-06"}, 2, "--frobnicate"},
       {{"almanac", "1599-12-31"}, 1, "1600"},
       {{"almanac", "2201-01-01"}, 1, "2200"},
+      {{"almanac", "2012-06-06", "-1:00"}, 2, "-1:00"},
+      // Shown to the second, this is 2201-01-01T00:00:00Z.
+      {{"almanac", "2200-12-31", "23:59:59.6"}, 1, "2200"},
+      {{"predict", "--site1", Sydney, "--site2", Anchorage, "2200-12-31", "23:59:59.6"}, 1, "2200"},
       {{"predict", "--site1", Sydney, "2012-06-06", "01:45"}, 2, "--site2"},
       {{"predict", "--site1", "95,1", "--site2", Anchorage, "2012-06-06", "01:45"}, 2, "latitude"},
       {{"predict", "--site1", Sydney, "--site2", "61.167", "2012-06-06", "01:45"}, 2, "--site2"},
@@ -165,6 +169,10 @@ TEST(SkyFormat, TimesForPeopleAndForQuorvel) {
   EXPECT_EQ(SiderealText(23.99999), "00:00:00");
   const quorvel::sky::Instant late = quorvel::sky::InstantAt({2012, 6, 5}, 86399.6).value();
   EXPECT_EQ(quorvel::sky::cli::IsoText(late), "2012-06-06T00:00:00Z");
+  // The last half second of the range is the next year's first second, not
+  // a 24th hour.
+  const quorvel::sky::Instant last = quorvel::sky::InstantAt({2200, 12, 31}, 86399.6).value();
+  EXPECT_EQ(quorvel::sky::cli::IsoText(last), "2201-01-01T00:00:00Z");
 }
 
 }  // namespace

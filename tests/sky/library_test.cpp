@@ -47,12 +47,15 @@ TEST(SkyText, Times) {
     const char* text;
     std::optional<double> want;  // seconds
   };
+  // Signs are no part of a time: "-1:00" was 23:00 the day before.
   const Case cases[] = {
       {"01:45", 6300.0},       {"1:45", 6300.0},         {"22:09:38", 79778.0},
       {"01:45:30.5", 6330.5},  {"25:30", 91800.0},       {"47:59:59", 172799.0},
       {"48:00", std::nullopt}, {"01:60", std::nullopt},  {"01:45:60", std::nullopt},
       {"1.45", std::nullopt},  {"01:5", std::nullopt},   {"-01:00", std::nullopt},
       {"", std::nullopt},      {"01:45:", std::nullopt}, {"01:45:3", std::nullopt},
+      {"-1:00", std::nullopt}, {"12:-1", std::nullopt},  {"-9:-9", std::nullopt},
+      {"+1:00", std::nullopt}, {"12:+1", std::nullopt},  {"12:00:-1", std::nullopt},
   };
   for (const Case& c : cases) {
     const std::optional<double> got = sky::ParseTime(c.text);

@@ -331,6 +331,8 @@ TEST(Reduce, BadLinesStopTheRunBeforeAnyResult) {
        "log.csv:3: column date: '2012-06-31' is not a date (YYYY-MM-DD)\n"},
       {"a time that is none", start + "2012-06-06,1.45,0.1,0.2,0.3,0.4,0.001\n",
        "log.csv:3: column time: '1.45' is not a time (hh:mm or hh:mm:ss, UT)\n"},
+      {"a negative time", start + "2012-06-06,-9:-9,0.1,0.2,0.3,0.4,0.001\n",
+       "log.csv:3: column time: '-9:-9' is not a time (hh:mm or hh:mm:ss, UT)\n"},
       {"far from a transit", start + "2012-06-08,01:45,0.1,0.2,0.3,0.4,0.001\n",
        "log.csv:3: column time: 2012-06-08 01:45 is more than a day away from a transit of "
        "Venus\n"},

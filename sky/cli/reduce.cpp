@@ -9,6 +9,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string_view>
+#include <system_error>
 
 #include "astro/conversions.hpp"
 #include "evaluation/number_format.hpp"
@@ -35,18 +36,24 @@ std::string Printed(const char* pattern, double value) {
   return std::string(text, n < 0 ? 0 : static_cast<std::size_t>(n));
 }
 
+// Right-aligned in width; a value as wide as the field or wider still gets
+// a blank before it, so that two columns never run together.
 void AppendPadded(std::string& text, std::string_view value, std::size_t width) {
-  if (value.size() < width) text.append(width - value.size(), ' ');
+  if (width > 0) text.append(value.size() < width ? width - value.size() : 1, ' ');
   text.append(value);
 }
 
 // Fixed-point with `decimals`, right-aligned in width; "-" when not finite.
+// A value too long for the field's buffer (beyond 10^40) is written in the
+// shortest exponent form instead: to_chars leaves the buffer untouched when it
+// does not fit, and that garbage must never reach the output.
 void AppendFixed(std::string& text, double value, int decimals, std::size_t width) {
   char digits[64];
   std::string_view shown = "-";
   if (std::isfinite(value)) {
-    const auto printed =
+    auto printed =
         std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
+    if (printed.ec != std::errc()) printed = std::to_chars(digits, digits + sizeof digits, value);
     shown = std::string_view(digits, static_cast<std::size_t>(printed.ptr - digits));
   }
   AppendPadded(text, shown, width);

@@ -506,3 +506,60 @@ TEST(Reduce, FarFromTheTrueParallaxCloseSitesStillSolve) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every byte a person reads: printable, a blank or a line end.
+bool IsPlainText(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return c == '\n' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f);
+  });
+}
+
+// A sigma that makes the error bars huge (from the command line or the log)
+// is written as a number or refused; the table once held 64 bytes of the
+// stack, NULs and pointers, where the fixed-point text did not fit.
+TEST(Reduce, HugeNumbersAreNeverGarbage) {
+  cli::ReduceRequest request = SydneyAnchorage();
+  const std::string log = std::string(Header) + "2012-06-06,01:30:00,-0.14,0.58,-0.15,0.55,\n";
+  for (const double sigma : {1e300, 1e30, 1e-300}) {
+    SCOPED_TRACE(sigma);
+    request.sigma = sigma;
+    const Reduced r = Reduce(log, request);
+    EXPECT_TRUE(IsPlainText(r.out)) << r.out;
+    EXPECT_TRUE(IsPlainText(r.err)) << r.err;
+    EXPECT_TRUE(r.status == 0 || (r.out.empty() && !r.err.empty())) << r.err;
+  }
+  const Reduced own = Reduce(
+      std::string(Header) + "2012-06-06,01:30:00,-0.14,0.58,-0.15,0.55,1e300\n", SydneyAnchorage());
+  EXPECT_TRUE(IsPlainText(own.out)) << own.out;
+  EXPECT_TRUE(own.status == 0 || (own.out.empty() && !own.err.empty())) << own.err;
+}
+
+// Two sites at one place make quorvel's classic parallax enormous: its
+// field is wider than the column, and the columns once ran together
+// ("29.9749286960812.9").
+TEST(Reduce, ColumnsNeverRunTogether) {
+  cli::ReduceRequest request = SydneyAnchorage();
+  request.site1 = {0, 0, 0};
+  request.site2 = {0, 0, 0};
+  const Reduced r =
+      Reduce(std::string(Header) + "2012-06-06,01:30:00,-0.14,0.58,-0.15,0.55,\n", request);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream lines(r.out);
+  std::string line;
+  std::getline(lines, line);  // the head
+  std::getline(lines, line);
+  std::istringstream fields(line);
+  std::string date;
+  std::string time;
+  double beta = 0;
+  double parallax = 0;
+  double au = 0;
+  fields >> date >> time >> beta >> parallax >> au;
+  EXPECT_TRUE(fields) << line;
+  EXPECT_NEAR(beta, 29.9, 0.05) << line;
+  EXPECT_GT(parallax, 1e9) << line;
+}
+
+}  // namespace

@@ -70,7 +70,9 @@ ProgramRun RunProgram(const ProgramSetup& setup) {
   }
 
   // Made before the fork: the child only calls what is safe there.
-  std::vector<char*> argv{const_cast<char*>("quorvel")};
+  const fs::path& program = setup.program.empty() ? ProgramPath() : setup.program;
+  const std::string name = program.filename().string();
+  std::vector<char*> argv{const_cast<char*>(name.c_str())};
   for (const std::string& argument : setup.arguments)
     argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
@@ -105,7 +107,7 @@ ProgramRun RunProgram(const ProgramSetup& setup) {
       const rlimit limit{bytes, bytes};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
     }
-    execv(ProgramPath().c_str(), argv.data());
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   if (closedPipe[1] >= 0) ::close(closedPipe[1]);

@@ -23,6 +23,7 @@ struct ProgramSetup {
   ProgramSetup(std::filesystem::path work, std::filesystem::path input)
       : workDir(std::move(work)), inputPath(std::move(input)) {}
 
+  std::filesystem::path program;       // the program to run; empty for quorvel (ProgramPath)
   std::filesystem::path workDir;       // the working directory (holds quorvel.txt, if any)
   std::filesystem::path inputPath;     // standard input is opened from here
   std::vector<std::string> arguments;  // the command line after the program's name

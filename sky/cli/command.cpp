@@ -138,9 +138,10 @@ int Reduce(const Arguments& a, std::ostream& out, std::ostream& err) {
   return ReduceLog(file, a.log, request, out, err);
 }
 
-// The picture goes to standard output, or whole to the file -o names.
+// The picture goes to standard output (no -o, or -o -), or whole to the
+// file -o names.
 std::string PictureOut(const Arguments& a, const std::string& svg) {
-  if (a.output.empty()) return svg;
+  if (a.output.empty() || a.output == "-") return svg;
   const std::string problem = WriteWholeFile(a.output, svg);
   if (!problem.empty()) throw Stop{NoAnswer, "-o " + a.output + ": cannot write: " + problem};
   return "";

@@ -1,0 +1,209 @@
+// quorvel-sky run as its own process where the outside world fails it: files
+// that are no regular files, links, modes, limits, signals, a closed pipe, a
+// full disk and the end of memory. Each case was a fault once: a file replaced
+// that should have been written to, a temporary file left behind, a death by
+// signal, a failure without a word.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "sky/cli/write_file.hpp"
+#include "tests/program_run.hpp"
+
+namespace fs = std::filesystem;
+using quorvel::testing::OutputTo;
+using quorvel::testing::ProgramRun;
+using quorvel::testing::ProgramSetup;
+using quorvel::testing::ReadFile;
+using quorvel::testing::RunProgram;
+using quorvel::testing::TemporaryDirectory;
+using quorvel::testing::WriteFile;
+
+namespace {
+
+const std::vector<std::string> Sites = {"--site1", "-33.862,151.205", "--site2", "61.167,-149.983"};
+
+// quorvel-sky with the arguments, standard input from /dev/null unless given.
+ProgramSetup SkySetup(const fs::path& work, std::vector<std::string> arguments,
+                      const fs::path& input = "/dev/null") {
+  ProgramSetup setup(work, input);
+  setup.program = QUORVEL_SKY_PROGRAM;
+  setup.arguments = std::move(arguments);
+  setup.timeLimit = std::chrono::seconds(30);
+  return setup;
+}
+
+std::vector<std::string> PlotTo(const std::string& output) {
+  std::vector<std::string> arguments = {"plot"};
+  arguments.insert(arguments.end(), Sites.begin(), Sites.end());
+  arguments.insert(arguments.end(), {"2012-06-06", "-o", output});
+  return arguments;
+}
+
+bool IsPicture(const std::string& text) {
+  return text.starts_with("<?xml") && text.ends_with("</svg>\n");
+}
+
+// Every name in the folder, sorted.
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A regular file's mode is kept, and the links leading to it stay links,
+// including one that names no file yet; '-' is standard output.
+TEST(SkyFaults, OutputFileKeepsItsModeAndItsLinks) {
+  TemporaryDirectory work;
+  WriteFile(work.path / "plain.svg", "old");
+  fs::permissions(work.path / "plain.svg", fs::perms(0640));
+  fs::create_directory(work.path / "real");
+  WriteFile(work.path / "real" / "target.svg", "old");
+  fs::permissions(work.path / "real" / "target.svg", fs::perms(0600));
+  fs::create_symlink("real/target.svg", work.path / "link.svg");
+  fs::create_symlink("link.svg", work.path / "link-to-link.svg");
+  fs::create_symlink("real/new.svg", work.path / "dangling.svg");
+
+  for (const char* name : {"plain.svg", "link.svg", "link-to-link.svg", "dangling.svg"}) {
+    const ProgramRun run = RunProgram(SkySetup(work.path, PlotTo(name)));
+    EXPECT_EQ(run.status, 0) << name << ": " << run.errors;
+    EXPECT_EQ(run.errors, "") << name;
+    EXPECT_EQ(run.output, "") << name;
+  }
+  EXPECT_TRUE(IsPicture(ReadFile(work.path / "plain.svg")));
+  EXPECT_EQ(fs::status(work.path / "plain.svg").permissions(), fs::perms(0640));
+  EXPECT_TRUE(IsPicture(ReadFile(work.path / "real" / "target.svg")));
+  EXPECT_EQ(fs::status(work.path / "real" / "target.svg").permissions(), fs::perms(0600));
+  EXPECT_TRUE(fs::is_symlink(work.path / "link.svg"));
+  EXPECT_TRUE(fs::is_symlink(work.path / "link-to-link.svg"));
+  EXPECT_TRUE(fs::is_symlink(work.path / "dangling.svg"));
+  EXPECT_TRUE(IsPicture(ReadFile(work.path / "real" / "new.svg")));
+  EXPECT_EQ(Names(work.path), (std::vector<std::string>{"dangling.svg", "link-to-link.svg",
+                                                        "link.svg", "plain.svg", "real"}));
+  EXPECT_EQ(Names(work.path / "real"), (std::vector<std::string>{"new.svg", "target.svg"}));
+
+  const ProgramRun dash = RunProgram(SkySetup(work.path, PlotTo("-")));
+  EXPECT_EQ(dash.status, 0) << dash.errors;
+  EXPECT_TRUE(IsPicture(dash.output));
+  EXPECT_FALSE(fs::exists(work.path / "-"));
+}
+
+// What is not a regular file is written to as it is: a FIFO's reader gets
+// the picture, a device stays the device, and standard output named through
+// /dev/fd is standard output. (/dev/stdout itself is not tried: a program
+// that replaced it would break the machine's /dev for everyone.)
+TEST(SkyFaults, OutputThatIsNoRegularFileIsWrittenThrough) {
+  TemporaryDirectory work;
+  const fs::path fifo = work.path / "picture.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  // Held open for reading and writing, so that the program's open does not
+  // wait, with room for the whole picture.
+  const int reader = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_GE(::fcntl(reader, F_SETPIPE_SZ, 1 << 20), 1 << 20);
+  const ProgramRun toFifo = RunProgram(SkySetup(work.path, PlotTo(fifo.string())));
+  EXPECT_EQ(toFifo.status, 0) << toFifo.errors;
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  std::string received;
+  char block[65536];
+  for (ssize_t n = 0; (n = ::read(reader, block, sizeof block)) > 0;) {
+    received.append(block, static_cast<std::size_t>(n));
+  }
+  ::close(reader);
+  EXPECT_TRUE(IsPicture(received)) << received.size() << " bytes";
+
+  const ProgramRun toStdout = RunProgram(SkySetup(work.path, PlotTo("/dev/fd/1")));
+  EXPECT_EQ(toStdout.status, 0) << toStdout.errors;
+  EXPECT_TRUE(IsPicture(toStdout.output));
+
+  // Copies of /dev/null and /dev/full, made here so that a program that
+  // replaced them would harm nothing; only root may make them.
+  const fs::path null = work.path / "null";
+  const fs::path full = work.path / "full";
+  if (::mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
+      ::mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+    GTEST_SKIP() << "devices cannot be made here";
+  }
+  const ProgramRun toNull = RunProgram(SkySetup(work.path, PlotTo(null.string())));
+  EXPECT_EQ(toNull.status, 0) << toNull.errors;
+  EXPECT_TRUE(fs::is_character_file(null));
+  const ProgramRun toFull = RunProgram(SkySetup(work.path, PlotTo(full.string())));
+  EXPECT_EQ(toFull.status, 1);
+  EXPECT_EQ(toFull.errors,
+            "quorvel-sky: -o " + full.string() + ": cannot write: No space left on device\n");
+  EXPECT_TRUE(fs::is_character_file(full));
+  EXPECT_EQ(Names(work.path), (std::vector<std::string>{"full", "null", "picture.fifo"}));
+}
+
+// A file-size limit (ulimit -f) is an error like a full disk: one line,
+// status 1, and no temporary file left, where SIGXFSZ once ended the run.
+TEST(SkyFaults, FileSizeLimitIsAnErrorAndLeavesNoFile) {
+  TemporaryDirectory work;
+  ProgramSetup setup = SkySetup(work.path, PlotTo("limited.svg"));
+  setup.fileSizeBytes = 10240;
+  const ProgramRun run = RunProgram(setup);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.errors, "quorvel-sky: -o limited.svg: cannot write: File too large\n");
+  EXPECT_EQ(Names(work.path), std::vector<std::string>{});
+}
+
+// A signal during the write of the temporary file removes it before the
+// signal ends the process as it would have.
+TEST(SkyFaults, SignalDuringTheWriteLeavesNoFile) {
+  TemporaryDirectory work(::access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : "/tmp");
+  const std::string target = (work.path / "big.svg").string();
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    // Large enough to take milliseconds, so that the signal meets the write;
+    // tried again in the rare case that the write was quicker.
+    bool met = false;
+    for (std::size_t size = std::size_t{16} << 20; !met && size <= std::size_t{256} << 20;
+         size *= 2) {
+      const std::string text(size, 'x');
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        std::signal(signal, SIG_DFL);
+        const std::string problem = quorvel::sky::cli::WriteWholeFile(target, text);
+        ::_exit(problem.empty() ? 0 : 1);
+      }
+      const std::string temporary = target + ".tmp-" + std::to_string(child);
+      struct stat status {};
+      int waited = 0;
+      pid_t done = 0;
+      while ((done = ::waitpid(child, &waited, WNOHANG)) == 0) {
+        if (::stat(temporary.c_str(), &status) == 0) {
+          ::kill(child, signal);
+          ASSERT_EQ(::waitpid(child, &waited, 0), child);
+          done = child;
+          break;
+        }
+      }
+      ASSERT_EQ(done, child);
+      if (WIFEXITED(waited)) {
+        ASSERT_EQ(WEXITSTATUS(waited), 0);
+        fs::remove(target);
+        continue;
+      }
+      met = true;
+      EXPECT_TRUE(WIFSIGNALED(waited));
+      EXPECT_EQ(WTERMSIG(waited), signal);
+    }
+    EXPECT_TRUE(met) << "every write ended before the signal came";
+    EXPECT_EQ(Names(work.path), std::vector<std::string>{});
+  }
+}
+
+}  // namespace

@@ -1,10 +1,12 @@
 #include "sky/cli/command.hpp"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -240,9 +242,31 @@ std::string Plot(const Arguments& a) {
   return PictureOut(a, svg::SvgText(plot::TransitFigure(*transit, notes)));
 }
 
+// The status, once what went to `out` has reached it; a write that failed
+// (a full disk, a file-size limit, a closed pipe) is status 1, said once.
+int Flushed(int status, std::ostream& out, std::ostream& err) {
+  out.flush();
+  if (out) return status;
+  err << "quorvel-sky: " << OutputProblem() << "\n";
+  return NoAnswer;
+}
+
+int RunCommand(int argc, const char* const argv[], std::ostream& out, std::ostream& err);
+
 }  // namespace
 
 int RunSky(int argc, const char* const argv[], std::ostream& out, std::ostream& err) {
+  try {
+    return RunCommand(argc, argv, out, err);
+  } catch (const std::bad_alloc&) {
+    err << "quorvel-sky: out of memory\n" << std::flush;
+    return NoAnswer;
+  }
+}
+
+namespace {
+
+int RunCommand(int argc, const char* const argv[], std::ostream& out, std::ostream& err) {
   CLI::App app{
       "quorvel-sky: the Sun and Venus at any instant from 1600 to 2200, for quorvel's dialogue",
       "quorvel-sky"};
@@ -323,11 +347,14 @@ int RunSky(int argc, const char* const argv[], std::ostream& out, std::ostream& 
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
-    return app.exit(e, out, err);
+    errno = 0;
+    return Flushed(app.exit(e, out, err), out, err);
   } catch (const CLI::CallForAllHelp& e) {
-    return app.exit(e, out, err);
+    errno = 0;
+    return Flushed(app.exit(e, out, err), out, err);
   } catch (const CLI::CallForVersion& e) {
-    return app.exit(e, out, err);
+    errno = 0;
+    return Flushed(app.exit(e, out, err), out, err);
   } catch (const CLI::ParseError& e) {
     err << "quorvel-sky: " << e.what() << "\n";
     return UsageError;
@@ -345,13 +372,15 @@ int RunSky(int argc, const char* const argv[], std::ostream& out, std::ostream& 
     } else {
       text = ContactTimes(a);
     }
-    out << text << std::flush;
-    if (!out) throw Stop{NoAnswer, "cannot write standard output"};
-    return 0;
+    errno = 0;
+    out << text;
+    return Flushed(0, out, err);
   } catch (const Stop& stop) {
     err << "quorvel-sky: " << stop.message << "\n";
     return stop.status;
   }
 }
+
+}  // namespace
 
 }  // namespace quorvel::sky::cli

@@ -12,21 +12,26 @@ ReducedLogText ReduceWholeLog(std::istream& in, const std::string& name, const S
   reduction.sigma = sigma;
   ReducedLog log;
   std::size_t lineNumber = 0;
-  for (std::string line; std::getline(in, line);) {
-    ++lineNumber;
-    LineReduction read = ReduceLine(reduction, line);
-    if (read.kind == LineKind::Problem) {
-      std::string text = name + ":" + std::to_string(lineNumber) + ": ";
-      if (!read.problem.column.empty()) text += "column " + read.problem.column + ": ";
-      return {std::nullopt, text + read.problem.what};
+  // As reduce reads it: the end of memory is std::bad_alloc for the caller.
+  in.exceptions(std::ios::badbit);
+  try {
+    for (std::string line; std::getline(in, line);) {
+      ++lineNumber;
+      LineReduction read = ReduceLine(reduction, line);
+      if (read.kind == LineKind::Problem) {
+        std::string text = name + ":" + std::to_string(lineNumber) + ": ";
+        if (!read.problem.column.empty()) text += "column " + read.problem.column + ": ";
+        return {std::nullopt, text + read.problem.what};
+      }
+      if (read.kind != LineKind::Observation) continue;
+      Observation& o = *read.observation;
+      if (!o.sigma) o.sigma = sigma;
+      // ReduceLine has found the instant in range.
+      log.observations.push_back({o, InstantAt(o.day, o.seconds).value(), read.result});
     }
-    if (read.kind != LineKind::Observation) continue;
-    Observation& o = *read.observation;
-    if (!o.sigma) o.sigma = sigma;
-    // ReduceLine has found the instant in range.
-    log.observations.push_back({o, InstantAt(o.day, o.seconds).value(), read.result});
+  } catch (const std::ios_base::failure&) {
+    return {std::nullopt, name + ": cannot be read"};
   }
-  if (in.bad()) return {std::nullopt, name + ": cannot be read"};
   if (log.observations.empty()) {
     return {std::nullopt,
             name + ":" + std::to_string(lineNumber) + ": the log holds no observation"};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 
 #include "astro/conversions.hpp"
 #include "evaluation/number_format.hpp"
+#include "sky/cli/write_file.hpp"
 
 namespace quorvel::sky::cli {
 
@@ -417,23 +419,27 @@ int ReduceLog(std::istream& in, const std::string& name, const ReduceRequest& re
   log.site2 = request.site2;
   log.sigma = request.sigma;
   std::size_t lineNumber = 0;
-  for (std::string line; std::getline(in, line);) {
-    ++lineNumber;
-    const LineReduction r = ReduceLine(log, line);
-    if (r.kind == LineKind::Problem) {
-      err << name << ':' << lineNumber << ": ";
-      if (!r.problem.column.empty()) err << "column " << r.problem.column << ": ";
-      err << r.problem.what << "\n";
-      return 1;
+  // The end of memory while reading a line is std::bad_alloc itself, for the
+  // caller to report; a stream that fails otherwise cannot be read.
+  in.exceptions(std::ios::badbit);
+  try {
+    for (std::string line; std::getline(in, line);) {
+      ++lineNumber;
+      const LineReduction r = ReduceLine(log, line);
+      if (r.kind == LineKind::Problem) {
+        err << name << ':' << lineNumber << ": ";
+        if (!r.problem.column.empty()) err << "column " << r.problem.column << ": ";
+        err << r.problem.what << "\n";
+        return 1;
+      }
+      if (r.kind != LineKind::Observation) continue;
+      AppendRow(held.text, request.format, *r.observation, r.result, log.observations == 1);
+      if (held.text.size() > BufferMax && !Spill(held)) {
+        err << name << ": no room for a temporary file to hold the results\n";
+        return 1;
+      }
     }
-    if (r.kind != LineKind::Observation) continue;
-    AppendRow(held.text, request.format, *r.observation, r.result, log.observations == 1);
-    if (held.text.size() > BufferMax && !Spill(held)) {
-      err << name << ": no room for a temporary file to hold the results\n";
-      return 1;
-    }
-  }
-  if (in.bad()) {
+  } catch (const std::ios_base::failure&) {
     err << name << ": cannot be read\n";
     return 1;
   }
@@ -442,7 +448,10 @@ int ReduceLog(std::istream& in, const std::string& name, const ReduceRequest& re
     return 1;
   }
   AppendEnd(held.text, request.format, CombinedResult(log.combination));
-  return Release(held, out) ? 0 : 1;
+  errno = 0;
+  if (Release(held, out)) return 0;
+  err << "quorvel-sky: " << OutputProblem() << "\n";
+  return 1;
 }
 
 std::string PredictCsv(const std::vector<PredictRow>& rows) {

@@ -206,4 +206,70 @@ TEST(SkyFaults, SignalDuringTheWriteLeavesNoFile) {
   }
 }
 
+// Standard output that cannot take the text: one line and status 1, for the
+// results and for --help and --version alike; a closed pipe too, where
+// SIGPIPE once ended the run with status 141.
+TEST(SkyFaults, StandardOutputThatFailsIsOneLineAndStatus1) {
+  TemporaryDirectory work;
+  WriteFile(work.path / "one.csv",
+            "date,time,x1,y1,x2,y2\n2012-06-06,01:30:00,-0.14,0.58,-0.15,0.55\n");
+  std::vector<std::string> reduce = {"reduce"};
+  reduce.insert(reduce.end(), Sites.begin(), Sites.end());
+  reduce.emplace_back("one.csv");
+  std::vector<std::string> plot = PlotTo("-");
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    OutputTo to;
+    long fileSize;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"reduce to /dev/full", reduce, OutputTo::Path, 0, "No space left on device"},
+      {"--help to /dev/full", {"--help"}, OutputTo::Path, 0, "No space left on device"},
+      {"--version to /dev/full", {"--version"}, OutputTo::Path, 0, "No space left on device"},
+      {"almanac to /dev/full",
+       {"almanac", "2012-06-06"},
+       OutputTo::Path,
+       0,
+       "No space left on device"},
+      {"plot past a file-size limit", plot, OutputTo::File, 10240, "File too large"},
+      {"reduce to a closed pipe", reduce, OutputTo::ClosedPipe, 0, "Broken pipe"},
+      {"plot to a closed pipe", plot, OutputTo::ClosedPipe, 0, "Broken pipe"},
+  };
+  for (const Case& c : cases) {
+    ProgramSetup setup = SkySetup(work.path, c.arguments);
+    setup.outputTo = c.to;
+    setup.outputPath = "/dev/full";
+    setup.fileSizeBytes = c.fileSize;
+    const ProgramRun run = RunProgram(setup);
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_EQ(run.errors, std::string("quorvel-sky: cannot write standard output: ") + c.why + "\n")
+        << c.name;
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool AddressSpaceCanBeLimited = false;  // the sanitizer reserves terabytes of shadow
+#else
+constexpr bool AddressSpaceCanBeLimited = true;
+#endif
+
+// The end of memory is one line and status 1, where the C++ library once
+// aborted (status 134) with its own words, or reading said "cannot be read".
+TEST(SkyFaults, OutOfMemoryIsOneLineAndStatus1) {
+  if (!AddressSpaceCanBeLimited) GTEST_SKIP() << "no address space limit under the sanitizer";
+  TemporaryDirectory work;
+  std::vector<std::string> arguments = {"reduce"};
+  arguments.insert(arguments.end(), Sites.begin(), Sites.end());
+  arguments.emplace_back("-");
+  // A log of one line that never ends.
+  ProgramSetup setup = SkySetup(work.path, arguments, "/dev/zero");
+  setup.addressSpaceKiB = 100000;
+  const ProgramRun run = RunProgram(setup);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.errors, "quorvel-sky: out of memory\n");
+}
+
 }  // namespace

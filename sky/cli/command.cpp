@@ -15,6 +15,7 @@
 #include "sky/cli/format.hpp"
 #include "sky/cli/plot_log.hpp"
 #include "sky/cli/reduce.hpp"
+#include "sky/cli/render.hpp"
 #include "sky/cli/write_file.hpp"
 #include "sky/plot.hpp"
 #include "sky/sky.hpp"
@@ -31,6 +32,11 @@ constexpr int NoAnswer = 1;
 struct Stop {
   int status;
   std::string message;
+};
+
+// Ends a command whose line another program (the renderer) has written.
+struct Silent {
+  int status;
 };
 
 CalendarDate DateArgument(const std::string& name, const std::string& text) {
@@ -76,6 +82,7 @@ struct Arguments {
   std::string log;
   std::optional<double> sigma;
   std::string output;   // plot: the file to write, standard output when empty
+  std::string format;   // plot: svg, png or pdf; empty for -o's extension
   std::string results;  // plot --results: the log whose results are drawn
 };
 
@@ -140,13 +147,34 @@ int Reduce(const Arguments& a, std::ostream& out, std::ostream& err) {
   return ReduceLog(file, a.log, request, out, err);
 }
 
-// The picture goes to standard output (no -o, or -o -), or whole to the
-// file -o names.
+// The picture in the format --format or -o's extension asks for (SVG when
+// neither does), to standard output (no -o, or -o -) or whole to the file
+// -o names. PNG and
+// PDF come from quorvel-sky-render, which reports its own failures.
 std::string PictureOut(const Arguments& a, const std::string& svg) {
-  if (a.output.empty() || a.output == "-") return svg;
-  const std::string problem = WriteWholeFile(a.output, svg);
-  if (!problem.empty()) throw Stop{NoAnswer, "-o " + a.output + ": cannot write: " + problem};
-  return "";
+  const std::string output = a.output == "-" ? "" : a.output;
+  std::optional<PictureFormat> format = PictureFormat::Svg;
+  if (!a.format.empty()) {
+    format = FormatNamed(a.format);
+    if (!format) throw Stop{UsageError, "--format: '" + a.format + "' is not svg, png or pdf"};
+  } else if (output.find('.', output.rfind('/') + 1) != std::string::npos) {
+    format = FormatOfName(output);
+    if (!format) {
+      throw Stop{UsageError,
+                 "-o " + a.output + ": the extension is not .svg, .png or .pdf (--format chooses)"};
+    }
+  }
+  if (*format == PictureFormat::Svg) {
+    if (output.empty()) return svg;
+    const std::string problem = WriteWholeFile(a.output, svg);
+    if (!problem.empty()) throw Stop{NoAnswer, "-o " + a.output + ": cannot write: " + problem};
+    return "";
+  }
+  std::string picture;
+  const RenderResult rendered = RenderPicture(svg, *format, output, picture);
+  if (!rendered.problem.empty()) throw Stop{NoAnswer, rendered.problem};
+  if (rendered.status != 0) throw Silent{rendered.status};
+  return picture;
 }
 
 // The log named by --log or --results, reduced whole; a bad log ends the run.
@@ -334,7 +362,12 @@ int RunCommand(int argc, const char* const argv[], std::ostream& out, std::ostre
   plot->add_option("--sigma", a.sigma,
                    "with a log: uncertainty of each coordinate, solar radii, for lines without "
                    "their own");
-  plot->add_option("-o,--output", a.output, "FILE: write the SVG there, not to standard output");
+  plot->add_option("-o,--output", a.output,
+                   "FILE: write the picture there, not to standard output; .svg, .png or .pdf "
+                   "chooses the format");
+  plot->add_option("--format", a.format,
+                   "svg, png or pdf (default: -o's extension, else svg); PNG and PDF are drawn by "
+                   "quorvel-sky-render");
 
   // CLI11 would only say that a subcommand is required.
   if (const std::string first = argc > 1 ? argv[1] : "-";
@@ -378,6 +411,8 @@ int RunCommand(int argc, const char* const argv[], std::ostream& out, std::ostre
   } catch (const Stop& stop) {
     err << "quorvel-sky: " << stop.message << "\n";
     return stop.status;
+  } catch (const Silent& silent) {
+    return silent.status;
   }
 }
 

@@ -1,0 +1,148 @@
+#include "sky/cli/render.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+extern char** environ;
+
+namespace quorvel::sky::cli {
+
+namespace {
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  });
+  return lower;
+}
+
+}  // namespace
+
+std::optional<PictureFormat> FormatOfName(std::string_view path) {
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || path.find('/', dot) != std::string_view::npos) {
+    return std::nullopt;
+  }
+  return FormatNamed(Lower(path.substr(dot + 1)));
+}
+
+std::optional<PictureFormat> FormatNamed(std::string_view name) {
+  if (name == "svg") return PictureFormat::Svg;
+  if (name == "png") return PictureFormat::Png;
+  if (name == "pdf") return PictureFormat::Pdf;
+  return std::nullopt;
+}
+
+std::string RendererPath() {
+  if (const char* path = std::getenv("QUORVEL_SKY_RENDER"); path != nullptr && *path != '\0') {
+    return path;
+  }
+  std::vector<char> self(4096);
+  const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
+  std::string folder = n > 0 ? std::string(self.data(), static_cast<std::size_t>(n)) : "";
+  const std::size_t slash = folder.rfind('/');
+  folder = slash == std::string::npos ? "." : folder.substr(0, slash);
+  return folder + "/quorvel-sky-render";
+}
+
+namespace {
+
+// Writes all of the text to the descriptor; false when the reader has gone.
+bool WriteAll(int fd, std::string_view text) {
+  std::size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    written += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void ReadAll(int fd, std::string& text) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+RenderResult RenderPicture(std::string_view svg, PictureFormat format, const std::string& output,
+                           std::string& picture) {
+  RenderResult result;
+  result.status = 1;
+  const std::string program = RendererPath();
+  const bool capture = output.empty();
+  int in[2] = {-1, -1};
+  int out[2] = {-1, -1};
+  if (::pipe2(in, O_CLOEXEC) != 0 || (capture && ::pipe2(out, O_CLOEXEC) != 0)) {
+    result.problem = std::string("cannot start quorvel-sky-render: ") + std::strerror(errno);
+    for (const int fd : {in[0], in[1]}) {
+      if (fd >= 0) ::close(fd);
+    }
+    return result;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+  if (capture) posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  std::string formatName = format == PictureFormat::Pdf ? "pdf" : "png";
+  std::string target = capture ? "-" : output;
+  std::string name = program;
+  std::vector<char*> argv = {name.data(), formatName.data(), target.data(), nullptr};
+  pid_t child = 0;
+  const int spawned =
+      ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(in[0]);
+  if (capture) ::close(out[1]);
+  if (spawned != 0) {
+    ::close(in[1]);
+    if (capture) ::close(out[0]);
+    result.problem = "cannot start " + program + ": " + std::strerror(spawned) +
+                     " (it is installed beside quorvel-sky; QUORVEL_SKY_RENDER names another)";
+    return result;
+  }
+  // A renderer that stops reading early must not end quorvel-sky by SIGPIPE.
+  struct sigaction ignore {};
+  struct sigaction previous {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignore, &previous);
+  // The renderer reads all of its input before it writes: no deadlock.
+  WriteAll(in[1], svg);
+  ::close(in[1]);
+  ::sigaction(SIGPIPE, &previous, nullptr);
+  if (capture) {
+    ReadAll(out[0], picture);
+    ::close(out[0]);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) {
+      result.problem = std::string("quorvel-sky-render: ") + std::strerror(errno);
+      return result;
+    }
+  }
+  if (WIFEXITED(status)) {
+    result.status = WEXITSTATUS(status);
+  } else {
+    result.problem = "quorvel-sky-render stopped by signal " + std::to_string(WTERMSIG(status));
+  }
+  return result;
+}
+
+}  // namespace quorvel::sky::cli

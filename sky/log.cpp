@@ -1,4 +1,5 @@
 // The observing log: its header and its rows, read from text.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -23,16 +24,42 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-// Calls take(index, field) for each field, trimmed; returns the count.
+// A field as a spreadsheet may quote it: "2012-06-06" is 2012-06-06.
+std::string_view Unquoted(std::string_view field) {
+  if (field.size() >= 2 && field.front() == '"' && field.back() == '"') {
+    field.remove_prefix(1);
+    field.remove_suffix(1);
+  }
+  return Trim(field);
+}
+
+// Calls take(index, field) for each field, trimmed and unquoted; returns the
+// count. A separator between quotes belongs to the field ("0,001" in a comma
+// CSV is one field, though no number).
 template <typename Take>
 std::size_t EachField(std::string_view line, char separator, Take take) {
   std::size_t index = 0;
   for (;;) {
-    const std::size_t at = line.find(separator);
-    take(index++, Trim(line.substr(0, at)));
+    std::size_t from = line.find_first_not_of(" \t");
+    if (from != std::string_view::npos && line[from] == '"') {
+      const std::size_t close = line.find('"', from + 1);
+      from = close == std::string_view::npos ? line.size() : close + 1;
+    } else {
+      from = 0;
+    }
+    const std::size_t at = line.find(separator, std::min(from, line.size()));
+    take(index++, Unquoted(Trim(line.substr(0, at))));
     if (at == std::string_view::npos) return index;
     line.remove_prefix(at + 1);
   }
+}
+
+// Whether the header's name is the column's: letters in either case.
+bool SameName(std::string_view name, std::string_view column) {
+  return name.size() == column.size() &&
+         std::equal(name.begin(), name.end(), column.begin(), [](char a, char b) {
+           return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+         });
 }
 
 // A decimal number, the whole text: an optional sign, digits with an optional
@@ -49,6 +76,15 @@ std::optional<double> Number(std::string_view text) {
   return value;
 }
 
+// A number of a row: where semicolons separate the fields, a comma can only
+// be a decimal comma, and is read as the point.
+std::optional<double> Number(std::string_view text, char separator) {
+  if (separator != ';' || text.find(',') == std::string_view::npos) return Number(text);
+  std::string pointed(text);
+  std::replace(pointed.begin(), pointed.end(), ',', '.');
+  return Number(pointed);
+}
+
 LogProblem Problem(LogColumn column, std::string what) {
   return {std::string(LogColumnName(column)), std::move(what)};
 }
@@ -59,6 +95,16 @@ std::string Quoted(std::string_view text) {
   quoted.reserve(text.size() + 2);
   quoted.append(1, '\'').append(text).append(1, '\'');
   return quoted;
+}
+
+// For a number written with a decimal comma (as a spreadsheet in many
+// languages writes it): what to do instead.
+std::string DecimalCommaHint(std::string_view text) {
+  const std::size_t comma = text.find(',');
+  if (comma == std::string_view::npos) return "";
+  std::string pointed(text);
+  pointed[comma] = '.';
+  return Number(pointed) ? " (decimals take a point: " + pointed + ")" : "";
 }
 
 }  // namespace
@@ -75,13 +121,19 @@ bool IsLogComment(std::string_view line) {
 LogHeaderText ReadLogHeader(std::string_view line) {
   LogHeaderText result;
   LogLayout layout;
-  layout.separator = line.find('\t') != std::string_view::npos ? '\t' : ',';
+  layout.separator = line.find('\t') != std::string_view::npos  ? '\t'
+                     : line.find(',') != std::string_view::npos ? ','
+                     : line.find(';') != std::string_view::npos ? ';'
+                                                                : ',';
   layout.field.fill(NoField);
   std::string duplicate;
+  std::string names;  // as the header has them, for a message
   layout.fields = EachField(line, layout.separator, [&](std::size_t index, std::string_view name) {
+    if (!names.empty()) names += ", ";
+    names += Quoted(name);
     for (std::size_t k = 0; k < LogColumnCount; ++k) {
-      if (name != ColumnNames[k]) continue;
-      if (layout.field[k] != NoField) duplicate = name;
+      if (!SameName(name, ColumnNames[k])) continue;
+      if (layout.field[k] != NoField) duplicate = ColumnNames[k];
       layout.field[k] = index;
     }
   });
@@ -91,9 +143,13 @@ LogHeaderText ReadLogHeader(std::string_view line) {
   }
   for (std::size_t k = 0; k < LogColumnCount; ++k) {
     if (layout.field[k] == NoField && static_cast<LogColumn>(k) != LogColumn::Sigma) {
+      // The names the header has, within reason: a data row taken for the
+      // header, or a header in another language, shows itself.
+      if (names.size() > 120) names = names.substr(0, 117) + "...";
       result.problem = {std::string(ColumnNames[k]),
-                        "missing from the header (it needs date, time, x1, y1, x2, y2 and "
-                        "may have sigma)"};
+                        "missing from the header, which has " + names +
+                            " (a log needs date, time, x1, y1, x2, y2 and may have sigma, "
+                            "separated by commas, tabs or semicolons)"};
       return result;
     }
   }
@@ -137,9 +193,10 @@ ObservationText ReadObservation(std::string_view line, const LogLayout& layout) 
   double* const coordinates[] = {&o.x1, &o.y1, &o.x2, &o.y2};
   const LogColumn names[] = {LogColumn::X1, LogColumn::Y1, LogColumn::X2, LogColumn::Y2};
   for (std::size_t i = 0; i < 4; ++i) {
-    const std::optional<double> value = Number(at(names[i]));
+    const std::optional<double> value = Number(at(names[i]), layout.separator);
     if (!value) {
-      result.problem = Problem(names[i], Quoted(at(names[i])) + " is not a number");
+      result.problem = Problem(
+          names[i], Quoted(at(names[i])) + " is not a number" + DecimalCommaHint(at(names[i])));
       return result;
     }
     if (std::fabs(*value) > MaxDiscCoordinate) {
@@ -152,9 +209,10 @@ ObservationText ReadObservation(std::string_view line, const LogLayout& layout) 
 
   if (layout.field[static_cast<std::size_t>(LogColumn::Sigma)] != NoField &&
       !at(LogColumn::Sigma).empty()) {
-    const std::optional<double> sigma = Number(at(LogColumn::Sigma));
+    const std::optional<double> sigma = Number(at(LogColumn::Sigma), layout.separator);
     if (!sigma) {
-      result.problem = Problem(LogColumn::Sigma, Quoted(at(LogColumn::Sigma)) + " is not a number");
+      result.problem = Problem(LogColumn::Sigma, Quoted(at(LogColumn::Sigma)) + " is not a number" +
+                                                     DecimalCommaHint(at(LogColumn::Sigma)));
       return result;
     }
     if (!(*sigma > 0)) {

@@ -282,7 +282,7 @@ std::string_view LogColumnName(LogColumn column);
 
 // Where the columns stand in the log.
 struct LogLayout {
-  char separator = ',';                             // ',' or a tab
+  char separator = ',';                             // ',', a tab or ';'
   std::size_t fields = 0;                           // fields of the header, and of every row
   std::array<std::size_t, LogColumnCount> field{};  // the field of each column; NoField for a
                                                     // missing sigma (the others are required)
@@ -302,9 +302,13 @@ struct LogHeaderText {
 // Whether the line is skipped: blank (spaces, tabs, a CR) or a comment.
 bool IsLogComment(std::string_view line);
 
-// The header row. A tab anywhere makes it TSV, otherwise CSV. Names may be
-// surrounded by blanks; other columns than the seven are allowed and ignored
-// (predict --csv writes the Sun's altitude and the phases too).
+// The header row. A tab anywhere makes it TSV, otherwise a comma CSV, and
+// without a comma a semicolon separates (as spreadsheets in many languages
+// write CSV, with decimal commas, which its rows may then have). Names may be
+// in either case, surrounded by blanks or quoted ("date"), as may every
+// field; other columns than the seven are allowed and ignored (predict --csv
+// writes the Sun's altitude and the phases too). A missing column's message
+// shows the names the header has.
 LogHeaderText ReadLogHeader(std::string_view line);
 
 // One row of the log.

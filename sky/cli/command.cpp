@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <new>
@@ -129,8 +131,23 @@ std::string ContactTimes(const Arguments& a) {
   return ContactsTable(*contacts);
 }
 
+// read(stream) on the log `name`: standard input for "-", otherwise the
+// file, which must open and be no folder (a folder opens, then reads as
+// nothing).
+template <typename Read>
+auto WithLog(const std::string& name, Read read) {
+  if (name == "-") return read(std::cin);
+  std::ifstream file(name, std::ios::binary);
+  if (!file) throw Stop{NoAnswer, name + ": cannot open: " + std::strerror(errno)};
+  std::error_code ignored;
+  if (std::filesystem::is_directory(name, ignored)) {
+    throw Stop{NoAnswer, name + ": cannot be read: " + std::strerror(EISDIR)};
+  }
+  return read(file);
+}
+
 // The log is read and the results written as it goes; only a usage error
-// ends it with Stop.
+// or a log that does not open ends it with Stop.
 int Reduce(const Arguments& a, std::ostream& out, std::ostream& err) {
   ReduceRequest request;
   request.site1 = SiteArgument("--site1", a.site1);
@@ -138,13 +155,7 @@ int Reduce(const Arguments& a, std::ostream& out, std::ostream& err) {
   if (a.sigma && !(*a.sigma > 0)) throw Stop{UsageError, "--sigma: must be above 0"};
   request.sigma = a.sigma;
   request.format = a.csv ? ReduceFormat::Csv : a.json ? ReduceFormat::Json : ReduceFormat::Table;
-  if (a.log == "-") return ReduceLog(std::cin, "-", request, out, err);
-  std::ifstream file(a.log, std::ios::binary);
-  if (!file) {
-    err << "quorvel-sky: LOG: cannot open " << a.log << "\n";
-    return NoAnswer;
-  }
-  return ReduceLog(file, a.log, request, out, err);
+  return WithLog(a.log, [&](std::istream& in) { return ReduceLog(in, a.log, request, out, err); });
 }
 
 // The picture in the format --format or -o's extension asks for (SVG when
@@ -178,17 +189,11 @@ std::string PictureOut(const Arguments& a, const std::string& svg) {
 }
 
 // The log named by --log or --results, reduced whole; a bad log ends the run.
-ReducedLog LogArgument(const std::string& option, const std::string& name, const Site& site1,
-                       const Site& site2, std::optional<double> sigma) {
+ReducedLog LogArgument(const std::string& name, const Site& site1, const Site& site2,
+                       std::optional<double> sigma) {
   if (sigma && !(*sigma > 0)) throw Stop{UsageError, "--sigma: must be above 0"};
-  ReducedLogText read;
-  if (name == "-") {
-    read = ReduceWholeLog(std::cin, "-", site1, site2, sigma);
-  } else {
-    std::ifstream file(name, std::ios::binary);
-    if (!file) throw Stop{NoAnswer, option + ": cannot open " + name};
-    read = ReduceWholeLog(file, name, site1, site2, sigma);
-  }
+  const ReducedLogText read = WithLog(
+      name, [&](std::istream& in) { return ReduceWholeLog(in, name, site1, site2, sigma); });
   if (!read.log) throw Stop{NoAnswer, read.problem};
   return *read.log;
 }
@@ -248,7 +253,7 @@ std::string Plot(const Arguments& a) {
   const Site site1 = SiteArgument("--site1", a.site1);
   const Site site2 = SiteArgument("--site2", a.site2);
   if (!a.results.empty()) {
-    const ReducedLog log = LogArgument("--results", a.results, site1, site2, a.sigma);
+    const ReducedLog log = LogArgument(a.results, site1, site2, a.sigma);
     std::vector<plot::AuPoint> points;
     const plot::ResultsNotes notes = AuPoints(log, site1, site2, points);
     return PictureOut(a, svg::SvgText(plot::ResultsFigure(points, notes)));
@@ -258,7 +263,7 @@ std::string Plot(const Arguments& a) {
   const Instant origin = InstantArgument("DATE", date, 0);
   plot::FigureNotes notes;
   if (!a.log.empty()) {
-    const ReducedLog log = LogArgument("--log", a.log, site1, site2, a.sigma);
+    const ReducedLog log = LogArgument(a.log, site1, site2, a.sigma);
     for (const ReducedObservation& r : log.observations) {
       const Observation& o = r.observation;
       notes.measured.push_back({SecondsSince(origin, r.instant), o.x1, o.y1, o.x2, o.y2, o.sigma});

@@ -26,7 +26,7 @@ struct ReducedLog {
 
 struct ReducedLogText {
   std::optional<ReducedLog> log;
-  std::string problem;  // when there is none: "NAME:LINE: column COLUMN: what is wrong"
+  std::string problem;  // when there is none: ReadLog's message
 };
 
 // Reads the log from `in` (named `name` in messages) and reduces each line

@@ -14,6 +14,7 @@
 
 #include "astro/conversions.hpp"
 #include "evaluation/number_format.hpp"
+#include "sky/cli/log_read.hpp"
 #include "sky/cli/write_file.hpp"
 
 namespace quorvel::sky::cli {
@@ -418,33 +419,15 @@ int ReduceLog(std::istream& in, const std::string& name, const ReduceRequest& re
   log.site1 = request.site1;
   log.site2 = request.site2;
   log.sigma = request.sigma;
-  std::size_t lineNumber = 0;
-  // The end of memory while reading a line is std::bad_alloc itself, for the
-  // caller to report; a stream that fails otherwise cannot be read.
-  in.exceptions(std::ios::badbit);
-  try {
-    for (std::string line; std::getline(in, line);) {
-      ++lineNumber;
-      const LineReduction r = ReduceLine(log, line);
-      if (r.kind == LineKind::Problem) {
-        err << name << ':' << lineNumber << ": ";
-        if (!r.problem.column.empty()) err << "column " << r.problem.column << ": ";
-        err << r.problem.what << "\n";
-        return 1;
-      }
-      if (r.kind != LineKind::Observation) continue;
-      AppendRow(held.text, request.format, *r.observation, r.result, log.observations == 1);
-      if (held.text.size() > BufferMax && !Spill(held)) {
-        err << name << ": no room for a temporary file to hold the results\n";
-        return 1;
-      }
+  const std::string problem = ReadLog(in, name, log, [&](const LineReduction& r) -> std::string {
+    AppendRow(held.text, request.format, *r.observation, r.result, log.observations == 1);
+    if (held.text.size() > BufferMax && !Spill(held)) {
+      return name + ": no room for a temporary file to hold the results";
     }
-  } catch (const std::ios_base::failure&) {
-    err << name << ": cannot be read\n";
-    return 1;
-  }
-  if (log.observations == 0) {
-    err << name << ':' << lineNumber << ": the log holds no observation\n";
+    return "";
+  });
+  if (!problem.empty()) {
+    err << "quorvel-sky: " << problem << "\n";
     return 1;
   }
   AppendEnd(held.text, request.format, CombinedResult(log.combination));

@@ -114,8 +114,8 @@ struct ReduceRequest {
 // Reads the log from `in` (named `name` in messages), reduces it line by line
 // in constant memory and writes the result to `out` only once the whole log
 // has proved valid; until then it waits in a buffer that spills to a
-// temporary file. A bad line: `name:LINE: column NAME: what is wrong` on
-// `err`, nothing on `out`, status 1. Returns the exit status.
+// temporary file. A bad log: `quorvel-sky: ` and ReadLog's message on `err`,
+// nothing on `out`, status 1. Returns the exit status.
 int ReduceLog(std::istream& in, const std::string& name, const ReduceRequest& request,
               std::ostream& out, std::ostream& err);
 

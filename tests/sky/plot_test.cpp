@@ -571,7 +571,41 @@ TEST_F(PlotFiles, ABadLogIsOneLineWithFileAndLineAndNoPicture) {
   const SkyRun missing = Sky(
       {"plot", "--site1", Sydney, "--site2", Anchorage, "--results", (dir_ / "no.csv").string()});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_NE(missing.err.find("--results: cannot open"), std::string::npos) << missing.err;
+  EXPECT_EQ(missing.err, "quorvel-sky: " + (dir_ / "no.csv").string() +
+                             ": cannot open: No such file or directory\n");
+}
+
+// reduce and plot say the same of a log, in one form: the program's name,
+// then FILE:LINE or FILE (reduce once lacked the name, and an empty log was
+// "FILE:0").
+TEST_F(PlotFiles, ReduceAndPlotSayTheSameOfALog) {
+  const std::pair<const char*, const char*> logs[] = {
+      {"empty.csv", ""},
+      {"comments.csv", "# nothing yet\n"},
+      {"header.csv", "date,time,x1,y1,x2,y2\n"},
+      {"bad.csv", "date,time,x1,y1,x2,y2\n2012-06-05,23:20,0.4,seven,0.39,0.68\n"},
+  };
+  std::vector<fs::path> paths = {dir_ / "absent.csv", dir_};
+  for (const auto& [name, text] : logs) {
+    std::ofstream(dir_ / name) << text;
+    paths.push_back(dir_ / name);
+  }
+  for (const fs::path& path : paths) {
+    const SkyRun reduce = Sky({"reduce", "--site1", Sydney, "--site2", Anchorage, path.string()});
+    EXPECT_EQ(reduce.status, 1) << path;
+    EXPECT_EQ(reduce.out, "") << path;
+    EXPECT_TRUE(reduce.err.starts_with("quorvel-sky: " + path.string() + ":")) << reduce.err;
+    EXPECT_EQ(reduce.err.find(":0:"), std::string::npos) << reduce.err;
+    EXPECT_EQ(std::count(reduce.err.begin(), reduce.err.end(), '\n'), 1) << reduce.err;
+    for (const char* option : {"--log", "--results"}) {
+      std::vector<std::string> args = {"plot",    "--site1", Sydney,       "--site2",
+                                       Anchorage, option,    path.string()};
+      if (std::string(option) == "--log") args.push_back("2012-06-05");
+      const SkyRun plot = Sky(args);
+      EXPECT_EQ(plot.status, 1) << path;
+      EXPECT_EQ(plot.err, reduce.err) << option;
+    }
+  }
 }
 
 // The results: what stands where, read off the figure's shapes.

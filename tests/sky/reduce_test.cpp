@@ -16,6 +16,7 @@
 
 #include "evaluation/number_format.hpp"
 #include "sky/cli/command.hpp"
+#include "sky/cli/log_read.hpp"
 #include "sky/cli/reduce.hpp"
 #include "sky/sky.hpp"
 #include "tests/program_run.hpp"
@@ -322,33 +323,44 @@ TEST(Reduce, BadLinesStopTheRunBeforeAnyResult) {
   const std::string start = std::string(Header) + Good;
   const Case cases[] = {
       {"too few fields", start + "2012-06-06,01:45,0.1,0.2,0.3,0.001\n",
-       "log.csv:3: 6 fields where the header has 7\n"},
+       "quorvel-sky: log.csv:3: 6 fields where the header has 7\n"},
       {"not a number", start + "2012-06-06,01:45,0.1,zero,0.3,0.4,0.001\n",
-       "log.csv:3: column y1: 'zero' is not a number\n"},
+       "quorvel-sky: log.csv:3: column y1: 'zero' is not a number\n"},
       {"off the disc", start + "2012-06-06,01:45,0.1,0.2,-1.6,0.4,0.001\n",
-       "log.csv:3: column x2: -1.6 solar radii lies beyond 1.5, far off the disc\n"},
+       "quorvel-sky: log.csv:3: column x2: -1.6 solar radii lies beyond 1.5, far off the disc\n"},
       {"a date that is none", start + "2012-06-31,01:45,0.1,0.2,0.3,0.4,0.001\n",
-       "log.csv:3: column date: '2012-06-31' is not a date (YYYY-MM-DD)\n"},
+       "quorvel-sky: log.csv:3: column date: '2012-06-31' is not a date (YYYY-MM-DD)\n"},
       {"a time that is none", start + "2012-06-06,1.45,0.1,0.2,0.3,0.4,0.001\n",
-       "log.csv:3: column time: '1.45' is not a time (hh:mm or hh:mm:ss, UT)\n"},
+       "quorvel-sky: log.csv:3: column time: '1.45' is not a time (hh:mm or hh:mm:ss, UT)\n"},
       {"a negative time", start + "2012-06-06,-9:-9,0.1,0.2,0.3,0.4,0.001\n",
-       "log.csv:3: column time: '-9:-9' is not a time (hh:mm or hh:mm:ss, UT)\n"},
+       "quorvel-sky: log.csv:3: column time: '-9:-9' is not a time (hh:mm or hh:mm:ss, UT)\n"},
       {"far from a transit", start + "2012-06-08,01:45,0.1,0.2,0.3,0.4,0.001\n",
-       "log.csv:3: column time: 2012-06-08 01:45 is more than a day away from a transit of "
+       "quorvel-sky: log.csv:3: column time: 2012-06-08 01:45 is more than a day away from a "
+       "transit of "
        "Venus\n"},
       {"sigma 0", start + "2012-06-06,01:45,0.1,0.2,0.3,0.4,0\n",
-       "log.csv:3: column sigma: 0 is not above 0: an uncertainty must be\n"},
+       "quorvel-sky: log.csv:3: column sigma: 0 is not above 0: an uncertainty must be\n"},
       {"a negative sigma", start + "2012-06-06,01:45,0.1,0.2,0.3,0.4,-0.01\n",
-       "log.csv:3: column sigma: -0.01 is not above 0: an uncertainty must be\n"},
+       "quorvel-sky: log.csv:3: column sigma: -0.01 is not above 0: an uncertainty must be\n"},
       {"a date outside the ephemeris's years",
        std::string(Header) + "1590-06-06,01:45,0.1,0.2,0.3,0.4,0.001\n",
-       "log.csv:2: column date: 1590-06-06 lies outside the years 1600 to 2200\n"},
+       "quorvel-sky: log.csv:2: column date: 1590-06-06 lies outside the years 1600 to 2200\n"},
       {"no header column x2", "date,time,x1,y1,y2\n",
-       "log.csv:1: column x2: missing from the header (it needs date, time, x1, y1, x2, y2 and may "
-       "have sigma)\n"},
-      {"empty", "", "log.csv:0: the log holds no observation\n"},
+       "quorvel-sky: log.csv:1: column x2: missing from the header, which has 'date', 'time', "
+       "'x1', 'y1', 'y2' (a log needs date, time, x1, y1, x2, y2 and may have sigma, separated "
+       "by commas, tabs or semicolons)\n"},
+      {"a header in another language", "Datum;Zeit;x1;y1;x2;y2\n",
+       "quorvel-sky: log.csv:1: column date: missing from the header, which has 'Datum', 'Zeit', "
+       "'x1', 'y1', 'x2', 'y2' (a log needs date, time, x1, y1, x2, y2 and may have sigma, "
+       "separated by commas, tabs or semicolons)\n"},
+      {"a decimal comma in a comma CSV", start + "2012-06-06,01:45,0.1,0.2,0.3,0.4,\"0,001\"\n",
+       "quorvel-sky: log.csv:3: column sigma: '0,001' is not a number (decimals take a point: "
+       "0.001)\n"},
+      {"empty", "", "quorvel-sky: log.csv: the log is empty\n"},
+      {"comments only", "# passes of June 6\n\n",
+       "quorvel-sky: log.csv: the log has no header row, only comments and blank lines\n"},
       {"a header and comments only", std::string("# passes of June 6\n") + Header + "# none\n",
-       "log.csv:3: the log holds no observation\n"},
+       "quorvel-sky: log.csv: the log holds no observation after its header (line 2)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -364,14 +376,50 @@ TEST(Reduce, BadLinesStopTheRunBeforeAnyResult) {
 
 // TSV, comments, blank lines, CR LF line ends, blanks around fields and
 // columns reduce does not use all read alike.
+// A byte-order mark, lines ended by CR alone, semicolons with decimal
+// commas, capitals and quotes, as spreadsheets write them, read alike too
+// (each was once "column date: missing from the header" or the like).
 TEST(Reduce, LogLayouts) {
   const std::string csv = std::string(Header) + Good;
-  const std::string tsv =
+  const std::string layouts[] = {
       "# two sites\r\n\r\nsunAlt\tdate\ttime\tx1\ty1\tx2\ty2\tsigma\r\n"
-      "33.2\t2012-06-06\t01:30\t-0.1457766\t 0.5859515\t-0.1566547\t0.5508652\t0.001\r\n";
+      "33.2\t2012-06-06\t01:30\t-0.1457766\t 0.5859515\t-0.1566547\t0.5508652\t0.001\r\n",
+      "\xEF\xBB\xBF" + csv,
+      "\xEF\xBB\xBF# a comment first\n" + csv,
+      "# CR alone\rdate,time,x1,y1,x2,y2,sigma\r\r"
+      "2012-06-06,01:30,-0.1457766,0.5859515,-0.1566547,0.5508652,0.001\r",
+      "Date;Time;X1;Y1;X2;Y2;Sigma\n2012-06-06;01:30;-0,1457766;0,5859515;-0,1566547;0,5508652;0,"
+      "001",
+      "\"date\",\"time\",\"x1\",\"y1\",\"x2\",\"y2\",\"sigma\"\n"
+      "\"2012-06-06\",\"01:30\",-0.1457766,0.5859515,-0.1566547,0.5508652,0.001\n",
+  };
   const nlohmann::json a = ReduceJson(csv, SydneyAnchorage());
-  const nlohmann::json b = ReduceJson(tsv, SydneyAnchorage());
-  EXPECT_EQ(a, b);
+  for (const std::string& layout : layouts) {
+    EXPECT_EQ(ReduceJson(layout, SydneyAnchorage()), a) << layout;
+  }
+}
+
+// Lines end with LF, CR LF or CR alone, whatever the blocks they are read in;
+// a byte-order mark goes from the first line only.
+TEST(Reduce, LogLinesWhateverTheirEnds) {
+  std::string text =
+      "\xEF\xBB\xBF"
+      "a\r\nb\rc\n\r\n\xEF\xBB\xBF"
+      "d\r";
+  text += std::string(100000, 'e') + "\r\nlast";
+  std::istringstream in(text);
+  cli::LogLines lines(in);
+  std::vector<std::string> got;
+  for (std::string line; lines.Next(line);) got.push_back(line);
+  const std::vector<std::string> want = {"a",
+                                         "b",
+                                         "c",
+                                         "",
+                                         "\xEF\xBB\xBF"
+                                         "d",
+                                         std::string(100000, 'e'),
+                                         "last"};
+  EXPECT_EQ(got, want);
 }
 
 TEST(Reduce, JsonHasTheKeysAndNullForAnUnknownSigma) {
@@ -453,7 +501,7 @@ TEST(Reduce, CommandLineErrors) {
       {{"quorvel-sky", "reduce", "--site1", "-33.862,151.205", "--site2", "61.167,-149.983",
         "/nonexistent/log.csv"},
        1,
-       "quorvel-sky: LOG: cannot open /nonexistent/log.csv\n"},
+       "quorvel-sky: /nonexistent/log.csv: cannot open: No such file or directory\n"},
   };
   for (const Case& c : cases) {
     std::ostringstream out;

@@ -1,0 +1,86 @@
+#include "sky/cli/log_read.hpp"
+
+#include <algorithm>
+#include <string_view>
+
+namespace quorvel::sky::cli {
+
+namespace {
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+}  // namespace
+
+LogLines::LogLines(std::istream& in) : in_(in) {}
+
+bool LogLines::Fill() {
+  in_.read(block_.data(), static_cast<std::streamsize>(block_.size()));
+  end_ = static_cast<std::size_t>(in_.gcount());
+  at_ = 0;
+  return end_ > 0;
+}
+
+bool LogLines::Next(std::string& line) {
+  line.clear();
+  bool any = false;
+  for (;;) {
+    if (at_ == end_ && !Fill()) break;
+    if (afterCr_) {
+      afterCr_ = false;
+      if (block_[at_] == '\n') {
+        ++at_;
+        continue;
+      }
+    }
+    const char* const start = block_.data() + at_;
+    const char* const stop = block_.data() + end_;
+    const char* const lineEnd =
+        std::find_if(start, stop, [](char c) { return c == '\n' || c == '\r'; });
+    line.append(start, lineEnd);
+    any = true;
+    if (lineEnd == stop) {
+      at_ = end_;
+      continue;
+    }
+    afterCr_ = *lineEnd == '\r';
+    at_ = static_cast<std::size_t>(lineEnd - block_.data()) + 1;
+    break;
+  }
+  if (first_ && line.starts_with(ByteOrderMark)) line.erase(0, ByteOrderMark.size());
+  first_ = false;
+  return any;
+}
+
+std::string ReadLog(std::istream& in, const std::string& name, LogReduction& log,
+                    const std::function<std::string(const LineReduction&)>& each) {
+  in.exceptions(std::ios::badbit);
+  std::size_t lineNumber = 0;
+  std::size_t headerLine = 0;
+  try {
+    LogLines lines(in);
+    for (std::string line; lines.Next(line);) {
+      ++lineNumber;
+      const LineReduction r = ReduceLine(log, line);
+      if (r.kind == LineKind::Problem) {
+        std::string message = name + ":" + std::to_string(lineNumber) + ": ";
+        if (!r.problem.column.empty()) message += "column " + r.problem.column + ": ";
+        return message + r.problem.what;
+      }
+      if (r.kind == LineKind::Header) headerLine = lineNumber;
+      if (r.kind != LineKind::Observation) continue;
+      std::string stop = each(r);
+      if (!stop.empty()) return stop;
+    }
+  } catch (const std::ios_base::failure&) {
+    return name + ": cannot be read";
+  }
+  if (lineNumber == 0) return name + ": the log is empty";
+  if (headerLine == 0) return name + ": the log has no header row, only comments and blank lines";
+  if (log.observations == 0) {
+    return name + ": the log holds no observation after its header (line " +
+           std::to_string(headerLine) + ")";
+  }
+  return "";
+}
+
+}  // namespace quorvel::sky::cli

@@ -106,7 +106,7 @@ TEST(SkyFaults, OutputFileKeepsItsModeAndItsLinks) {
 // that replaced it would break the machine's /dev for everyone.)
 TEST(SkyFaults, OutputThatIsNoRegularFileIsWrittenThrough) {
   TemporaryDirectory work;
-  const fs::path fifo = work.path / "picture.fifo";
+  const fs::path fifo = work.path / "picture-fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
   // Held open for reading and writing, so that the program's open does not
   // wait, with room for the whole picture.
@@ -144,7 +144,7 @@ TEST(SkyFaults, OutputThatIsNoRegularFileIsWrittenThrough) {
   EXPECT_EQ(toFull.errors,
             "quorvel-sky: -o " + full.string() + ": cannot write: No space left on device\n");
   EXPECT_TRUE(fs::is_character_file(full));
-  EXPECT_EQ(Names(work.path), (std::vector<std::string>{"full", "null", "picture.fifo"}));
+  EXPECT_EQ(Names(work.path), (std::vector<std::string>{"full", "null", "picture-fifo"}));
 }
 
 // A file-size limit (ulimit -f) is an error like a full disk: one line,

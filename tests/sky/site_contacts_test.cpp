@@ -1,0 +1,72 @@
+// The fast contacts of many sites against ContactsOn, which observes from
+// each site with the whole ephemeris.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+#include "sky/site_contacts.hpp"
+
+namespace sky = quorvel::sky;
+
+namespace {
+
+constexpr double Degree = 0.017453292519943295769;
+
+double SecondsAfter(const sky::Instant& instant, const sky::CalendarDate& day) {
+  const sky::Instant midnight = sky::InstantAt(day, 0).value();
+  return ((instant.ut.whole - midnight.ut.whole) + (instant.ut.fraction - midnight.ut.fraction)) *
+         86400;
+}
+
+TEST(SiteContacts, AsContactsOnFindsThemAtEachSite) {
+  struct Case {
+    sky::CalendarDate date;
+    double latitude;
+    double longitude;
+    double height;
+  };
+  const Case cases[] = {
+      {{2004, 6, 8}, 52, 0, 0},
+      {{2004, 6, 8}, -33.9, 151.2, 50},
+      {{2004, 6, 8}, 64.1, -21.9, 10},
+      {{2004, 6, 8}, 19.8, -155.5, 4200},
+      {{2012, 6, 5}, 21.307, -157.858, 0},
+      {{2012, 6, 5}, 61.218, -149.9, 0},
+      {{2012, 6, 5}, -77.8, 166.7, 0},
+      {{1769, 6, 3}, 70.367, 31.1, 10},
+      {{1769, 6, 3}, -17.49, -149.48, 2},
+  };
+  for (const Case& c : cases) {
+    const sky::Site site{c.latitude * Degree, c.longitude * Degree, c.height};
+    const std::optional<sky::TransitTrack> track = sky::TrackTransit(c.date);
+    ASSERT_TRUE(track);
+    const std::optional<sky::Contacts> slow = sky::ContactsOn(c.date, site);
+    ASSERT_TRUE(slow);
+    const sky::SiteContactTimes fast = sky::SiteContactsAt(*track, site, 1);
+    const std::optional<sky::Instant> expected[4] = {slow->contact1, slow->contact2, slow->contact3,
+                                                     slow->contact4};
+    const std::size_t altitude[4] = {0, 1, 3, 4};
+    for (std::size_t k = 0; k < 4; ++k) {
+      ASSERT_EQ(fast.times[k].has_value(), expected[k].has_value()) << c.latitude << " " << k;
+      if (!expected[k]) continue;
+      // ContactsOn settles its times to a tenth of a second.
+      EXPECT_NEAR(*fast.times[k], SecondsAfter(*expected[k], c.date), 0.1)
+          << c.date.year << " " << c.latitude << " " << c.longitude << " contact " << k + 1;
+      EXPECT_NEAR(fast.sunAltitude[k], slow->sunAltitude[altitude[k]].value(), 0.01);
+    }
+  }
+}
+
+TEST(SiteContacts, ScaleZeroIsTheEarthsCentre) {
+  const sky::TransitTrack track = sky::TrackTransit({2012, 6, 6}).value();
+  const sky::Site anywhere{0.7, 2.1, 300};
+  const sky::SiteContactTimes centre = sky::SiteContactsAt(track, anywhere, 0);
+  for (std::size_t k = 0; k < 4; ++k) {
+    EXPECT_NEAR(centre.times[k].value(), track.geocentric[k].value(), 1e-3) << k;
+  }
+  // The 2012 transit counted from 0 h UT of June 6: contact I the evening before.
+  EXPECT_LT(track.geocentric[0].value(), 0);
+}
+
+}  // namespace

@@ -9,15 +9,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "astro/conversions.hpp"
+#include "compute/conversions.hpp"
+#include "compute/number_format.hpp"
 #include "console/number_entry.hpp"
 #include "console/output.hpp"
-#include "evaluation/number_format.hpp"
+#include "evaluation/number_write.hpp"
 #include "evaluation/screens.hpp"
 
 namespace {
-
-using quorvel::DegToRad;
 
 constexpr std::array<std::string_view, 12> TypedTexts = {
     "0.210490", "0.569903", "-0.676691", "0.534475", "01.45", "1.32",
@@ -97,18 +96,9 @@ constexpr std::array<Pass, 4> Passes = {{{1.45, 0.210490, 0.569903, 0.220447, 0.
 // The Sun and the sites of the built-in example, as the first screen leaves them.
 quorvel::TransitState ExampleState() {
   quorvel::TransitState s;
-  s.sunRa = 74.204 * DegToRad;
-  s.sunDec = 22.645 * DegToRad;
-  s.sunRadius = 15.76 / quorvel::ArcminutesPerDegree * DegToRad;
-  s.siderealAt0 = quorvel::HmsToRadians("16:59:14");
-  s.sunDistance = 1.014;
-  s.radiusRatio = 0.715;
-  s.lat1 = -33.862 * DegToRad;
-  s.lon1 = 151.205 * DegToRad;
-  s.lat2 = 61.167 * DegToRad;
-  s.lon2 = -149.983 * DegToRad;
-  quorvel::ComputeSunVector(s);
-  quorvel::ComputeSiteTerms(s);
+  s.answers = {74.204,  22.645, 15.76,   quorvel::HmsParts("16:59:14"), 1.014, 0.715, -33.862,
+               151.205, 61.167, -149.983};
+  quorvel::PrepareRun(s);
   return s;
 }
 
@@ -117,13 +107,9 @@ void BM_ComputeParallax(benchmark::State& state) {
   std::size_t i = 0;
   for (auto _ : state) {
     const Pass& p = Passes[i];
-    s.time = quorvel::HhMmToHours(p.time) * quorvel::HoursToDegrees * DegToRad;
-    s.x1 = p.x1;
-    s.y1 = p.y1;
-    s.x2 = p.x2;
-    s.y2 = p.y2;
+    s.pass = {quorvel::PassTimeOf(p.time), p.x1, p.y1, p.x2, p.y2};
     quorvel::ComputeParallax(s);
-    benchmark::DoNotOptimize(s.parallax);
+    benchmark::DoNotOptimize(s.result.parallax);
     i = i + 1 == Passes.size() ? 0 : i + 1;
   }
 }

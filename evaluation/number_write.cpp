@@ -2,8 +2,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "compute/number_format.hpp"
 #include "console/output.hpp"
-#include "evaluation/number_format.hpp"
+#include "evaluation/number_write.hpp"
 
 namespace quorvel {
 namespace {

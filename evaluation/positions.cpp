@@ -1,4 +1,4 @@
-#include "astro/conversions.hpp"
+#include "compute/classic_parallax.hpp"
 #include "console/number_entry.hpp"
 #include "evaluation/screens.hpp"
 
@@ -16,13 +16,15 @@ void ReadPassReal(const PassText& text, PassPiece lead, PassPiece prompt, std::s
 
 void EnterPositions(TransitState& s) {
   const PassText& text = s.passText;
-  double v = 0.0;
-  ReadPassReal(text, TimeLead, TimePrompt, s.timeText, s.timeKept, v);
-  s.time = HhMmToHours(v) * HoursToDegrees * DegToRad;
-  ReadPassReal(text, Position1Lead, X1Prompt, s.x1Text, s.x1Kept, s.x1);
-  ReadPassReal(text, Y1Prompt, Y1Prompt, s.y1Text, s.y1Kept, s.y1);
-  ReadPassReal(text, Position2Lead, X2Prompt, s.x2Text, s.x2Kept, s.x2);
-  ReadPassReal(text, Y2Prompt, Y2Prompt, s.y2Text, s.y2Kept, s.y2);
+  PassInputs& pass = s.pass;
+  double hhmm = 0.0;
+  ReadPassReal(text, TimeLead, TimePrompt, s.timeText, s.timeKept, hhmm);
+  // Converted at once: a time without a whole part is fatal before the next prompt.
+  pass.time = PassTimeOf(hhmm);
+  ReadPassReal(text, Position1Lead, X1Prompt, s.x1Text, s.x1Kept, pass.x1);
+  ReadPassReal(text, Y1Prompt, Y1Prompt, s.y1Text, s.y1Kept, pass.y1);
+  ReadPassReal(text, Position2Lead, X2Prompt, s.x2Text, s.x2Kept, pass.x2);
+  ReadPassReal(text, Y2Prompt, Y2Prompt, s.y2Text, s.y2Kept, pass.y2);
 }
 
 }  // namespace quorvel

@@ -1,9 +1,10 @@
 #include <cmath>
 
-#include "astro/conversions.hpp"
+#include "compute/classic_parallax.hpp"
+#include "compute/conversions.hpp"
+#include "compute/number_format.hpp"
 #include "console/output.hpp"
-#include "evaluation/classic_parallax.hpp"
-#include "evaluation/number_format.hpp"
+#include "evaluation/number_write.hpp"
 #include "evaluation/screens.hpp"
 
 namespace quorvel {
@@ -27,16 +28,17 @@ double AfterPrecedingWrites(double value) {
 // decimals known, which saved about 240 of a pass's instructions.
 [[gnu::flatten]] void ReportResults(const TransitState& s) {
   const PassText& text = s.passText;
-  const double delta = s.baseline.r;
-  WriteFixedAfter(Piece(text, BetaLead), s.beta, 5, 1);
+  const ParallaxResult& r = s.result;
+  const double delta = r.baseline.r;
+  WriteFixedAfter(Piece(text, BetaLead), r.beta, 5, 1);
   WriteFixedAfter(Piece(text, DeltaLead), delta, 5, 2);
-  WriteFixedAfter(Piece(text, ProjectedLead), s.sinW * delta, 5, 2);
-  WriteFixedAfter(Piece(text, ParallaxLead), s.parallax, 4, 1);
+  WriteFixedAfter(Piece(text, ProjectedLead), r.sinW * delta, 5, 2);
+  WriteFixedAfter(Piece(text, ParallaxLead), r.parallax, 4, 1);
 
   // The text goes out before the value is computed: with a parallax of 0 the
   // division fails, and the fatal report then follows on this line.
   Write(Piece(text, UnitLead));
-  WriteFixed(EarthRadiiPerUnit(AfterPrecedingWrites(s.parallax)), 5, 0);
+  WriteFixed(EarthRadiiPerUnit(AfterPrecedingWrites(r.parallax)), 5, 0);
   Write(Piece(text, ResultsEnd));
 }
 

@@ -16,12 +16,9 @@ void WriteUnderlinedHeading(std::string_view heading);
 // 0 h UT, the distance ratio, and the two sites; all angles to radians.
 void EnterSunAndSites(TransitState& state);
 
-// The Sun's unit vector from its right ascension and declination.
-void ComputeSunVector(TransitState& state);
-
-// What every pass uses of the Sun and the sites, with the sites' latitude
-// terms: after ComputeSunVector.
-void ComputeSiteTerms(TransitState& state);
+// What every pass uses of the Sun and the sites (ParallaxInputsOf the
+// answers), with the sites' latitude terms: once, after EnterSunAndSites.
+void PrepareRun(TransitState& state);
 
 // Every pass: the time and the planet's position on the disc from each site.
 void EnterPositions(TransitState& state);

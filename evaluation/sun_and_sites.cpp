@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "astro/conversions.hpp"
-#include "astro/vectors.hpp"
+#include "compute/classic_parallax.hpp"
+#include "compute/conversions.hpp"
 #include "console/number_entry.hpp"
 #include "console/output.hpp"
 #include "console/prompt.hpp"
@@ -26,50 +26,37 @@ void WriteSiteHeading(std::string_view site, char number) {
 }  // namespace
 
 void EnterSunAndSites(TransitState& s) {
-  double v = 0.0;
   WriteLine();
   WriteUnderlinedHeading(Label(s, SunHeadingSlot));
-  ReadReal("                         Right ascension in deg: ", s.sunRaText, v);
-  s.sunRa = v * DegToRad;
-  ReadReal("                             Declination in deg: ", s.sunDecText, v);
-  s.sunDec = v * DegToRad;
-  ReadReal("        Angular radius of the Sin in arcminutes: ", s.sunRadiusText, v);
-  s.sunRadius = v / ArcminutesPerDegree * DegToRad;
+  RunAnswers& a = s.answers;
+  ReadReal("                         Right ascension in deg: ", s.sunRaText, a.sunRa);
+  ReadReal("                             Declination in deg: ", s.sunDecText, a.sunDec);
+  ReadReal("        Angular radius of the Sin in arcminutes: ", s.sunRadiusText, a.sunRadius);
   WriteLine();
 
   // Plain text, read leniently: "5 h" is 5 hours.
   PromptLine("Sideral time in Greenwich at 0.00 UT (hh:mm:ss): ", s.siderealText);
-  s.siderealAt0 = HmsToRadians(s.siderealText);
+  a.sidereal = HmsParts(s.siderealText);
   WriteLine();
 
-  ReadReal("                      Distance of the Sun in AU: ", s.sunDistanceText, v);
-  s.sunDistance = v;
-  ReadReal("                                  rVenus/rEarth: ", s.radiusRatioText, v);
-  s.radiusRatio = v;
+  ReadReal("                      Distance of the Sun in AU: ", s.sunDistanceText, a.sunDistance);
+  ReadReal("                                  rVenus/rEarth: ", s.radiusRatioText, a.radiusRatio);
   WriteLine();
 
   WriteSiteHeading(Label(s, SiteHeadingSlot), '1');
-  ReadReal("                         geogr. latitude in deg: ", s.lat1Text, v);
-  s.lat1 = v * DegToRad;
-  ReadReal("                        geogr. longitude in deg: ", s.lon1Text, v);
-  s.lon1 = v * DegToRad;
+  ReadReal("                         geogr. latitude in deg: ", s.lat1Text, a.lat1);
+  ReadReal("                        geogr. longitude in deg: ", s.lon1Text, a.lon1);
   WriteLine();
 
   WriteSiteHeading(Label(s, SiteHeadingSlot), '2');
-  ReadReal("                         geogr. latitude in deg: ", s.lat2Text, v);
-  s.lat2 = v * DegToRad;
-  ReadReal("                        geogr. longitude in deg: ", s.lon2Text, v);
-  s.lon2 = v * DegToRad;
+  ReadReal("                         geogr. latitude in deg: ", s.lat2Text, a.lat2);
+  ReadReal("                        geogr. longitude in deg: ", s.lon2Text, a.lon2);
 }
 
-void ComputeSunVector(TransitState& s) {
-  s.sunPolar = PolarCoord{1.0, s.sunRa, s.sunDec};
-  s.sunVector = PolarToCart(s.sunPolar);
-}
-
-void ComputeSiteTerms(TransitState& s) {
-  s.parallaxRun = PrepareParallaxRun({s.sunVector, s.sunRadius, s.siderealAt0, s.sunDistance,
-                                      s.radiusRatio, s.lat1, s.lon1, s.lat2, s.lon2});
+void PrepareRun(TransitState& s) {
+  // The conversions cannot raise a trapped exception (each angle is scaled
+  // down), so they can wait until every answer is in.
+  s.parallaxRun = PrepareParallaxRun(ParallaxInputsOf(s.answers));
 }
 
 }  // namespace quorvel

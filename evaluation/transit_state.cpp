@@ -63,8 +63,7 @@ void RunProgram() {
   state = TransitState{};
   StartEvaluation(state);
   EnterSunAndSites(state);
-  ComputeSunVector(state);
-  ComputeSiteTerms(state);
+  PrepareRun(state);
   BuildPassText(state);
   for (;;) {
     EnterPositions(state);

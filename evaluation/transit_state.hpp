@@ -8,9 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "astro/vectors.hpp"
+#include "compute/classic_parallax.hpp"
 #include "console/number_entry.hpp"
-#include "evaluation/classic_parallax.hpp"
 #include "quorvel_version.hpp"
 
 namespace quorvel {
@@ -118,36 +117,11 @@ struct TransitState {
   std::string x2Text;  // planet on the solar disc from site 2, solar radii
   std::string y2Text;
 
-  // Derived quantities.
-  double sunRa = 0.0;        // radians
-  double sunDec = 0.0;       // radians
-  double sunRadius = 0.0;    // radians
-  double siderealAt0 = 0.0;  // radians: Greenwich sidereal time at 0 h UT
-  double sunDistance = 0.0;  // astronomical units
-  double radiusRatio = 0.0;  // pure number
-  double lat1 = 0.0;         // radians
-  double lon1 = 0.0;         // radians
-  double lat2 = 0.0;         // radians
-  double lon2 = 0.0;         // radians
-  double time = 0.0;         // radians: UT hours x 15 degrees
-  double x1 = 0.0;           // solar radii as entered; radians once scaled
-  double y1 = 0.0;
-  double x2 = 0.0;
-  double y2 = 0.0;
-  double lst1 = 0.0;      // radians: local sidereal time of site 1
-  double lst2 = 0.0;      // radians: local sidereal time of site 2
-  double w = 0.0;         // radians: angle between baseline and Sun direction
-  double sinW = 0.0;      // its sine
-  double beta = 0.0;      // arcseconds: parallactic displacement
-  double parallax = 0.0;  // arcseconds: solar parallax at one astronomical unit
-  PolarCoord sunPolar{};
-  PolarCoord observer1Polar{};
-  PolarCoord observer2Polar{};
-  CartVector sunVector{};     // unit vector towards the Sun
-  ParallaxRun parallaxRun{};  // the Sun, the sites and their latitude terms, kept for the run
-  CartVector observer1{};     // Earth radii, geocentric equatorial
-  CartVector observer2{};     // Earth radii
-  CartVector baseline{};      // observer2 - observer1; r is the distance Delta
+  // The inputs as numbers, and what the parallax makes of them.
+  RunAnswers answers;         // the Sun and site screen's answers
+  ParallaxRun parallaxRun{};  // the run's inputs and their latitude terms, kept for the run
+  PassInputs pass;            // the pass's time (radians) and positions (solar radii)
+  ParallaxResult result;      // the pass's parallax and everything it derives
 
   // The pass's numbers as last accepted (Enter keeps them unconverted).
   KeptNumber timeKept;

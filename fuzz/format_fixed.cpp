@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 
-#include "evaluation/number_format.hpp"
+#include "compute/number_format.hpp"
 #include "trap_check.hpp"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/number_entry.hpp"
+#include "compute/number_reader.hpp"
 #include "trap_check.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "astro/conversions.hpp"
+#include "compute/conversions.hpp"
 #include "trap_check.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

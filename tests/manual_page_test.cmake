@@ -1,6 +1,7 @@
 # The manual page must format without a single warning, and, when VERSION_TEXT
-# is given, every version it names must be the program's (the project version,
-# as the banner shows it).
+# is given, the version its title line names (its date and "quorvel VERSION")
+# and every other "quorvel VERSION" in it must be the program's (the project
+# version, as the banner and both programs' --version show it).
 #   cmake -DPAGE=... [-DVERSION_TEXT=...] -P manual_page_test.cmake
 find_program(GROFF groff)
 if(NOT GROFF)
@@ -18,12 +19,16 @@ if(NOT VERSION_TEXT)
 endif()
 file(READ "${PAGE}" page)
 string(REPLACE "\\-" "-" page "${page}")
-string(REGEX MATCHALL "[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]" versions "${page}")
-if(NOT versions)
-  message(FATAL_ERROR "${PAGE} names no version; the program's is ${VERSION_TEXT}")
+string(REGEX MATCH "\n\\.TH [^\n]*" title "\n${page}")
+string(REGEX MATCH "^\n\\.TH [^ ]+ [0-9]+ \"?${VERSION_TEXT}\"? \"quorvel ${VERSION_TEXT}\"" matched "${title}")
+if(NOT matched)
+  string(STRIP "${title}" title)
+  message(FATAL_ERROR "${PAGE}: the title line '${title}' must name the date and "
+                      "\"quorvel ${VERSION_TEXT}\", the program's version")
 endif()
+string(REGEX MATCHALL "quorvel [0-9][0-9][0-9][0-9][-.][0-9.-]*[0-9]" versions "${page}")
 foreach(version IN LISTS versions)
-  if(NOT version STREQUAL VERSION_TEXT)
-    message(FATAL_ERROR "${PAGE} names version ${version}; the program's is ${VERSION_TEXT}")
+  if(NOT version STREQUAL "quorvel ${VERSION_TEXT}")
+    message(FATAL_ERROR "${PAGE} names ${version}; the program's version is ${VERSION_TEXT}")
   endif()
 endforeach()

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "quorvel_version.hpp"
 #include "sky/cli/format.hpp"
 #include "sky/cli/plot_log.hpp"
 #include "sky/cli/reduce.hpp"
@@ -303,7 +304,7 @@ int RunCommand(int argc, const char* const argv[], std::ostream& out, std::ostre
   CLI::App app{
       "quorvel-sky: the Sun and Venus at any instant from 1600 to 2200, for quorvel's dialogue",
       "quorvel-sky"};
-  app.set_version_flag("--version", std::string("quorvel-sky ") + QUORVEL_VERSION);
+  app.set_version_flag("--version", std::string("quorvel-sky ") + QUORVEL_VERSION_TEXT);
   app.require_subcommand(1);
   Arguments a;
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "sky/answers.hpp"
+
 namespace quorvel::sky::cli {
 
 namespace {
@@ -97,8 +99,10 @@ std::string AlmanacTable(const Almanac& a, const Instant& instant) {
 }
 
 std::string AlmanacAnswers(const Almanac& a) {
-  return Format("%.6f\n%.6f\n%.5f\n", a.sunRa, a.sunDec, a.sunRadius) +
-         SiderealText(a.siderealHours) + Format("\n%.7f\n%.7f\n", a.sunDistance, a.radiusRatio);
+  return Format("%.*f\n%.*f\n%.*f\n", AngleDecimals, a.sunRa, AngleDecimals, a.sunDec,
+                RadiusDecimals, a.sunRadius) +
+         SiderealText(a.siderealHours) +
+         Format("\n%.*f\n%.*f\n", DistanceDecimals, a.sunDistance, DistanceDecimals, a.radiusRatio);
 }
 
 nlohmann::ordered_json AlmanacJson(const Almanac& a) {
@@ -147,21 +151,21 @@ nlohmann::ordered_json PredictJson(const std::vector<PredictRow>& rows) {
 std::string Dialogue(const Almanac& almanac, const Site& site1, const Site& site2,
                      const std::vector<PredictRow>& rows) {
   std::string text = AlmanacAnswers(almanac);
-  // quorvel takes a second site at latitude 0 for the Earth's centre: a site
-  // on the equator is moved a tenth of a millimetre north.
-  const double latitude2 = site2.latitude * RadiansToDegrees;
+  // A second site on the equator is moved a tenth of a millimetre north.
+  const double latitude2 = SecondSiteLatitude(site2);
   const std::string latitude2Text =
-      std::fabs(latitude2) < 5e-7 ? "0.000000001" : Format("%.6f", latitude2);
-  text += Format("%.6f\n%.6f\n%s\n%.6f\n", site1.latitude * RadiansToDegrees,
-                 site1.longitude * RadiansToDegrees, latitude2Text.c_str(),
-                 site2.longitude * RadiansToDegrees);
+      latitude2 == EquatorLatitude ? "0.000000001" : Format("%.*f", AngleDecimals, latitude2);
+  text += Format("%.*f\n%.*f\n%s\n%.*f\n", AngleDecimals, site1.latitude * RadiansToDegrees,
+                 AngleDecimals, site1.longitude * RadiansToDegrees, latitude2Text.c_str(),
+                 AngleDecimals, site2.longitude * RadiansToDegrees);
   if (rows.empty()) return text;
   // The day of the first row, whose 0 h the sidereal time belongs to.
   const double base = std::floor(rows.front().seconds / SecondsPerDay) * SecondsPerDay;
   for (const PredictRow& row : rows) {
     text += DialogueTime(row.seconds - base) + "\n";
-    text += Format("%.7f\n%.7f\n%.7f\n%.7f\n", row.discs.site1.x, row.discs.site1.y,
-                   row.discs.site2.x, row.discs.site2.y);
+    text += Format("%.*f\n%.*f\n%.*f\n%.*f\n", PositionDecimals, row.discs.site1.x,
+                   PositionDecimals, row.discs.site1.y, PositionDecimals, row.discs.site2.x,
+                   PositionDecimals, row.discs.site2.y);
   }
   return text;
 }

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "astro/conversions.hpp"
-#include "evaluation/number_format.hpp"
+#include "compute/number_format.hpp"
+#include "sky/answers.hpp"
 #include "sky/cli/log_read.hpp"
 #include "sky/cli/write_file.hpp"
 
@@ -24,14 +24,6 @@ namespace {
 constexpr std::size_t BufferMax = std::size_t{1} << 20;  // bytes held before spilling to disk
 
 // ------------------------------------------------------------ numbers in text
-
-// A number as quorvel's number entry reads it: the correctly rounded double
-// of the decimal text (from_chars gives the same).
-double ReadAsQuorvel(std::string_view text) {
-  double value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  return value;
-}
 
 std::string Printed(const char* pattern, double value) {
   char text[64];
@@ -180,29 +172,9 @@ InstantReduction ReductionAt(const Instant& instant, const DayNutation& nutation
   const Ephemeris ephemeris = EphemerisAt(instant, nutation);
   r.geometry = GeometryOf(ephemeris, site1, site2);
 
-  // The almanac's answers (almanac --answers) and the two sites, as predict
-  // --dialogue writes them, line by line, read as quorvel reads them.
-  const std::string answers = Dialogue(AlmanacFrom(ephemeris), site1, site2, {});
-  std::array<std::string_view, 10> line{};
-  std::string_view rest = answers;
-  for (std::string_view& l : line) {
-    const std::size_t end = rest.find('\n');
-    l = rest.substr(0, end);
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-  }
-  ParallaxInputs& run = r.classicRun;
-  run.sunVector = PolarToCart(
-      PolarCoord{1.0, ReadAsQuorvel(line[0]) * DegToRad, ReadAsQuorvel(line[1]) * DegToRad});
-  run.sunRadius = ReadAsQuorvel(line[2]) / ArcminutesPerDegree * DegToRad;
-  run.siderealAt0 = HmsToRadians(line[3]);
-  run.sunDistance = ReadAsQuorvel(line[4]);
-  run.radiusRatio = ReadAsQuorvel(line[5]);
-  run.lat1 = ReadAsQuorvel(line[6]) * DegToRad;
-  run.lon1 = ReadAsQuorvel(line[7]) * DegToRad;
-  run.lat2 = ReadAsQuorvel(line[8]) * DegToRad;
-  run.lon2 = ReadAsQuorvel(line[9]) * DegToRad;
-  r.classicTime =
-      HhMmToHours(ReadAsQuorvel(DialogueTime(instant.utSeconds))) * HoursToDegrees * DegToRad;
+  // The answers quorvel would be given: the almanac's and the sites, as typed.
+  r.classicRun = ParallaxInputsOf(TypedAnswers(AlmanacFrom(ephemeris), site1, site2));
+  r.classicTime = PassTimeOf(TypedHhMm(instant.utSeconds));
   return r;
 }
 

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "evaluation/classic_parallax.hpp"
+#include "compute/classic_parallax.hpp"
 #include "sky/cli/format.hpp"
 #include "sky/sky.hpp"
 
@@ -30,9 +30,8 @@ struct Classic {
 struct InstantReduction {
   Instant instant;
   ReductionGeometry geometry;
-  // quorvel's once-per-run inputs as it reads the almanac's answers at the
-  // instant and the two sites, as predict --dialogue writes them (Dialogue),
-  // and the time as it reads DialogueTime of the instant.
+  // quorvel's once-per-run inputs from the almanac's answers at the instant
+  // and the two sites, and the instant's time, each as typed (sky/answers.hpp).
   ParallaxInputs classicRun;
   double classicTime = 0;  // radians
 };

@@ -18,8 +18,9 @@
 
 #include <unistd.h>
 
+#include "compute/number_format.hpp"
 #include "console/output.hpp"
-#include "evaluation/number_format.hpp"
+#include "evaluation/number_write.hpp"
 
 namespace quorvel {
 namespace {

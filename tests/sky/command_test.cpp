@@ -8,6 +8,12 @@
 #include <string>
 #include <vector>
 
+#include <erfa.h>
+#include <erfam.h>
+
+#include "compute/number_reader.hpp"
+#include "quorvel_version.hpp"
+#include "sky/answers.hpp"
 #include "sky/cli/command.hpp"
 #include "sky/cli/format.hpp"
 #include "tests/sky/sky_test_support.hpp"
@@ -89,7 +95,8 @@ TEST(SkyCommand, HelpAndVersion) {
     EXPECT_NE(run.out, "") << args.back();
     EXPECT_EQ(run.err, "") << args.back();
   }
-  EXPECT_EQ(Sky({"--version"}).out.rfind("quorvel-sky ", 0), 0U);
+  // The one version of both programs: the project's, as quorvel shows it.
+  EXPECT_EQ(Sky({"--version"}).out, std::string("quorvel-sky ") + QUORVEL_VERSION_TEXT + "\n");
 }
 
 TEST(SkyCommand, JsonKeys) {
@@ -173,6 +180,42 @@ TEST(SkyFormat, TimesForPeopleAndForQuorvel) {
   // a 24th hour.
   const quorvel::sky::Instant last = quorvel::sky::InstantAt({2200, 12, 31}, 86399.6).value();
   EXPECT_EQ(quorvel::sky::cli::IsoText(last), "2201-01-01T00:00:00Z");
+}
+
+// The answers reduce's classic column computes with are the numbers quorvel
+// reads from the text predict --dialogue writes: each line read back by
+// quorvel's own number reader and time parser.
+TEST(SkyFormat, TypedAnswersAreWhatQuorvelReads) {
+  namespace sky = quorvel::sky;
+  const auto read = [](const std::string& text) {
+    const quorvel::RealConversion r = quorvel::TypedTextToReal(text);
+    EXPECT_EQ(r.errorPos, 0U) << text;
+    return r.value;
+  };
+  for (const double seconds : {0.0, 6300.0, 6330.0, 6320.0, 91800.0, -1800.0, 86399.9999996,
+                               3599.99999997, 81930.123456789}) {
+    EXPECT_EQ(sky::TypedHhMm(seconds), read(quorvel::sky::cli::DialogueTime(seconds))) << seconds;
+  }
+  const sky::Site sydney{-33.862 * ERFA_DD2R, 151.205 * ERFA_DD2R, 0};
+  for (const sky::Site& second : {sky::Site{61.167 * ERFA_DD2R, -149.983 * ERFA_DD2R, 0},
+                                  sky::Site{3e-7 * ERFA_DD2R, 30 * ERFA_DD2R, 0}}) {
+    const sky::Almanac almanac = sky::AlmanacAt(sky::InstantAt({2012, 6, 5}, 81930.5).value());
+    const quorvel::RunAnswers a = sky::TypedAnswers(almanac, sydney, second);
+    std::istringstream lines(quorvel::sky::cli::Dialogue(almanac, sydney, second, {}));
+    std::vector<std::string> l;
+    for (std::string line; std::getline(lines, line);) l.push_back(line);
+    ASSERT_EQ(l.size(), 10U);
+    const double numbers[] = {a.sunRa,       a.sunDec, a.sunRadius, 0,      a.sunDistance,
+                              a.radiusRatio, a.lat1,   a.lon1,      a.lat2, a.lon2};
+    for (std::size_t i = 0; i < l.size(); ++i) {
+      if (i == 3) continue;
+      EXPECT_EQ(numbers[i], read(l[i])) << "line " << i + 1 << ": " << l[i];
+    }
+    const quorvel::HoursMinutesSeconds sidereal = quorvel::HmsParts(l[3]);
+    EXPECT_EQ(a.sidereal.hours, sidereal.hours);
+    EXPECT_EQ(a.sidereal.minutes, sidereal.minutes);
+    EXPECT_EQ(a.sidereal.seconds, sidereal.seconds);
+  }
 }
 
 }  // namespace

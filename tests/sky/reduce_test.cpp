@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "evaluation/number_format.hpp"
+#include "compute/number_format.hpp"
 #include "sky/cli/command.hpp"
 #include "sky/cli/log_read.hpp"
 #include "sky/cli/reduce.hpp"

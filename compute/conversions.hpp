@@ -44,15 +44,28 @@ double HhMmToHours(double v);
 //     arithmetic wraps: $FFFFFFFF and $1FFFFFFFF both give -1.
 std::int32_t IntegerValue(std::string_view text);
 
-// Given a time text h, h:m or h:m:s, returns the angle the sky turns in that
-// time, in radians (16:59:14 gives 4.447244 rad).
+// A time typed as h:m:s, each part a whole number as IntegerValue reads it.
+struct HoursMinutesSeconds {
+  std::int32_t hours = 0;
+  std::int32_t minutes = 0;
+  std::int32_t seconds = 0;
+};
+
+// Given a time text h, h:m or h:m:s, returns its three parts.
 //  1. The hours part ends at the first colon and the minutes part at the
 //     second; the seconds part is all the rest, further colons included
 //     (1:2:3:4 has the seconds part "3:4", which reads as 3).
 //  2. Each part is read by IntegerValue, so nothing is rejected: a missing
 //     or empty part counts 0 and a malformed one what its digits give
-//     ("16h59m14" is 16 hours). Values past 23 or 59 are used unchanged.
+//     ("16h59m14" is 16 hours). Values past 23 or 59 are kept unchanged.
 //  3. A sign belongs to its own part only: -1:30 is -1 h + 30 min = -0.5 h.
+HoursMinutesSeconds HmsParts(std::string_view text);
+
+// Given the parts of a time, returns the angle the sky turns in that time,
+// in radians (16:59:14 gives 4.447244 rad).
+double HmsToRadians(const HoursMinutesSeconds& time);
+
+// HmsToRadians(HmsParts(text)).
 double HmsToRadians(std::string_view text);
 
 }  // namespace quorvel

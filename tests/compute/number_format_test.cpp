@@ -1,8 +1,10 @@
-#include "evaluation/number_format.hpp"
+#include "compute/number_format.hpp"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iomanip>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,56 @@ TEST(FormatFixed, LargeNumbersSpelledOut) {
   EXPECT_EQ(e300.find_first_not_of('0', 18), std::string::npos);
 
   EXPECT_EQ(WholeFrom18Digits(123456789012345678901.0), "123456789012345684000");
+}
+
+// RoundedToDecimals is what the C library's printf with %.Nf and strtod make
+// of a value: checked on exact halves, where the rounding turns, and on
+// seeded values against the C library itself.
+TEST(RoundedToDecimals, AsPrintedAndReadBack) {
+  struct Case {
+    double value;
+    int decimals;
+    double want;
+  };
+  const Case cases[] = {
+      {0.5, 0, 0.0},
+      {1.5, 0, 2.0},
+      {2.5, 0, 2.0},
+      {-2.5, 0, -2.0},
+      {0.125, 2, 0.12},
+      {0.375, 2, 0.38},
+      {1.0147351, 7, 1.0147351},
+      {74.2040004, 6, 74.204},
+      {-0.0000004, 6, -0.0},
+      {0.0000004, 6, 0.0},
+      {1.005, 2, 1.0},    // 1.005 is 1.00499999999999989...: below the half
+      {2.675, 2, 2.67},   // 2.67499999999999982...
+      {1e300, 6, 1e300},  // beyond 2^53 units: unchanged
+  };
+  for (const Case& c : cases) {
+    const double got = RoundedToDecimals(c.value, c.decimals);
+    EXPECT_EQ(got, c.want) << std::setprecision(17) << c.value << " to " << c.decimals;
+    EXPECT_EQ(std::signbit(got), std::signbit(c.want)) << c.value;
+  }
+  std::mt19937_64 random(20120606);
+  std::uniform_real_distribution<double> magnitude(-400.0, 400.0);
+  for (int i = 0; i < 20000; ++i) {
+    const double value = magnitude(random);
+    const int decimals = i % 9;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    const double want = std::strtod(text, nullptr);
+    ASSERT_EQ(RoundedToDecimals(value, decimals), want) << text;
+  }
+  // Exact halves of the last decimal kept, where only the product's error
+  // tells the side: k + 1/2 units, as the nearest double.
+  for (int k = 0; k < 2000; ++k) {
+    const double value = (k + 0.5) / 1000;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f", value);
+    ASSERT_EQ(RoundedToDecimals(value, 3), std::strtod(text, nullptr))
+        << std::setprecision(17) << value;
+  }
 }
 
 }  // namespace

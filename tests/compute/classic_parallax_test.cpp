@@ -5,10 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "astro/conversions.hpp"
-#include "astro/vectors.hpp"
-#include "evaluation/screens.hpp"
-#include "evaluation/transit_state.hpp"
+#include "compute/classic_parallax.hpp"
+#include "compute/conversions.hpp"
+#include "compute/vectors.hpp"
 
 namespace quorvel {
 namespace {
@@ -33,37 +32,15 @@ void ExpectExactly(const std::string& name, double got, double want) {
   EXPECT_EQ(got, want) << name << ": want " << Show(want) << ", got " << Show(got);
 }
 
-double Deg(double degrees) {
-  return degrees * DegToRad;
+// The built-in example's answers, as the dialogue takes them.
+RunAnswers ExampleAnswers() {
+  return {74.204,  22.645, 15.76,   HmsParts("16:59:14"), 1.014, ExampleRatio, -33.862,
+          151.205, 61.167, -149.983};
 }
 
-// The time of observation as the position screen turns hh.mm into an angle.
-double TimeAngle(double hhmm) {
-  return HhMmToHours(hhmm) * 15 * DegToRad;
-}
-
-// The built-in example, converted to radians as the screens do, with the
-// Sun's vector computed.
-TransitState Example() {
-  TransitState s;
-  s.sunRa = Deg(74.204);
-  s.sunDec = Deg(22.645);
-  s.sunRadius = 15.76 / 60 * DegToRad;
-  s.siderealAt0 = HmsToRadians("16:59:14");
-  s.sunDistance = 1.014;
-  s.radiusRatio = ExampleRatio;
-  s.lat1 = Deg(-33.862);
-  s.lon1 = Deg(151.205);
-  s.lat2 = Deg(61.167);
-  s.lon2 = Deg(-149.983);
-  s.time = TimeAngle(1.45);
-  s.x1 = 0.210490;
-  s.y1 = 0.569903;
-  s.x2 = 0.220447;
-  s.y2 = 0.534475;
-  ComputeSunVector(s);
-  ComputeSiteTerms(s);
-  return s;
+// The built-in example's pass: 01.45 UT and the two disc positions.
+PassInputs ExamplePass() {
+  return {PassTimeOf(1.45), 0.210490, 0.569903, 0.220447, 0.534475};
 }
 
 // The distance between two points on the unit sphere from their latitudes
@@ -85,13 +62,27 @@ class ParallaxTest : public ::testing::Test {
 };
 
 TEST_F(ParallaxTest, SunVectorOfTheExample) {
-  const TransitState s = Example();
-  ExpectExactly("r", s.sunVector.r, 1);
-  ExpectNear("x", s.sunVector.x, 0.25123, 5e-6);
-  ExpectNear("y", s.sunVector.y, 0.88806, 5e-6);
-  ExpectNear("z", s.sunVector.z, 0.38502, 5e-6);
-  ExpectNear("length of (x, y, z)", std::hypot(s.sunVector.x, s.sunVector.y, s.sunVector.z), 1,
-             1e-15);
+  const CartVector sun = ParallaxInputsOf(ExampleAnswers()).sunVector;
+  ExpectExactly("r", sun.r, 1);
+  ExpectNear("x", sun.x, 0.25123, 5e-6);
+  ExpectNear("y", sun.y, 0.88806, 5e-6);
+  ExpectNear("z", sun.z, 0.38502, 5e-6);
+  ExpectNear("length of (x, y, z)", std::hypot(sun.x, sun.y, sun.z), 1, 1e-15);
+}
+
+// The answers in the units the dialogue asks for them, turned into the
+// parallax's inputs.
+TEST_F(ParallaxTest, AnswersToInputs) {
+  const ParallaxInputs run = ParallaxInputsOf(ExampleAnswers());
+  ExpectNear("Sun's radius (arcmin)", run.sunRadius / DegToRad * 60, 15.76, 1e-12);
+  ExpectNear("sidereal time (hours)", run.siderealAt0 / DegToRad / 15, 16 + 59 / 60.0 + 14 / 3600.0,
+             1e-13);
+  ExpectExactly("distance", run.sunDistance, 1.014);
+  ExpectExactly("ratio", run.radiusRatio, ExampleRatio);
+  ExpectNear("latitude 1", run.lat1 / DegToRad, -33.862, 1e-12);
+  ExpectNear("longitude 2", run.lon2 / DegToRad, -149.983, 1e-12);
+  ExpectNear("time 01.45 (hours)", PassTimeOf(1.45) / DegToRad / 15, 1.75, 1e-14);
+  ExpectNear("time -1.30 (hours)", PassTimeOf(-1.30) / DegToRad / 15, -1.5, 1e-14);
 }
 
 // The figures of the built-in example, each to half a unit of its last stated
@@ -100,8 +91,8 @@ TEST_F(ParallaxTest, SunVectorOfTheExample) {
 // computation. That is the validation test's, which compares whole runs with
 // the 2012 transit data (tests/data/transits-2012.tsv).
 TEST_F(ParallaxTest, FiguresOfTheExampleAsTheProgramFirstGaveThem) {
-  TransitState s = Example();
-  ComputeParallax(s);
+  const ParallaxInputs run = ParallaxInputsOf(ExampleAnswers());
+  const ParallaxResult s = ParallaxOfPass(run, ExamplePass());
   const double delta = s.baseline.r;
   struct Figure {
     const char* name;
@@ -115,7 +106,7 @@ TEST_F(ParallaxTest, FiguresOfTheExampleAsTheProgramFirstGaveThem) {
       {"observer 1 r", s.observer1Polar.r, 1, 0},
       {"observer 2 r", s.observer2Polar.r, 1, 0},
       {"Delta (Earth radii)", delta, 1.600464, 5e-7},
-      {"scalar product", ScalarProduct(s.baseline, s.sunVector), 0.028639, 5e-7},
+      {"scalar product", ScalarProduct(s.baseline, run.sunVector), 0.028639, 5e-7},
       {"cos w", std::cos(s.w), 0.017894, 5e-7},
       {"w (deg)", s.w / DegToRad, 88.9747, 5e-5},
       {"Delta sin w (Earth radii)", delta * std::sin(s.w), 1.600207, 5e-7},
@@ -146,12 +137,13 @@ TEST_F(ParallaxTest, SiteTwoOnOrNearTheEquator) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TransitState s = Example();
-    s.lat2 = Deg(c.lat2Deg);
-    s.lon2 = Deg(c.lon2Deg);
-    s.time = TimeAngle(c.timeHhMm);
-    ComputeSiteTerms(s);
-    ComputeParallax(s);
+    RunAnswers answers = ExampleAnswers();
+    answers.lat2 = c.lat2Deg;
+    answers.lon2 = c.lon2Deg;
+    const ParallaxInputs run = ParallaxInputsOf(answers);
+    PassInputs pass = ExamplePass();
+    pass.time = PassTimeOf(c.timeHhMm);
+    const ParallaxResult s = ParallaxOfPass(run, pass);
     if (c.centre) {
       ExpectExactly("observer 2 r", s.observer2Polar.r, 0);
       ExpectExactly("observer 2 x", s.observer2.x, 0);
@@ -162,9 +154,9 @@ TEST_F(ParallaxTest, SiteTwoOnOrNearTheEquator) {
       ExpectNear("Delta", s.baseline.r, 1, 0x1p-52);
     } else {
       // The case where |lat2 x lst2| is at most one degree.
-      ASSERT_LE(std::fabs(s.lat2 * s.lst2), DegToRad) << "lst2 " << Show(s.lst2);
+      ASSERT_LE(std::fabs(run.lat2 * s.lst2), DegToRad) << "lst2 " << Show(s.lst2);
       ExpectExactly("observer 2 r", s.observer2Polar.r, 1);
-      ExpectNear("Delta", s.baseline.r, Chord(s.lat1, s.lat2, s.lon2 - s.lon1), 1e-12);
+      ExpectNear("Delta", s.baseline.r, Chord(run.lat1, run.lat2, run.lon2 - run.lon1), 1e-12);
     }
   }
 }
@@ -190,13 +182,13 @@ TEST_F(ParallaxTest, LocalSiderealTimeReduction) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TransitState s = Example();
-    s.siderealAt0 = c.siderealAt0;
-    s.lon1 = c.lon;
-    s.lon2 = c.lon;
-    s.time = c.time;
-    ComputeSiteTerms(s);  // the run's values changed
-    ComputeParallax(s);
+    ParallaxInputs run = ParallaxInputsOf(ExampleAnswers());
+    run.siderealAt0 = c.siderealAt0;
+    run.lon1 = c.lon;
+    run.lon2 = c.lon;
+    PassInputs pass = ExamplePass();
+    pass.time = c.time;
+    const ParallaxResult s = ParallaxOfPass(run, pass);
     ExpectNear("lst1", s.lst1, c.want, c.tol);
     ExpectNear("lst2", s.lst2, c.want, c.tol);
   }
@@ -204,7 +196,7 @@ TEST_F(ParallaxTest, LocalSiderealTimeReduction) {
 
 // The disc positions and the distance ratio only scale the result.
 TEST_F(ParallaxTest, DisplacementAndRatio) {
-  const TransitState example = Example();
+  const PassInputs example = ExamplePass();
   struct Case {
     const char* name;
     double x2;
@@ -223,12 +215,12 @@ TEST_F(ParallaxTest, DisplacementAndRatio) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TransitState s = example;
-    s.x2 = c.x2;
-    s.y2 = c.y2;
-    s.radiusRatio = c.radiusRatio;
-    ComputeSiteTerms(s);  // the run's values changed
-    ComputeParallax(s);
+    RunAnswers answers = ExampleAnswers();
+    answers.radiusRatio = c.radiusRatio;
+    PassInputs pass = example;
+    pass.x2 = c.x2;
+    pass.y2 = c.y2;
+    const ParallaxResult s = ParallaxOfPass(ParallaxInputsOf(answers), pass);
     ExpectNear("beta", s.beta, c.wantBeta, c.betaTol);
     ExpectNear("parallax", s.parallax, c.wantParallax, c.parallaxTol);
     if (c.wantParallax < 0) {

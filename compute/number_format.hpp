@@ -1,10 +1,9 @@
-// Numbers of the results block.
+// Numbers of the results block, as text: pure, free of any output.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 namespace quorvel {
 
@@ -19,12 +18,19 @@ namespace quorvel {
 //   3. A number wider than the field is written in full.
 std::string FormatFixed(double value, int width, int decimals);
 
-// FormatFixed's text written straight into the output buffer (the program's
-// console output; the function alone is not pure).
-void WriteFixed(double value, int width, int decimals);
+// The double that the value written with `decimals` digits after the point
+// (as printf's %.Nf writes it) reads back as: the value rounded to the
+// nearest multiple of 10^-decimals, an exact half to the even last digit,
+// then the double nearest that decimal. What a program's answer becomes once
+// typed into the dialogue.
+//   1. decimals from 0 to 22. A value whose rounded digits would reach 2^53
+//      units of the last decimal (or is not finite) is returned unchanged:
+//      its doubles are already at least as coarse as the decimals.
+//   2. A negative value that rounds to zero gives -0.0, as "-0.000" reads.
+double RoundedToDecimals(double value, int decimals);
 
 // FormatFixed's short route, in two steps, for writers that place the text
-// themselves (WriteFixed):
+// themselves (the dialogue's WriteFixed):
 // The magnitude rounded as FormatFixed rounds it, as a whole number of units
 // of the last decimal shown, when one multiplication settles it; returns
 // false otherwise (FormatFixedFromDigits then decides; in a results block that
@@ -38,13 +44,9 @@ inline constexpr std::size_t FixedDirectRoom = 24;
 // Returns the length.
 std::size_t WriteDirect(bool negative, std::uint64_t units, int width, int decimals, char* out);
 
-// lead, then WriteFixed's text, in one piece of the output buffer as a rule
-// (also the console's).
-void WriteFixedAfter(std::string_view lead, double value, int width, int decimals);
-
 // FormatFixed formed the straightforward way: the 18 significant digits that
 // std::to_chars prints, then the rounding on that digit string. FormatFixed and
-// WriteFixed reach the same text with one multiplication wherever that settles
+// the dialogue's WriteFixed reach the same text with one multiplication wherever that settles
 // the rounding (every value of a usual results block), and take this route for
 // all other values; tests compare the two routes.
 std::string FormatFixedFromDigits(double value, int width, int decimals);

@@ -8,7 +8,8 @@
 // the run can be kept between passes.
 #pragma once
 
-#include "astro/vectors.hpp"
+#include "compute/conversions.hpp"
+#include "compute/vectors.hpp"
 
 namespace quorvel {
 
@@ -35,6 +36,31 @@ struct ParallaxRun {
 
 // The run's terms, once for all its passes.
 ParallaxRun PrepareParallaxRun(const ParallaxInputs& inputs);
+
+// The dialogue's ten once-per-run answers, in the units it asks for them.
+struct RunAnswers {
+  double sunRa = 0.0;              // degrees
+  double sunDec = 0.0;             // degrees
+  double sunRadius = 0.0;          // arcminutes
+  HoursMinutesSeconds sidereal{};  // Greenwich sidereal time at 0 h UT, hh:mm:ss
+  double sunDistance = 0.0;        // astronomical units
+  double radiusRatio = 0.0;        // planet's over the Earth's distance from the Sun
+  double lat1 = 0.0;               // degrees, north positive
+  double lon1 = 0.0;               // degrees, east positive
+  double lat2 = 0.0;
+  double lon2 = 0.0;
+};
+
+// The run's parallax inputs from the answers: angles to radians, the Sun's
+// unit vector from its right ascension and declination. Every caller (the
+// dialogue, quorvel-sky's classic column) gets the same doubles from the same
+// answers.
+ParallaxInputs ParallaxInputsOf(const RunAnswers& answers);
+
+// The pass's time as the parallax takes it, radians (UT hours x 15 degrees),
+// from the time as typed, hh.mm (HhMmToHours: a magnitude of 2^63 or more
+// raises invalid-operation).
+double PassTimeOf(double hhmm);
 
 // One pass: the time and the planet's position on the disc from each site.
 struct PassInputs {

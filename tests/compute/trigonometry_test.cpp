@@ -1,4 +1,4 @@
-#include "astro/trigonometry.hpp"
+#include "compute/trigonometry.hpp"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "astro/conversions.hpp"
+#include "compute/conversions.hpp"
 
 #include <cfenv>
 #include <cmath>

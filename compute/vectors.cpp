@@ -1,9 +1,9 @@
-#include "astro/vectors.hpp"
+#include "compute/vectors.hpp"
 
 #include <cmath>
 #include <limits>
 
-#include "astro/trigonometry.hpp"
+#include "compute/trigonometry.hpp"
 
 namespace quorvel {
 

@@ -1,4 +1,4 @@
-#include "astro/vectors.hpp"
+#include "compute/vectors.hpp"
 
 #include <cfenv>
 #include <cmath>
@@ -8,7 +8,7 @@
 
 #include "no_result.hpp"
 
-#include "astro/conversions.hpp"
+#include "compute/conversions.hpp"
 
 namespace quorvel {
 namespace {

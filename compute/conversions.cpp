@@ -1,4 +1,4 @@
-#include "astro/conversions.hpp"
+#include "compute/conversions.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -77,7 +77,7 @@ std::int32_t IntegerValue(std::string_view text) {
   return static_cast<std::int32_t>(std::min(magnitude, Int32Max));
 }
 
-double HmsToRadians(std::string_view text) {
+HoursMinutesSeconds HmsParts(std::string_view text) {
   std::string_view hours = text;
   std::string_view minutes;
   std::string_view seconds;
@@ -89,10 +89,18 @@ double HmsToRadians(std::string_view text) {
     if (second != std::string_view::npos) seconds = rest.substr(second + 1);
   }
   // An empty part reads as 0 through IntegerValue itself.
-  const double h = IntegerValue(hours);
-  const double m = IntegerValue(minutes);
-  const double s = IntegerValue(seconds);
+  return {IntegerValue(hours), IntegerValue(minutes), IntegerValue(seconds)};
+}
+
+double HmsToRadians(const HoursMinutesSeconds& time) {
+  const double h = time.hours;
+  const double m = time.minutes;
+  const double s = time.seconds;
   return ((m + s / SecondsPerMinute) / MinutesPerHour + h) * HoursToDegrees * DegToRad;
+}
+
+double HmsToRadians(std::string_view text) {
+  return HmsToRadians(HmsParts(text));
 }
 
 }  // namespace quorvel

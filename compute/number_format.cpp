@@ -1,4 +1,4 @@
-#include "evaluation/number_format.hpp"
+#include "compute/number_format.hpp"
 
 #include <algorithm>
 #include <array>
@@ -129,6 +129,28 @@ std::size_t WriteDirect(bool negative, std::uint64_t units, int width, int decim
   p = PutDigitsBefore(p, whole, wholeDigits);
   if (negative) *--p = '-';
   return total;
+}
+
+double RoundedToDecimals(double value, int decimals) {
+  static constexpr double Scale[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  constexpr double Exact = 0x1p53;
+  if (decimals < 0 || decimals >= static_cast<int>(std::size(Scale))) return value;
+  const double scale = Scale[decimals];  // exact
+  const double scaled = value * scale;
+  if (!(std::fabs(scaled) < Exact)) return value;
+  // The product's rounding error, exactly: value * scale = scaled + error.
+  const double error = std::fma(value, scale, -scaled);
+  double units = std::nearbyint(scaled);   // half to even, of the rounded product
+  const double fraction = scaled - units;  // exact: below 1 and a multiple of scaled's unit
+  // Only a product at exactly half a unit can have been pushed there by its
+  // rounding; the error tells to which side the exact product lies.
+  if (std::fabs(fraction) == 0.5 && error != 0) {
+    if ((error > 0) == (fraction > 0)) units += fraction > 0 ? 1.0 : -1.0;
+  }
+  const double result = units / scale;  // exact operands: the nearest double to the decimal
+  return result == 0 ? std::copysign(0.0, value) : result;
 }
 
 std::string FormatFixedFromDigits(double value, int width, int decimals) {

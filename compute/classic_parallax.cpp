@@ -1,9 +1,9 @@
-#include "evaluation/classic_parallax.hpp"
+#include "compute/classic_parallax.hpp"
 
 #include <cmath>
 
-#include "astro/conversions.hpp"
-#include "astro/trigonometry.hpp"
+#include "compute/conversions.hpp"
+#include "compute/trigonometry.hpp"
 
 namespace quorvel {
 namespace {
@@ -19,6 +19,24 @@ double LocalSiderealTime(const ParallaxInputs& run, double time, double longitud
 }
 
 }  // namespace
+
+ParallaxInputs ParallaxInputsOf(const RunAnswers& a) {
+  ParallaxInputs run;
+  run.sunVector = PolarToCart(PolarCoord{1.0, a.sunRa * DegToRad, a.sunDec * DegToRad});
+  run.sunRadius = a.sunRadius / ArcminutesPerDegree * DegToRad;
+  run.siderealAt0 = HmsToRadians(a.sidereal);
+  run.sunDistance = a.sunDistance;
+  run.radiusRatio = a.radiusRatio;
+  run.lat1 = a.lat1 * DegToRad;
+  run.lon1 = a.lon1 * DegToRad;
+  run.lat2 = a.lat2 * DegToRad;
+  run.lon2 = a.lon2 * DegToRad;
+  return run;
+}
+
+double PassTimeOf(double hhmm) {
+  return HhMmToHours(hhmm) * HoursToDegrees * DegToRad;
+}
 
 ParallaxRun PrepareParallaxRun(const ParallaxInputs& inputs) {
   return {inputs, TermsOfLatitude(inputs.lat1), TermsOfLatitude(inputs.lat2)};

@@ -3,35 +3,30 @@
 
 #include <cmath>
 
-#include "sky/sky.hpp"
+#include "sky/almanac.hpp"
+#include "sky/constants.hpp"
+#include "sky/vector.hpp"
 
 namespace quorvel::sky {
 
 namespace {
 
-constexpr double RadiansToDegrees = 57.295779513082320877;
 constexpr double RadiansToHours = 12 / 3.14159265358979323846;
-
-double Length(const double v[3]) {
-  return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-}
 
 }  // namespace
 
 Almanac AlmanacFrom(const Ephemeris& ephemeris) {
   const SunAndVenus seen = Observe(ephemeris, Geocentre());
   Almanac almanac;
-  almanac.sunRa = seen.sun.ra * RadiansToDegrees;
-  almanac.sunDec = seen.sun.dec * RadiansToDegrees;
+  almanac.sunRa = seen.sun.ra * ERFA_DR2D;
+  almanac.sunDec = seen.sun.dec * ERFA_DR2D;
   almanac.sunRadius = seen.sun.radius * ArcsecondsPerRadian / 60;
   almanac.sunDistance = seen.sun.distance;
 
   // Both distances from the Sun at the instant itself.
   double venus[2][3];
   eraPlan94(ephemeris.instant.tt.whole, ephemeris.instant.tt.fraction, 2, venus);
-  const double earth[3] = {ephemeris.earthHelio[0], ephemeris.earthHelio[1],
-                           ephemeris.earthHelio[2]};
-  almanac.radiusRatio = Length(venus[0]) / Length(earth);
+  almanac.radiusRatio = eraPm(venus[0]) / Norm(ephemeris.earthHelio);
 
   // The sidereal time at 0 h UT of the instant's date.
   const Instant midnight = InstantAt(ephemeris.instant.date, 0).value_or(ephemeris.instant);

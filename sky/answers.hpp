@@ -5,7 +5,8 @@
 #pragma once
 
 #include "compute/classic_parallax.hpp"
-#include "sky/sky.hpp"
+#include "sky/almanac.hpp"
+#include "sky/ephemeris.hpp"
 
 namespace quorvel::sky {
 

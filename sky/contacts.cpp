@@ -3,7 +3,11 @@
 #include <cmath>
 #include <limits>
 
-#include "sky/sky.hpp"
+#include "sky/constants.hpp"
+#include "sky/contacts.hpp"
+#include "sky/disc.hpp"
+#include "sky/search.hpp"
+#include "sky/vector.hpp"
 
 namespace quorvel::sky {
 
@@ -30,48 +34,18 @@ struct Search {
     if (!instant) return {};
     const Ephemeris e = EphemerisAt(*instant, nutation);
     const SunAndVenus seen = Observe(e, site ? ObserverAt(e, *site) : Geocentre());
-    const Vector& s = seen.sun.direction;
-    const Vector& v = seen.venus.direction;
-    const double cross =
-        std::sqrt(std::pow(s[1] * v[2] - s[2] * v[1], 2) + std::pow(s[2] * v[0] - s[0] * v[2], 2) +
-                  std::pow(s[0] * v[1] - s[1] * v[0], 2));
-    return {std::atan2(cross, s[0] * v[0] + s[1] * v[1] + s[2] * v[2]), seen.sun.radius,
+    return {Separation(seen.sun.direction, seen.venus.direction), seen.sun.radius,
             seen.venus.radius};
   }
 
-  // The instant in [from, to] where separation - limit changes sign, by
-  // regula falsi with the Illinois step (the separation is smooth there);
+  // The instant in [from, to] where separation - limit changes sign;
   // `inner` picks the limit radius of the Sun less Venus's.
   double Crossing(double from, double to, bool inner) const {
     const auto excess = [this, inner](double seconds) {
       const Geometry g = At(seconds);
       return g.separation - (inner ? g.sunRadius - g.venusRadius : g.sunRadius + g.venusRadius);
     };
-    double a = from;
-    double b = to;
-    double fa = excess(a);
-    double fb = excess(b);
-    double c = (a + b) / 2;
-    int kept = 0;  // which end stayed last time: -1 a, +1 b
-    for (int step = 0; step < 100 && b - a > Precision; ++step) {
-      const double next = (a * fb - b * fa) / (fb - fa);
-      const bool settled = std::fabs(next - c) < Precision;
-      c = next;
-      if (settled) break;
-      const double fc = excess(c);
-      if ((fc > 0) == (fb > 0)) {
-        b = c;
-        fb = fc;
-        if (kept == -1) fa /= 2;
-        kept = -1;
-      } else {
-        a = c;
-        fa = fc;
-        if (kept == 1) fb /= 2;
-        kept = 1;
-      }
-    }
-    return c;
+    return sky::Crossing(excess, from, to, Precision);
   }
 };
 
@@ -85,7 +59,7 @@ std::optional<Contacts> ContactsOn(CalendarDate date, const std::optional<Site>&
   // A transit lasts less than nine hours, so one touching the date has its
   // middle within half a day of it. Near a conjunction the separation has a
   // single minimum over these two days: bracket it every two hours, then
-  // narrow it by golden section.
+  // narrow it.
   double best = 0;
   double bestSeparation = std::numeric_limits<double>::infinity();
   for (int hours = -12; hours <= 36; hours += 2) {
@@ -97,29 +71,8 @@ std::optional<Contacts> ContactsOn(CalendarDate date, const std::optional<Site>&
     }
   }
   if (!std::isfinite(bestSeparation)) return std::nullopt;
-  const double golden = (std::sqrt(5.0) - 1) / 2;
-  double low = best - 2 * Hour;
-  double high = best + 2 * Hour;
-  double a = high - golden * (high - low);
-  double b = low + golden * (high - low);
-  double fa = search.At(a).separation;
-  double fb = search.At(b).separation;
-  while (high - low > Precision) {
-    if (fa < fb) {
-      high = b;
-      b = a;
-      fb = fa;
-      a = high - golden * (high - low);
-      fa = search.At(a).separation;
-    } else {
-      low = a;
-      a = b;
-      fa = fb;
-      b = low + golden * (high - low);
-      fb = search.At(b).separation;
-    }
-  }
-  const double middle = (low + high) / 2;
+  const double middle = Minimum([&search](double seconds) { return search.At(seconds).separation; },
+                                best - 2 * Hour, best + 2 * Hour, Precision);
   const Geometry least = search.At(middle);
   if (!(least.separation < least.sunRadius + least.venusRadius)) return std::nullopt;
 

@@ -1,19 +1,13 @@
 // Venus on the solar disc as a site sees it.
 #include <cmath>
 
-#include "sky/sky.hpp"
+#include "sky/constants.hpp"
+#include "sky/disc.hpp"
+#include "sky/vector.hpp"
 
 namespace quorvel::sky {
 
-namespace {
-
-constexpr double RadiansToDegrees = 57.295779513082320877;
-
-double Dot(const Vector& a, const Vector& b) {
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-}  // namespace
+namespace {}  // namespace
 
 Disc DiscSeen(const Ephemeris& ephemeris, const Observer& observer) {
   const SunAndVenus seen = Observe(ephemeris, observer);
@@ -32,7 +26,7 @@ Disc DiscSeen(const Ephemeris& ephemeris, const Observer& observer) {
   disc.x = Dot(v, east) / depth / seen.sun.radius;
   disc.y = Dot(v, north) / depth / seen.sun.radius;
   disc.sunAltitude =
-      observer.zenith == Vector{} ? 90.0 : std::asin(Dot(s, observer.zenith)) * RadiansToDegrees;
+      observer.zenith == Vector{} ? 90.0 : std::asin(Dot(s, observer.zenith)) * ERFA_DR2D;
 
   // Where Venus stands against the limb, and whether its centre is coming
   // nearer to the Sun's (the rate of the separation's cosine has the

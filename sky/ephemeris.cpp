@@ -5,7 +5,8 @@
 
 #include <cmath>
 
-#include "sky/sky.hpp"
+#include "sky/constants.hpp"
+#include "sky/ephemeris.hpp"
 
 namespace quorvel::sky {
 
@@ -16,7 +17,7 @@ constexpr int Wgs84 = 1;        // eraGd2gc's number for WGS84
 constexpr double AuMetres = AuKm * 1000;
 constexpr double LightAuPerDay = 173.1446326742403;  // c in au/day (ERFA_CMPS * 86400 / ERFA_DAU)
 // The Earth's rotation rate, radians per day of UT1 (as eraPvtob takes it).
-constexpr double EarthRotationPerDay = 1.00273781191135448 * 2 * 3.14159265358979323846;
+constexpr double EarthRotationPerDay = 1.00273781191135448 * ERFA_D2PI;
 
 Vector Sub(const Vector& a, const Vector& b) {
   return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
@@ -26,9 +27,6 @@ Vector Add(const Vector& a, const Vector& b) {
 }
 Vector Scale(double s, const Vector& a) {
   return {s * a[0], s * a[1], s * a[2]};
-}
-double Norm(const Vector& a) {
-  return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
 }
 
 Vector Times(const Matrix& m, const Vector& v) {

@@ -5,7 +5,9 @@
 #include <string>
 #include <system_error>
 
-#include "sky/sky.hpp"
+#include "sky/contacts.hpp"
+#include "sky/log.hpp"
+#include "sky/text.hpp"
 
 namespace quorvel::sky {
 
@@ -229,14 +231,12 @@ ObservationText ReadObservation(std::string_view line, const LogLayout& layout) 
 bool NearTransit(const Instant& instant, TransitCache& cache) {
   const auto transitOn = [&cache](const CalendarDate& date) -> const std::optional<Contacts>& {
     for (const auto& [day, transit] : cache.days) {
-      if (day.year == date.year && day.month == date.month && day.day == date.day) return transit;
+      if (day == date) return transit;
     }
     cache.days.emplace_back(date, ContactsOn(date, std::nullopt));
     return cache.days.back().second;
   };
-  const auto daysAfter = [&instant](const Instant& other) {
-    return (instant.ut.whole - other.ut.whole) + (instant.ut.fraction - other.ut.fraction);
-  };
+  const auto daysAfter = [&instant](const Instant& other) { return DaysBetween(other, instant); };
   for (const double offset : {-1.0, 0.0, 1.0}) {
     const std::optional<Instant> day = Later(instant, offset);
     if (!day) continue;

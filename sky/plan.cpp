@@ -2,6 +2,8 @@
 // sunset, the contacts' weight for the parallax, and two sites together.
 #include "sky/plan.hpp"
 
+#include <erfa.h>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -10,29 +12,19 @@ namespace quorvel::sky {
 
 namespace {
 
-constexpr double RadiansToDegrees = 57.295779513082320877;
-
-double Dot(const Vector& a, const Vector& b) {
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
 Vector Cross(const Vector& a, const Vector& b) {
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 
 Vector Unit(const Vector& a) {
-  const double n = std::sqrt(Dot(a, a));
+  const double n = Norm(a);
   return {a[0] / n, a[1] / n, a[2] / n};
 }
 
 // An angle in degrees from atan2, put in 0 to 360.
 double Circle(double y, double x) {
-  const double degrees = std::atan2(y, x) * RadiansToDegrees;
+  const double degrees = std::atan2(y, x) * ERFA_DR2D;
   return degrees < 0 ? degrees + 360 : degrees;
-}
-
-double SecondsBetween(const Instant& from, const Instant& to) {
-  return ((to.ut.whole - from.ut.whole) + (to.ut.fraction - from.ut.fraction)) * SecondsPerDay;
 }
 
 // A function of time sampled over a stretch, with the instants where it
@@ -89,7 +81,7 @@ SunView SunViewAt(const Ephemeris& ephemeris, const Site& site) {
   const Vector& v = seen.venus.direction;
   const Vector& zenith = observer.zenith;
   SunView view;
-  view.altitude = std::asin(std::clamp(Dot(s, zenith), -1.0, 1.0)) * RadiansToDegrees;
+  view.altitude = std::asin(std::clamp(Dot(s, zenith), -1.0, 1.0)) * ERFA_DR2D;
   // The horizon's north: the pole of date brought down into the horizon.
   const Vector pole = {0, 0, 1};
   const double up = Dot(pole, zenith);

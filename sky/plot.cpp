@@ -12,12 +12,6 @@ namespace {
 constexpr double MinuteSeconds = 60;
 constexpr double TickSeconds = 1800;  // the ticks along the paths: every 30 minutes
 
-// Seconds after 0 h UT of `origin`'s date.
-double SecondsAfter(const Instant& origin, const Instant& instant) {
-  return ((instant.ut.whole - origin.ut.whole) + (instant.ut.fraction - origin.ut.fraction)) *
-         SecondsPerDay;
-}
-
 PathPoint PointFrom(const Ephemeris& ephemeris, const std::optional<Site>& site, double seconds) {
   const Disc disc = DiscSeen(ephemeris, site ? ObserverAt(ephemeris, *site) : Geocentre());
   return {seconds, disc.x, disc.y, disc.sunAltitude};
@@ -42,8 +36,8 @@ std::optional<Transit> TransitOn(CalendarDate date, const Site& site1, const Sit
        {std::optional<Site>(), std::optional(site1), std::optional(site2)}) {
     const std::optional<Contacts> contacts = ContactsOn(date, site);
     if (!contacts || !contacts->contact1 || !contacts->contact4) return std::nullopt;
-    spans.push_back({site, *contacts, SecondsAfter(*origin, *contacts->contact1),
-                     SecondsAfter(*origin, *contacts->contact4)});
+    spans.push_back({site, *contacts, SecondsBetween(*origin, *contacts->contact1),
+                     SecondsBetween(*origin, *contacts->contact4)});
   }
 
   // Each path: its contacts, and whole minutes between contact I and IV. One
@@ -58,7 +52,7 @@ std::optional<Transit> TransitOn(CalendarDate date, const Site& site1, const Sit
     int number = 1;
     for (const std::optional<Instant>& contact : {c.contact1, c.contact2, c.contact3, c.contact4}) {
       if (contact) {
-        const double seconds = SecondsAfter(*origin, *contact);
+        const double seconds = SecondsBetween(*origin, *contact);
         paths[i].contacts.push_back(
             {number, PointFrom(EphemerisAt(*contact, *nutation), spans[i].site, seconds)});
       }
@@ -90,7 +84,7 @@ std::optional<Transit> TransitOn(CalendarDate date, const Site& site1, const Sit
   transit.path1 = paths[1];
   transit.path2 = paths[2];
   const Instant& greatest = spans[0].contacts.greatest;
-  transit.greatest = SecondsAfter(*origin, greatest);
+  transit.greatest = SecondsBetween(*origin, greatest);
   const SunAndVenus seen = Observe(EphemerisAt(greatest, *nutation), Geocentre());
   transit.venusRadius = seen.venus.radius / seen.sun.radius;
   return transit;
@@ -323,18 +317,11 @@ std::string Fixed(double value, int decimals) {
 }
 
 std::string SiteText(const Site& site) {
-  constexpr double Degrees = 57.295779513082320877;
-  const double lat = site.latitude * Degrees;
-  const double lon = site.longitude * Degrees;
+  const double lat = site.latitude * ERFA_DR2D;
+  const double lon = site.longitude * ERFA_DR2D;
   std::string text = Fixed(std::fabs(lat), 3) + "\u00b0 " + (lat < 0 ? "S" : "N") + ", " +
                      Fixed(std::fabs(lon), 3) + "\u00b0 " + (lon < 0 ? "W" : "E");
   if (site.height != 0) text += ", " + Fixed(site.height, 0) + " m";
-  return text;
-}
-
-std::string DateText(const CalendarDate& date) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
   return text;
 }
 
@@ -344,7 +331,7 @@ std::string TransitDates(const Transit& transit) {
       InstantAt(transit.date, transit.geocentre.points.front().seconds).value().date;
   const CalendarDate last =
       InstantAt(transit.date, transit.geocentre.points.back().seconds).value().date;
-  if (first.year == last.year && first.month == last.month && first.day == last.day) {
+  if (first == last) {
     return DateText(first);
   }
   char day[4];

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <utility>
 
-#include "sky/sky.hpp"
+#include "sky/disc.hpp"
+#include "sky/reduction.hpp"
+#include "sky/search.hpp"
 
 namespace quorvel::sky {
 
@@ -90,11 +92,12 @@ Rigorous SolveParallax(const ReductionGeometry& g, double measured, std::optiona
   double k = separation / g.a;
   bool converged = k == 0;
   if (!converged && k >= ModelLow && k <= ModelHigh) {
-    for (int step = 0; step < MaxSteps && !converged; ++step) {
-      const double next = k - (Model(g, k) - separation) / ModelSlope(g, k);
-      converged = std::fabs(next - k) <= Tolerance * k;
-      k = next;
-    }
+    const auto newton = [&g, separation](double x) -> std::optional<double> {
+      return x - (Model(g, x) - separation) / ModelSlope(g, x);
+    };
+    const std::optional<double> root = Converged(newton, k, Tolerance, MaxSteps);
+    converged = root.has_value();
+    if (root) k = *root;
   }
   const bool modelled = converged && k <= ModelHigh && (k == 0 || k >= ModelLow);
   if (!modelled) {
@@ -102,19 +105,18 @@ Rigorous SolveParallax(const ReductionGeometry& g, double measured, std::optiona
     // geometry, k <- k s / D(k), which D(k) / k varying by 1e-4 of itself
     // makes converge at once, down to the rounding of the exact separation
     // (2e-8 of it for close sites).
-    k = separation / g.a;
-    converged = false;
-    for (int step = 0; step < MaxSteps && !converged; ++step) {
-      if (!(k >= ScaleMin && k <= ScaleMax)) break;
-      const double d = SeparationAt(g.ephemeris, g.observer1, g.observer2, k);
-      if (!(d > 0)) break;
-      const double next = k * separation / d;
-      converged = std::fabs(next - k) <= SecantTolerance * k;
-      k = next;
-    }
-    if (!converged || !(k >= ScaleMin && k <= ScaleMax)) {
+    const auto secant = [&g, separation](double x) -> std::optional<double> {
+      if (!(x >= ScaleMin && x <= ScaleMax)) return std::nullopt;
+      const double d = SeparationAt(g.ephemeris, g.observer1, g.observer2, x);
+      if (!(d > 0)) return std::nullopt;
+      return x * separation / d;
+    };
+    const std::optional<double> root =
+        Converged(secant, separation / g.a, SecantTolerance, MaxSteps);
+    if (!root || !(*root >= ScaleMin && *root <= ScaleMax)) {
       return NoResult("no solution: the baseline is too short for the measured separation");
     }
+    k = *root;
   }
 
   Rigorous r;

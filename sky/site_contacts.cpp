@@ -28,13 +28,6 @@ Terrestrial TerrestrialOf(const Site& site) {
   return {itrs[0] / ERFA_DAU, itrs[1] / ERFA_DAU, itrs[2] / ERFA_DAU};
 }
 
-double Dot(const Vector& a, const Vector& b) {
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-double Length(const Vector& a) {
-  return std::sqrt(Dot(a, a));
-}
-
 // The limb distances at an instant: the separation of the centres less the
 // sum (outer) or the difference (inner) of the radii, radians; and the Sun's
 // altitude, degrees.
@@ -62,10 +55,10 @@ Limbs LimbsAt(const TransitTrack& track, const Terrestrial& site, const Site& wh
   const Vector cross = {toSun[1] * toVenus[2] - toSun[2] * toVenus[1],
                         toSun[2] * toVenus[0] - toSun[0] * toVenus[2],
                         toSun[0] * toVenus[1] - toSun[1] * toVenus[0]};
-  const double separation = std::atan2(Length(cross), Dot(toSun, toVenus));
-  const double sunDistance = Length(toSun);
+  const double separation = std::atan2(Norm(cross), Dot(toSun, toVenus));
+  const double sunDistance = Norm(toSun);
   const double sunRadius = track.sunRadius / sunDistance;
-  const double venusRadius = track.venusRadius / Length(toVenus);
+  const double venusRadius = track.venusRadius / Norm(toVenus);
   const double local = theta + where.longitude;
   const Vector zenith = {std::cos(where.latitude) * std::cos(local),
                          std::cos(where.latitude) * std::sin(local), std::sin(where.latitude)};
@@ -156,10 +149,7 @@ std::optional<TransitTrack> TrackTransit(CalendarDate date) {
   if (!contacts || !contacts->contact1 || !contacts->contact4 || !nutation) return std::nullopt;
   const std::optional<Instant> midnight = InstantAt(date, 0);
   if (!midnight) return std::nullopt;
-  const auto secondsOf = [&midnight](const Instant& i) {
-    return ((i.ut.whole - midnight->ut.whole) + (i.ut.fraction - midnight->ut.fraction)) *
-           SecondsPerDay;
-  };
+  const auto secondsOf = [&midnight](const Instant& i) { return SecondsBetween(*midnight, i); };
   TransitTrack track;
   track.day = date;
   track.start = secondsOf(*contacts->contact1) - Margin;

@@ -1,19 +1,19 @@
 // What users type: dates, times, angles and sites.
 #include <erfa.h>
+#include <erfam.h>
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include "sky/sky.hpp"
+#include "sky/text.hpp"
 
 namespace quorvel::sky {
 
 namespace {
-
-constexpr double DegreesToRadians = 0.017453292519943295769;
 
 // A whole decimal number without sign, the whole text. Digits alone:
 // from_chars would take a minus sign, and "-1:00" would be 23:00 the day
@@ -64,6 +64,12 @@ std::string Message(std::string_view prefix, std::string_view text, std::string_
 }
 
 }  // namespace
+
+std::string DateText(const CalendarDate& date) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+  return text;
+}
 
 std::optional<CalendarDate> ParseDate(std::string_view text) {
   const std::vector<std::string_view> parts = Split(text, '-');
@@ -159,7 +165,7 @@ SiteText ParseSite(std::string_view text) {
     }
     height = below ? -*metres : *metres;
   }
-  result.site = Site{*latitude * DegreesToRadians, *longitude * DegreesToRadians, height};
+  result.site = Site{*latitude * ERFA_DD2R, *longitude * ERFA_DD2R, height};
   return result;
 }
 

@@ -3,14 +3,12 @@
 
 #include <cmath>
 
-#include "sky/sky.hpp"
+#include "sky/constants.hpp"
+#include "sky/time.hpp"
 
 namespace quorvel::sky {
 
 namespace {
-
-constexpr double MjdZero = 2400000.5;  // JD of MJD 0
-constexpr double TtMinusTai = 32.184;  // seconds
 
 // TT - UT1 in seconds for a decimal year, from the polynomials of F. Espenak
 // and J. Meeus, "Five Millennium Canon of Solar Eclipses: -1999 to +3000"
@@ -84,7 +82,7 @@ std::optional<Instant> InstantAt(CalendarDate date, double utSeconds) {
   mjd += days;
   Instant instant;
   double fraction = 0;
-  if (eraJd2cal(MjdZero, mjd, &instant.date.year, &instant.date.month, &instant.date.day,
+  if (eraJd2cal(ERFA_DJM0, mjd, &instant.date.year, &instant.date.month, &instant.date.day,
                 &fraction) != 0 ||
       instant.date.year < FirstYear || instant.date.year > LastYear) {
     return std::nullopt;
@@ -110,15 +108,23 @@ std::optional<Instant> InstantAt(CalendarDate date, double utSeconds) {
     eraTaitt(tai1, tai2, &instant.tt.whole, &instant.tt.fraction);
     eraUtcut1(instant.ut.whole, instant.ut.fraction, 0.0, &instant.ut1.whole,
               &instant.ut1.fraction);
-    instant.deltaT = taiMinusUtc + TtMinusTai;
+    instant.deltaT = taiMinusUtc + ERFA_TTMTAI;
   } else {
     instant.source = DeltaTSource::Model;
-    instant.ut = {MjdZero + mjd, seconds / SecondsPerDay};
+    instant.ut = {ERFA_DJM0 + mjd, seconds / SecondsPerDay};
     instant.ut1 = instant.ut;
     instant.deltaT = EspenakMeeusDeltaT(instant.date.year + (instant.date.month - 0.5) / 12);
     instant.tt = {instant.ut1.whole, instant.ut1.fraction + instant.deltaT / SecondsPerDay};
   }
   return instant;
+}
+
+double DaysBetween(const Instant& from, const Instant& to) {
+  return (to.ut.whole - from.ut.whole) + (to.ut.fraction - from.ut.fraction);
+}
+
+double SecondsBetween(const Instant& from, const Instant& to) {
+  return DaysBetween(from, to) * SecondsPerDay;
 }
 
 std::optional<Instant> Later(const Instant& instant, double days) {

@@ -1,6 +1,8 @@
 // The log of contact timings, read from text.
 #include "sky/timings_log.hpp"
 
+#include <erfam.h>
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -217,9 +219,8 @@ std::optional<Timing> ReadRow(std::string_view line, const Layout& layout, std::
   if (!longitude || std::fabs(*longitude) > 360) {
     return fail(Lon, Quoted(text(Lon)) + " is not a longitude (degrees east, or D:M:S)");
   }
-  constexpr double DegreesToRadians = 0.017453292519943295769;
-  t.site.latitude = *latitude * DegreesToRadians;
-  t.site.longitude = *longitude * DegreesToRadians;
+  t.site.latitude = *latitude * ERFA_DD2R;
+  t.site.longitude = *longitude * ERFA_DD2R;
   if (!text(Height).empty()) {
     const std::optional<double> height = Number(text(Height));
     if (!height || *height < -1000 || *height > 100000) {

@@ -199,17 +199,6 @@ ReducedLog LogArgument(const std::string& name, const Site& site1, const Site& s
   return *read.log;
 }
 
-double SecondsSince(const Instant& origin, const Instant& instant) {
-  return ((instant.ut.whole - origin.ut.whole) + (instant.ut.fraction - origin.ut.fraction)) *
-         SecondsPerDay;
-}
-
-std::string DateText(const CalendarDate& date) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
-  return text;
-}
-
 // Each observation's AU by both methods, with the time after 0 h UT of the
 // first observation's date. The classic sigma is the rigorous one in
 // proportion: both results scale as one over the measured separation.
@@ -220,7 +209,7 @@ plot::ResultsNotes AuPoints(const ReducedLog& log, const Site& site1, const Site
   std::string last;
   for (const ReducedObservation& o : log.observations) {
     plot::AuPoint p;
-    p.seconds = SecondsSince(origin, o.instant);
+    p.seconds = SecondsBetween(origin, o.instant);
     const Rigorous& r = o.result.rigorous;
     if (std::isfinite(o.result.classic.au)) p.classic = o.result.classic.au;
     if (r.solved) {
@@ -267,7 +256,8 @@ std::string Plot(const Arguments& a) {
     const ReducedLog log = LogArgument(a.log, site1, site2, a.sigma);
     for (const ReducedObservation& r : log.observations) {
       const Observation& o = r.observation;
-      notes.measured.push_back({SecondsSince(origin, r.instant), o.x1, o.y1, o.x2, o.y2, o.sigma});
+      notes.measured.push_back(
+          {SecondsBetween(origin, r.instant), o.x1, o.y1, o.x2, o.y2, o.sigma});
     }
     notes.result = ResultLines(log.combined);
   }

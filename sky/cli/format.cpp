@@ -1,5 +1,6 @@
 #include "sky/cli/format.hpp"
 
+#include <erfam.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -11,18 +12,12 @@ namespace quorvel::sky::cli {
 
 namespace {
 
-constexpr double RadiansToDegrees = 57.295779513082320877;
-
 // printf into a string (the patterns are this file's own literals).
 template <typename... Values>
 std::string Format(const char* pattern, Values... values) {
   char buffer[256];
   const int n = std::snprintf(buffer, sizeof buffer, pattern, values...);
   return std::string(buffer, n < 0 ? 0 : std::min(static_cast<std::size_t>(n), sizeof buffer - 1));
-}
-
-std::string DateText(const CalendarDate& date) {
-  return Format("%04d-%02d-%02d", date.year, date.month, date.day);
 }
 
 // The day after a date of the Gregorian calendar.
@@ -155,9 +150,9 @@ std::string Dialogue(const Almanac& almanac, const Site& site1, const Site& site
   const double latitude2 = SecondSiteLatitude(site2);
   const std::string latitude2Text =
       latitude2 == EquatorLatitude ? "0.000000001" : Format("%.*f", AngleDecimals, latitude2);
-  text += Format("%.*f\n%.*f\n%s\n%.*f\n", AngleDecimals, site1.latitude * RadiansToDegrees,
-                 AngleDecimals, site1.longitude * RadiansToDegrees, latitude2Text.c_str(),
-                 AngleDecimals, site2.longitude * RadiansToDegrees);
+  text += Format("%.*f\n%.*f\n%s\n%.*f\n", AngleDecimals, site1.latitude * ERFA_DR2D, AngleDecimals,
+                 site1.longitude * ERFA_DR2D, latitude2Text.c_str(), AngleDecimals,
+                 site2.longitude * ERFA_DR2D);
   if (rows.empty()) return text;
   // The day of the first row, whose 0 h the sidereal time belongs to.
   const double base = std::floor(rows.front().seconds / SecondsPerDay) * SecondsPerDay;

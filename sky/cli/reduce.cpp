@@ -365,9 +365,8 @@ LineReduction ReduceLine(LogReduction& log, std::string_view line) {
       return problem(
           {"time", o.date + " " + o.time + " is more than a day away from a transit of Venus"});
     }
-    auto nutation = std::find_if(
-        log.nutations.begin(), log.nutations.end(),
-        [&](const DayNutation& n) { return DateKey(n.date) == DateKey(instant->date); });
+    auto nutation = std::find_if(log.nutations.begin(), log.nutations.end(),
+                                 [&](const DayNutation& n) { return n.date == instant->date; });
     if (nutation == log.nutations.end()) {
       log.nutations.push_back(NutationOn(instant->date).value_or(DayNutation{}));
       nutation = log.nutations.end() - 1;

@@ -1,0 +1,91 @@
+// The Sun and Venus at one instant (ERFA: IAU 2006/2000A precession-nutation,
+// the Earth's and the Sun's barycentric positions), observers on the Earth,
+// and the apparent places they see.
+//
+// Units: angles inside records are radians unless a field says otherwise;
+// distances are astronomical units (au); vectors are geocentric or barycentric
+// as stated, with the axes of the GCRS (ICRS-aligned) unless the field says
+// "of date" (true equator and equinox of date, IAU 2006/2000A).
+#pragma once
+
+#include <optional>
+
+#include "sky/time.hpp"
+#include "sky/vector.hpp"
+
+namespace quorvel::sky {
+
+// The nutation (IAU 2000A, adjusted to the IAU 2006 precession) at 0 h UT of a
+// date. It is the costly part of the precession-nutation, and it moves by at
+// most 0.1" a day, so it is computed once per date and serves every instant
+// within a day of it.
+struct DayNutation {
+  CalendarDate date;
+  double dpsi = 0;  // nutation in longitude, radians
+  double deps = 0;  // nutation in obliquity, radians
+};
+
+// Given a date in range, returns its nutation (nothing for a date out of range).
+std::optional<DayNutation> NutationOn(CalendarDate date);
+
+// Everything at one instant that does not depend on where the observer is.
+struct Ephemeris {
+  Instant instant;
+  DayNutation nutation;        // held from 0 h UT of a date near the instant
+  Matrix npb{};                // GCRS to true equator and equinox of date: IAU 2006 precession
+                               // at the instant, with the day's nutation
+  double gast = 0;             // Greenwich apparent sidereal time, radians, 0 to 2 pi
+  Vector earthBary{};          // Earth, barycentric position, au (eraEpv00)
+  Vector earthBaryVelocity{};  // au/day
+  Vector earthHelio{};         // Earth, heliocentric position, au
+  Vector sunBary{};            // Sun, barycentric position, au
+  Vector sunBaryVelocity{};    // au/day
+};
+
+// The ephemeris at an instant, with the nutation of a date within a day of it.
+Ephemeris EphemerisAt(const Instant& instant, const DayNutation& nutation);
+// The same with the nutation of the instant's own date.
+Ephemeris EphemerisAt(const Instant& instant);
+
+// A place on the Earth.
+struct Site {
+  double latitude = 0;   // geodetic (WGS84), radians, north positive
+  double longitude = 0;  // radians, east positive
+  double height = 0;     // above the ellipsoid, metres
+};
+
+// An observer at an instant: geocentric, GCRS axes.
+struct Observer {
+  Vector position{};  // au (zero for the Earth's centre)
+  Vector velocity{};  // au/day, the Earth's rotation
+  Vector zenith{};    // unit vector of the ellipsoid's normal, true equator of date
+                      // (zero for the Earth's centre)
+};
+
+Observer Geocentre();
+// The site at the ephemeris's instant (polar motion neglected: < 0.5").
+Observer ObserverAt(const Ephemeris& ephemeris, const Site& site);
+
+// One body as an observer sees it.
+struct Place {
+  Vector direction{};   // apparent (light time, aberration) unit vector, of date
+  double distance = 0;  // au, light-time corrected
+  double ra = 0;        // apparent right ascension of date, radians, 0 to 2 pi
+  double dec = 0;       // apparent declination of date, radians
+  double radius = 0;    // apparent angular radius, radians
+  Vector motion{};      // rate of change of direction, of date, per day (light time and
+                        // aberration held fixed)
+};
+
+struct SunAndVenus {
+  Place sun;
+  Place venus;
+};
+
+// The apparent Sun and Venus seen by the observer: the light time to each
+// body, the annual and diurnal aberration (eraAb), then the GCRS to the true
+// equator and equinox of date. Gravitational deflection by the Sun is left out:
+// for Venus in front of the Sun it is below 0.01".
+SunAndVenus Observe(const Ephemeris& ephemeris, const Observer& observer);
+
+}  // namespace quorvel::sky

@@ -1,0 +1,34 @@
+// What users type: dates, times, angles and sites.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "sky/ephemeris.hpp"
+#include "sky/time.hpp"
+
+namespace quorvel::sky {
+
+// A date as YYYY-MM-DD, as ParseDate reads it.
+std::string DateText(const CalendarDate& date);
+
+// What users type. Each returns nothing for text it does not accept.
+// YYYY-MM-DD, a day of the Gregorian calendar.
+std::optional<CalendarDate> ParseDate(std::string_view text);
+// hh:mm or hh:mm:ss (seconds may have decimals), UT; hours 0 to 47 (24:00 and
+// later is the next day, so that a run can follow a transit past midnight);
+// returns seconds after 0 h.
+std::optional<double> ParseTime(std::string_view text);
+// Decimal degrees (-33.862) or D:M:S or D:M (-33:51:43), sign for the whole
+// angle; returns degrees.
+std::optional<double> ParseAngle(std::string_view text);
+
+// A site typed as LAT,LON[,HEIGHT]: degrees (as ParseAngle) and metres.
+struct SiteText {
+  std::optional<Site> site;
+  std::string problem;  // why the text is no site, when it is none
+};
+SiteText ParseSite(std::string_view text);
+
+}  // namespace quorvel::sky

@@ -16,6 +16,8 @@
 
 #include "quorvel_version.hpp"
 #include "sky/cli/format.hpp"
+#include "sky/cli/places.hpp"
+#include "sky/cli/plan.hpp"
 #include "sky/cli/plot_log.hpp"
 #include "sky/cli/reduce.hpp"
 #include "sky/cli/render.hpp"
@@ -54,10 +56,15 @@ double TimeArgument(const std::string& name, const std::string& text) {
   return *seconds;
 }
 
-Site SiteArgument(const std::string& name, const std::string& text) {
-  const SiteText parsed = ParseSite(text);
+// Coordinates or a place's name.
+GivenSite GivenSiteArgument(const std::string& name, const std::string& text) {
+  const GivenSiteText parsed = LookUpSite(text);
   if (!parsed.site) throw Stop{UsageError, name + ": " + parsed.problem};
   return *parsed.site;
+}
+
+Site SiteArgument(const std::string& name, const std::string& text) {
+  return GivenSiteArgument(name, text).site;
 }
 
 // The instant, in range as it is shown: to the whole second, so that
@@ -84,9 +91,14 @@ struct Arguments {
   bool csv = false;
   std::string log;
   std::optional<double> sigma;
-  std::string output;   // plot: the file to write, standard output when empty
-  std::string format;   // plot: svg, png or pdf; empty for -o's extension
-  std::string results;  // plot --results: the log whose results are drawn
+  std::string output;              // plot: the file to write, standard output when empty
+  std::string format;              // plot: svg, png or pdf; empty for -o's extension
+  std::string results;             // plot --results: the log whose results are drawn
+  std::vector<std::string> sites;  // plan: --site, once per site
+  std::string tz;                  // plan: --tz, the zone of every local time
+  double minAltitude = 0;          // plan: degrees
+  bool julian = false;             // plan: DATE is in the Julian calendar
+  std::string text;                // sites: what the names contain
 };
 
 std::string Almanac(const Arguments& a) {
@@ -266,6 +278,39 @@ std::string Plot(const Arguments& a) {
   return PictureOut(a, svg::SvgText(plot::TransitFigure(*transit, notes)));
 }
 
+std::string PlanCommand(const Arguments& a) {
+  std::vector<GivenSite> sites;
+  for (const std::string& text : a.sites) sites.push_back(GivenSiteArgument("--site", text));
+  if (!(a.minAltitude >= -90 && a.minAltitude <= 90)) {
+    throw Stop{UsageError, "--min-altitude: must be from -90 to 90 degrees"};
+  }
+  const std::optional<CivilDate> typed = ParseCivilDate(a.date, a.julian);
+  if (!typed) {
+    throw Stop{UsageError, "DATE: '" + a.date + "' is not a date of the " +
+                               (a.julian ? "Julian" : "Gregorian") + " calendar (YYYY-MM-DD)"};
+  }
+  const CivilDate gregorian = a.julian ? GregorianFromJulian(*typed) : *typed;
+  const CalendarDate date{gregorian.year, gregorian.month, gregorian.day};
+  InstantArgument("DATE", date, 0);
+  std::optional<TimeZone> zone;
+  if (!a.tz.empty()) {
+    const TimeZoneText opened = OpenTimeZone(a.tz);
+    if (!opened.zone) throw Stop{UsageError, "--tz: " + opened.problem};
+    zone = opened.zone;
+  }
+  const std::optional<Plan> plan = MakePlan(date, sites, zone, a.minAltitude);
+  if (!plan) throw Stop{NoAnswer, "DATE " + a.date + ": no transit of Venus on this date"};
+  if (a.json) return PlanJson(*plan).dump(2) + "\n";
+  if (a.csv) return PlanCsv(*plan);
+  return PlanTable(*plan);
+}
+
+std::string SitesCommand(const Arguments& a) {
+  const std::vector<NamedPlace> places = PlacesContaining(TheGazetteer().places, a.text);
+  if (a.json) return SitesJson(places).dump(2) + "\n";
+  return SitesTable(places);
+}
+
 // The status, once what went to `out` has reached it; a write that failed
 // (a full disk, a file-size limit, a closed pipe) is status 1, said once.
 int Flushed(int status, std::ostream& out, std::ostream& err) {
@@ -365,12 +410,33 @@ int RunCommand(int argc, const char* const argv[], std::ostream& out, std::ostre
                    "svg, png or pdf (default: -o's extension, else svg); PNG and PDF are drawn by "
                    "quorvel-sky-render");
 
+  CLI::App* plan = app.add_subcommand(
+      "plan", "An observer's plan: contacts in UT and local time, the Sun, the limb, sunrise");
+  plan->add_option("--site", a.sites,
+                   "a place's name or LAT,LON[,HEIGHT]; once per site (two or more: when all see "
+                   "it)")
+      ->required()
+      ->allow_extra_args(false);
+  plan->add_option("DATE", a.date, "a UT date the transit touches, YYYY-MM-DD")->required();
+  plan->add_option("--tz", a.tz,
+                   "ZONE: local times in this tz zone (default: a named place's own), or LMT");
+  plan->add_option("--min-altitude", a.minAltitude,
+                   "degrees: the Sun's altitude a moment needs to count as visible (default 0)");
+  plan->add_flag("--julian", a.julian, "DATE is in the Julian calendar");
+  CLI::Option* planCsv = plan->add_flag("--csv", a.csv, "CSV, one row per site and moment");
+  plan->add_flag("--json", a.json, "one JSON object")->excludes(planCsv);
+
+  CLI::App* sitesCommand =
+      app.add_subcommand("sites", "The places known by name, with their sources");
+  sitesCommand->add_option("TEXT", a.text, "only those whose name or zone contains it");
+  sitesCommand->add_flag("--json", a.json, "a JSON list");
+
   // CLI11 would only say that a subcommand is required.
   if (const std::string first = argc > 1 ? argv[1] : "-";
       first[0] != '-' && first != "almanac" && first != "predict" && first != "contacts" &&
-      first != "reduce" && first != "plot") {
+      first != "reduce" && first != "plot" && first != "plan" && first != "sites") {
     err << "quorvel-sky: unknown command '" << first
-        << "' (almanac, predict, contacts, reduce or plot)\n";
+        << "' (almanac, predict, contacts, reduce, plot, plan or sites)\n";
     return UsageError;
   }
   try {
@@ -398,6 +464,10 @@ int RunCommand(int argc, const char* const argv[], std::ostream& out, std::ostre
       text = Predict(a);
     } else if (plot->parsed()) {
       text = Plot(a);
+    } else if (plan->parsed()) {
+      text = PlanCommand(a);
+    } else if (sitesCommand->parsed()) {
+      text = SitesCommand(a);
     } else {
       text = ContactTimes(a);
     }

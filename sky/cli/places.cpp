@@ -1,0 +1,126 @@
+#include "sky/cli/places.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+namespace quorvel::sky::cli {
+
+namespace {
+
+constexpr double Degree = 0.017453292519943295769;
+
+std::string Format(const char* format, double a, char ha, double b, char hb) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, a, ha, b, hb);
+  return text;
+}
+
+std::string Names(const std::vector<NamedPlace>& places) {
+  std::string names;
+  for (const NamedPlace& p : places) {
+    if (!names.empty()) names += "; ";
+    names += p.name;
+    if (!p.zone.empty() && p.source.rfind("tzdata", 0) == 0) names += " (" + p.zone + ")";
+  }
+  return names;
+}
+
+// Whether the text looks like coordinates rather than a name: it begins
+// with a digit, a sign or a point.
+bool LooksNumeric(std::string_view text) {
+  return !text.empty() && (std::isdigit(static_cast<unsigned char>(text.front())) != 0 ||
+                           text.front() == '-' || text.front() == '+' || text.front() == '.');
+}
+
+}  // namespace
+
+const Gazetteer& TheGazetteer() {
+  static const Gazetteer gazetteer = LoadGazetteer();
+  return gazetteer;
+}
+
+GivenSiteText LookUpSite(std::string_view text) {
+  GivenSiteText result;
+  const SiteText coordinates = ParseSite(text);
+  if (coordinates.site) {
+    result.site = GivenSite{*coordinates.site, std::string(text), "", "", std::nullopt};
+    return result;
+  }
+  if (LooksNumeric(text)) {
+    result.problem = coordinates.problem;
+    return result;
+  }
+  const PlaceMatch match = FindPlace(TheGazetteer().places, text);
+  const std::string quoted = "'" + std::string(text) + "'";
+  switch (match.kind) {
+    case MatchKind::Found: {
+      const NamedPlace& p = *match.place;
+      result.site = GivenSite{Site{p.latitude * Degree, p.longitude * Degree, p.height},
+                              std::string(text), p.name, p.zone, p.gregorianFrom};
+      return result;
+    }
+    case MatchKind::Ambiguous:
+      result.problem = quoted + " fits several places: " + Names(match.candidates) +
+                       (match.candidates.size() == MaxCandidates ? "; ..." : "") +
+                       " (type more of the name)";
+      return result;
+    case MatchKind::Unknown:
+      result.problem = quoted + " is neither LAT,LON[,HEIGHT] nor a place quorvel-sky knows";
+      if (!match.candidates.empty()) result.problem += "; perhaps: " + Names(match.candidates);
+      result.problem += " (quorvel-sky sites lists them)";
+      return result;
+  }
+  return result;
+}
+
+std::string CoordinatesText(const Site& site) {
+  const double latitude = site.latitude / Degree;
+  double longitude = std::remainder(site.longitude / Degree, 360.0);
+  return Format("%.3f\u00b0 %c, %.3f\u00b0 %c", std::fabs(latitude), latitude < 0 ? 'S' : 'N',
+                std::fabs(longitude), longitude < 0 ? 'W' : 'E');
+}
+
+std::string SiteLabel(const GivenSite& site) {
+  return site.name.empty() ? CoordinatesText(site.site) : site.name;
+}
+
+std::string SitesTable(const std::vector<NamedPlace>& places) {
+  std::size_t width = 4;
+  for (const NamedPlace& p : places) {
+    // Letters, not bytes: UTF-8 continuation bytes take no column.
+    std::size_t letters = 0;
+    for (const char c : p.name) letters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    width = std::max(width, letters);
+  }
+  std::string text;
+  for (const NamedPlace& p : places) {
+    std::size_t letters = 0;
+    for (const char c : p.name) letters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    text += p.name + std::string(width - letters + 2, ' ');
+    char position[64];
+    std::snprintf(position, sizeof position, "%7.3f %c %8.3f %c %6.0f m  ", std::fabs(p.latitude),
+                  p.latitude < 0 ? 'S' : 'N', std::fabs(p.longitude), p.longitude < 0 ? 'W' : 'E',
+                  p.height);
+    text += position;
+    text += p.zone + std::string(p.zone.size() < 30 ? 30 - p.zone.size() : 1, ' ') + p.source;
+    if (!p.note.empty()) text += "; " + p.note;
+    text += "\n";
+  }
+  if (places.empty()) text = "no place known by that name\n";
+  return text;
+}
+
+nlohmann::ordered_json SitesJson(const std::vector<NamedPlace>& places) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const NamedPlace& p : places) {
+    nlohmann::ordered_json place = {{"name", p.name},           {"latitude", p.latitude},
+                                    {"longitude", p.longitude}, {"height", p.height},
+                                    {"zone", p.zone},           {"countries", p.countries},
+                                    {"source", p.source},       {"note", p.note}};
+    list.push_back(place);
+  }
+  return list;
+}
+
+}  // namespace quorvel::sky::cli

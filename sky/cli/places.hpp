@@ -1,0 +1,51 @@
+// Sites as users give them: coordinates, or the name of a place the
+// gazetteer knows (sky/gazetteer.hpp), which is read only when a name is
+// given; and `sites`, the list of known places.
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sky/calendar.hpp"
+#include "sky/gazetteer.hpp"
+#include "sky/sky.hpp"
+
+namespace quorvel::sky::cli {
+
+// A site and, when it was given by name, the place's name and zone.
+struct GivenSite {
+  Site site;
+  std::string text;                        // as typed
+  std::string name;                        // the place's name; empty for coordinates
+  std::string zone;                        // the place's tz zone; empty for coordinates
+  std::optional<CivilDate> gregorianFrom;  // the place's switch to the Gregorian calendar
+};
+
+struct GivenSiteText {
+  std::optional<GivenSite> site;
+  std::string problem;  // one line: why the text is neither coordinates nor a known place
+};
+
+// Coordinates as ParseSite takes them, else a place's name as FindPlace
+// matches it in the gazetteer (loaded on the first name and kept). An
+// ambiguous or unknown name's problem lists the candidates.
+GivenSiteText LookUpSite(std::string_view text);
+
+// The gazetteer, loaded on first use and kept for the run.
+const Gazetteer& TheGazetteer();
+
+// The site as the legends and tables name it: the place's name, or
+// "21.307° N, 157.858° W" for coordinates.
+std::string SiteLabel(const GivenSite& site);
+// Coordinates alone, "21.307° N, 157.858° W".
+std::string CoordinatesText(const Site& site);
+
+// sites: the places whose name or zone contains the text, as an aligned
+// table (name, latitude, longitude, zone, source) or JSON.
+std::string SitesTable(const std::vector<NamedPlace>& places);
+nlohmann::ordered_json SitesJson(const std::vector<NamedPlace>& places);
+
+}  // namespace quorvel::sky::cli

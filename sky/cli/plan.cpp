@@ -1,0 +1,325 @@
+#include "sky/cli/plan.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "sky/cli/format.hpp"
+
+namespace quorvel::sky::cli {
+
+namespace {
+
+constexpr const char* MomentNames[MomentCount] = {"contact I", "contact II", "greatest transit",
+                                                  "contact III", "contact IV"};
+constexpr const char* MomentKeys[MomentCount] = {"I", "II", "greatest", "III", "IV"};
+
+template <typename... Args>
+std::string Format(const char* format, Args... args) {
+  char text[256];
+  std::snprintf(text, sizeof text, format, args...);
+  return text;
+}
+
+std::string DateText(const CivilDate& d) {
+  return Format("%04d-%02d-%02d", d.year, d.month, d.day);
+}
+
+std::string ClockText(double seconds) {
+  const long s = std::lround(seconds);
+  return Format("%02ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+}
+
+// UT seconds since 1970 rounded to the second, as IsoText rounds.
+double ShownSeconds(const Instant& instant) {
+  return std::round(UtSecondsOf(instant));
+}
+
+std::optional<CivilDate> JulianDateFor(const GivenSite& site, const LocalTime& local) {
+  if (!site.gregorianFrom || !Before(local.date, *site.gregorianFrom)) return std::nullopt;
+  return JulianFromGregorian(local.date);
+}
+
+// Letters, not bytes, for the width of a column (UTF-8 continuation bytes
+// take none).
+std::size_t Letters(const std::string& text) {
+  std::size_t n = 0;
+  for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+std::string Padded(const std::string& text, std::size_t width) {
+  const std::size_t n = Letters(text);
+  return text + std::string(n < width ? width - n : 0, ' ');
+}
+
+std::string UtText(const Instant& instant) {
+  std::string iso = IsoText(instant);
+  iso[10] = ' ';
+  iso.pop_back();  // the Z
+  return iso;
+}
+
+std::string Duration(double seconds) {
+  const long minutes = std::lround(seconds / 60);
+  return Format("%ld h %02ld min", minutes / 60, minutes % 60);
+}
+
+// What the site's local time is, for the heading.
+std::string ZoneHeading(const SitePlanText& s) {
+  if (!s.zone) return "UT only (--tz ZONE gives local time)";
+  std::string kinds;
+  bool mean = false;
+  for (const PlanMoment& m : s.moments) {
+    if (!m.local) continue;
+    if (m.local->meanTime) {
+      mean = true;
+      continue;
+    }
+    const std::string kind = m.local->abbreviation + " = " + OffsetText(m.local->offset, true);
+    if (kinds.find(kind) == std::string::npos) kinds += (kinds.empty() ? "" : ", ") + kind;
+  }
+  std::string text = "local time " + s.zone->name;
+  if (!kinds.empty()) text += ", " + kinds;
+  if (mean) {
+    const long offset = MeanTimeOffset(s.plan.site.longitude / 0.017453292519943295769);
+    text += std::string(kinds.empty() ? ": " : "; ") +
+            "local mean time of the site's longitude, LMT = " + OffsetText(offset, true) +
+            (s.zone->zone != nullptr ? " (no standard time there yet)" : "");
+  }
+  return text;
+}
+
+std::string EventText(const std::optional<Instant>& at, const std::optional<LocalTime>& local) {
+  if (!at) return "-";
+  if (local) return ClockText(local->seconds) + " " + local->abbreviation;
+  return ClockText(std::fmod(ShownSeconds(*at), SecondsPerDay)) + " UT";
+}
+
+std::string DayText(const PlanDay& day, const GivenSite& site) {
+  std::string text = "Sun on " + DateText(day.date);
+  if (site.gregorianFrom && Before(day.date, *site.gregorianFrom)) {
+    text += " (Julian " + DateText(JulianFromGregorian(day.date)) + ")";
+  }
+  text += ": ";
+  if (day.sun.upAllDay) return text + "up all day";
+  if (day.sun.downAllDay) return text + "down all day";
+  return text + "rises " + EventText(day.sun.rise, day.rise) + ", sets " +
+         EventText(day.sun.set, day.set);
+}
+
+nlohmann::ordered_json LocalJson(const std::optional<LocalTime>& local) {
+  if (!local) return nullptr;
+  const long s = std::lround(local->seconds);
+  nlohmann::ordered_json json = {
+      {"time", DateText(local->date) + Format("T%02ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60)},
+      {"abbreviation", local->abbreviation},
+      {"offsetSeconds", local->offset},
+      {"meanTime", local->meanTime}};
+  return json;
+}
+
+}  // namespace
+
+std::optional<Plan> MakePlan(CalendarDate date, const std::vector<GivenSite>& sites,
+                             const std::optional<TimeZone>& zone, double minAltitude) {
+  Plan plan;
+  plan.date = date;
+  plan.minAltitude = minAltitude;
+  for (const GivenSite& given : sites) {
+    std::optional<SitePlan> sitePlan = PlanFor(date, given.site, minAltitude);
+    if (!sitePlan) return std::nullopt;
+    SitePlanText s;
+    s.given = given;
+    s.plan = *sitePlan;
+    s.zone = zone;
+    if (!s.zone && !given.zone.empty()) s.zone = OpenTimeZone(given.zone).zone;
+    const double longitude = given.site.longitude / 0.017453292519943295769;
+    for (const MomentView& view : s.plan.moments) {
+      PlanMoment m;
+      m.view = view;
+      if (s.zone) {
+        m.local = LocalTimeAt(*s.zone, ShownSeconds(view.instant), longitude);
+        m.julianDate = JulianDateFor(given, *m.local);
+      }
+      s.moments.push_back(m);
+    }
+    // The days the moments fall on, local where there is a zone.
+    for (const PlanMoment& m : s.moments) {
+      const CivilDate day = m.local ? m.local->date
+                                    : CivilDate{m.view.instant.date.year, m.view.instant.date.month,
+                                                m.view.instant.date.day};
+      if (!s.days.empty() && !Before(s.days.back().date, day)) continue;
+      const long offset = m.local ? m.local->offset : 0;
+      const double midnight =
+          static_cast<double>(DaysFromGregorian(day)) * SecondsPerDay - static_cast<double>(offset);
+      const double days = std::floor(midnight / SecondsPerDay);
+      const CivilDate utDay = GregorianFromDays(static_cast<long>(days));
+      const std::optional<Instant> from =
+          InstantAt({utDay.year, utDay.month, utDay.day}, midnight - days * SecondsPerDay);
+      if (!from) continue;
+      PlanDay planDay;
+      planDay.date = day;
+      planDay.sun = SunRiseAndSet(given.site, *from, 24);
+      if (s.zone && planDay.sun.rise) {
+        planDay.rise = LocalTimeAt(*s.zone, ShownSeconds(*planDay.sun.rise), longitude);
+      }
+      if (s.zone && planDay.sun.set) {
+        planDay.set = LocalTimeAt(*s.zone, ShownSeconds(*planDay.sun.set), longitude);
+      }
+      s.days.push_back(planDay);
+    }
+    plan.sites.push_back(s);
+  }
+  for (std::size_t i = 0; i < plan.sites.size(); ++i) {
+    for (std::size_t j = i + 1; j < plan.sites.size(); ++j) {
+      plan.pairs.push_back({i, j, BothSee(plan.sites[i].plan, plan.sites[j].plan)});
+    }
+  }
+  return plan;
+}
+
+std::string LocalText(const LocalTime& local) {
+  return DateText(local.date) + " " + ClockText(local.seconds) + " " + local.abbreviation;
+}
+
+std::string PlanTable(const Plan& plan) {
+  const Instant& first = plan.sites.front().plan.contacts.contact1.value();
+  std::string text = "Transit of Venus of " + IsoText(first).substr(0, 10) +
+                     ", as each site sees it; times UT and local\n";
+  for (const SitePlanText& s : plan.sites) {
+    text += "\n";
+    text += SiteLabel(s.given);
+    if (!s.given.name.empty()) text += " (" + CoordinatesText(s.plan.site) + ")";
+    text += Format(", %.0f m; ", s.plan.site.height) + ZoneHeading(s) + "\n";
+    std::vector<std::string> locals;
+    std::size_t localWidth = 10;
+    for (const PlanMoment& m : s.moments) {
+      std::string local = m.local ? LocalText(*m.local) : "";
+      if (m.julianDate) local += " (Julian " + DateText(*m.julianDate) + ")";
+      localWidth = std::max(localWidth, Letters(local));
+      locals.push_back(local);
+    }
+    text += Padded("", 18) + Padded("UT", 21) + Padded(s.zone ? "local" : "", localWidth + 2) +
+            "Sun alt  azimuth  PA north  PA zenith  s/arcsec  visible\n";
+    for (std::size_t i = 0; i < s.moments.size(); ++i) {
+      const MomentView& v = s.moments[i].view;
+      text += Padded(MomentNames[static_cast<std::size_t>(v.moment)], 18) +
+              Padded(UtText(v.instant), 21) + Padded(locals[i], localWidth + 2) +
+              Format("%6.1f\u00b0  %6.1f\u00b0   %6.1f\u00b0    %6.1f\u00b0  %+8.1f  %s\n",
+                     v.sun.altitude, v.sun.azimuth, v.sun.positionAngle, v.sun.vertexAngle,
+                     v.secondsPerArcsec, v.visible ? "yes" : "no");
+    }
+    for (const PlanDay& day : s.days) text += DayText(day, s.given) + "\n";
+  }
+  if (!plan.pairs.empty()) text += "\n";
+  for (const PairStretches& p : plan.pairs) {
+    text += SiteLabel(plan.sites[p.first].given) + " and " + SiteLabel(plan.sites[p.second].given) +
+            Format(" both see Venus on the disc with the Sun above %g\u00b0: ", plan.minAltitude);
+    if (p.stretches.empty()) text += "never\n";
+    for (std::size_t k = 0; k < p.stretches.size(); ++k) {
+      const Stretch& st = p.stretches[k];
+      text += (k > 0 ? "; " : "") + UtText(st.start) + " to " + UtText(st.end) + " UT (" +
+              Duration(ShownSeconds(st.end) - ShownSeconds(st.start)) + ")";
+    }
+    if (!p.stretches.empty()) text += "\n";
+  }
+  text +=
+      "\nPA: position angle of Venus's centre on the disc, from the north point (north) or\n"
+      "from the top of the disc as you stand (zenith), counter-clockwise as seen by eye.\n"
+      "s/arcsec: seconds the moment moves per arcsecond of solar parallax; visible: the\n";
+  text +=
+      Format("Sun's centre above %g\u00b0 (altitudes without refraction).\n\n", plan.minAltitude);
+  return text + SafeViewing;
+}
+
+std::string PlanCsv(const Plan& plan) {
+  std::string text =
+      "site,latitude,longitude,moment,ut,local,zone,abbreviation,utc_offset_s,mean_time,"
+      "sun_altitude,sun_azimuth,position_angle,vertex_angle,seconds_per_arcsec,visible\n";
+  for (const SitePlanText& s : plan.sites) {
+    std::string label = SiteLabel(s.given);
+    if (label.find_first_of(",\"") != std::string::npos) {
+      std::string quoted = "\"";
+      for (const char c : label) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+      label = quoted + "\"";
+    }
+    for (const PlanMoment& m : s.moments) {
+      const MomentView& v = m.view;
+      std::string local;
+      if (m.local) {
+        local = DateText(m.local->date) + "T" + ClockText(m.local->seconds);
+      }
+      text += label +
+              Format(",%.6f,%.6f,", s.plan.site.latitude / 0.017453292519943295769,
+                     s.plan.site.longitude / 0.017453292519943295769) +
+              MomentKeys[static_cast<std::size_t>(v.moment)] + "," + IsoText(v.instant) + "," +
+              local + "," + (s.zone ? s.zone->name : "") + "," +
+              (m.local ? m.local->abbreviation : "") + "," +
+              (m.local ? std::to_string(m.local->offset) : "") + "," +
+              (m.local ? (m.local->meanTime ? "yes" : "no") : "") +
+              Format(",%.2f,%.2f,%.2f,%.2f,%.2f,%s\n", v.sun.altitude, v.sun.azimuth,
+                     v.sun.positionAngle, v.sun.vertexAngle, v.secondsPerArcsec,
+                     v.visible ? "yes" : "no");
+    }
+  }
+  return text;
+}
+
+nlohmann::ordered_json PlanJson(const Plan& plan) {
+  nlohmann::ordered_json sites = nlohmann::ordered_json::array();
+  for (const SitePlanText& s : plan.sites) {
+    nlohmann::ordered_json moments = nlohmann::ordered_json::array();
+    for (const PlanMoment& m : s.moments) {
+      const MomentView& v = m.view;
+      moments.push_back(
+          {{"moment", MomentKeys[static_cast<std::size_t>(v.moment)]},
+           {"ut", IsoText(v.instant)},
+           {"local", LocalJson(m.local)},
+           {"julianDate", m.julianDate ? nlohmann::ordered_json(DateText(*m.julianDate))
+                                       : nlohmann::ordered_json(nullptr)},
+           {"sunAltitude", v.sun.altitude},
+           {"sunAzimuth", v.sun.azimuth},
+           {"positionAngle", v.sun.positionAngle},
+           {"vertexAngle", v.sun.vertexAngle},
+           {"secondsPerArcsec", v.secondsPerArcsec},
+           {"visible", v.visible}});
+    }
+    nlohmann::ordered_json days = nlohmann::ordered_json::array();
+    for (const PlanDay& d : s.days) {
+      const auto event = [](const std::optional<Instant>& at) {
+        return at ? nlohmann::ordered_json(IsoText(*at)) : nlohmann::ordered_json(nullptr);
+      };
+      days.push_back({{"date", DateText(d.date)},
+                      {"sunrise", event(d.sun.rise)},
+                      {"sunset", event(d.sun.set)},
+                      {"sunriseLocal", LocalJson(d.rise)},
+                      {"sunsetLocal", LocalJson(d.set)},
+                      {"allDay", d.sun.upAllDay     ? nlohmann::ordered_json("up")
+                                 : d.sun.downAllDay ? nlohmann::ordered_json("down")
+                                                    : nlohmann::ordered_json(nullptr)}});
+    }
+    sites.push_back(
+        {{"name", SiteLabel(s.given)},
+         {"latitude", s.plan.site.latitude / 0.017453292519943295769},
+         {"longitude", s.plan.site.longitude / 0.017453292519943295769},
+         {"height", s.plan.site.height},
+         {"zone", s.zone ? nlohmann::ordered_json(s.zone->name) : nlohmann::ordered_json(nullptr)},
+         {"moments", moments},
+         {"days", days}});
+  }
+  nlohmann::ordered_json pairs = nlohmann::ordered_json::array();
+  for (const PairStretches& p : plan.pairs) {
+    nlohmann::ordered_json stretches = nlohmann::ordered_json::array();
+    for (const Stretch& st : p.stretches) {
+      stretches.push_back({{"start", IsoText(st.start)}, {"end", IsoText(st.end)}});
+    }
+    pairs.push_back(
+        {{"sites", {SiteLabel(plan.sites[p.first].given), SiteLabel(plan.sites[p.second].given)}},
+         {"bothSee", stretches}});
+  }
+  return {{"minAltitude", plan.minAltitude}, {"sites", sites}, {"pairs", pairs}};
+}
+
+}  // namespace quorvel::sky::cli

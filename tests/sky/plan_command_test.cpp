@@ -1,0 +1,180 @@
+// plan and sites on the command line, and names wherever a site is given:
+// local times that are UT shifted by the zone's offset, the calendars of
+// history, and one clear line for a name that fits no place or several.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sky/calendar.hpp"
+#include "sky_test_support.hpp"
+
+namespace quorvel::sky {
+namespace {
+
+using testing::Sky;
+using testing::SkyRun;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Seconds since 1970 of "YYYY-MM-DD hh:mm:ss" at `at` in the line.
+long SecondsAt(const std::string& line, std::size_t at) {
+  const std::string date = line.substr(at, 10);
+  const CivilDate d{std::stoi(date.substr(0, 4)), std::stoi(date.substr(5, 2)),
+                    std::stoi(date.substr(8, 2))};
+  return DaysFromGregorian(d) * 86400 + std::stol(line.substr(at + 11, 2)) * 3600 +
+         std::stol(line.substr(at + 14, 2)) * 60 + std::stol(line.substr(at + 17, 2));
+}
+
+// The rows of the contacts in a plan's table: each has its UT at column 18
+// and its local time at column 39.
+std::vector<std::string> MomentRows(const std::string& table, const std::string& site) {
+  std::vector<std::string> rows;
+  bool inSite = false;
+  for (const std::string& line : Lines(table)) {
+    if (line.rfind(site, 0) == 0) inSite = true;
+    if (inSite && (line.rfind("contact", 0) == 0 || line.rfind("greatest", 0) == 0)) {
+      rows.push_back(line);
+    }
+    if (inSite && line.rfind("Sun on", 0) == 0) break;
+  }
+  return rows;
+}
+
+TEST(PlanCommand, HonoluluInHstAndUt) {
+  const SkyRun run = Sky({"plan", "--site", "Honolulu", "2012-06-05"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> rows = MomentRows(run.out, "Honolulu");
+  ASSERT_EQ(rows.size(), 5U) << run.out;
+  for (const std::string& row : rows) {
+    // HST is UTC-10 all year: contacts III and IV, on June 6 in UT, fall on
+    // the afternoon of June 5 there.
+    EXPECT_EQ(SecondsAt(row, 39) - SecondsAt(row, 18), -36000) << row;
+    EXPECT_EQ(row.substr(39, 10), "2012-06-05") << row;
+    EXPECT_NE(row.find(" HST "), std::string::npos) << row;
+  }
+  EXPECT_NE(run.out.find("Pacific/Honolulu, HST = UTC\u221210"), std::string::npos);
+  // Sunrise as astropy finds it (tests/data/plan-2012.tsv: 15:48:40.6 UT).
+  EXPECT_NE(run.out.find("Sun on 2012-06-05: rises 05:48:4"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("sets 19:11:3"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("solar filter"), std::string::npos);
+  EXPECT_NE(run.out.find("naked eye"), std::string::npos);
+}
+
+TEST(PlanCommand, TwoNamedSitesAndTheStretchBothSee) {
+  const SkyRun run = Sky({"plan", "--site", "Honolulu", "--site", "sydney", "2012-06-05"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(MomentRows(run.out, "Honolulu").size(), 5U);
+  const std::vector<std::string> sydney = MomentRows(run.out, "Sydney");
+  ASSERT_EQ(sydney.size(), 5U);
+  EXPECT_EQ(SecondsAt(sydney[0], 39) - SecondsAt(sydney[0], 18), 36000) << sydney[0];
+  EXPECT_NE(run.out.find("Honolulu and Sydney both see Venus on the disc"), std::string::npos);
+}
+
+TEST(PlanCommand, TheZoneAsked) {
+  struct Case {
+    const char* zone;
+    const char* abbreviation;
+    long offset;
+  };
+  const Case cases[] = {{"UTC", "UTC", 0}, {"Europe/Berlin", "CEST", 7200}, {"LMT", "LMT", -37886}};
+  for (const Case& c : cases) {
+    const SkyRun run = Sky({"plan", "--site", "Honolulu", "--tz", c.zone, "2012-06-05"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> rows = MomentRows(run.out, "Honolulu");
+    ASSERT_FALSE(rows.empty()) << c.zone;
+    EXPECT_EQ(SecondsAt(rows[0], 39) - SecondsAt(rows[0], 18), c.offset) << rows[0];
+    EXPECT_NE(rows[0].find(std::string(" ") + c.abbreviation + " "), std::string::npos) << rows[0];
+  }
+}
+
+TEST(PlanCommand, JulianDatesWhereTheStationKeptThem) {
+  // Tobolsk, 1761: Russia's calendar said May 26, the west's June 6.
+  const SkyRun run = Sky({"plan", "--site", "Tobolsk", "--julian", "1761-05-26"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> rows = MomentRows(run.out, "Tobolsk");
+  ASSERT_EQ(rows.size(), 5U);
+  EXPECT_EQ(rows[0].substr(18, 10), "1761-06-06");
+  EXPECT_NE(rows[0].find("LMT (Julian 1761-05-26)"), std::string::npos) << rows[0];
+  EXPECT_NE(run.out.find("local mean time of the site's longitude"), std::string::npos);
+  // The same day in the Gregorian calendar, without --julian.
+  const SkyRun gregorian = Sky({"plan", "--site", "Tobolsk", "1761-06-06"});
+  EXPECT_EQ(gregorian.out, run.out);
+}
+
+TEST(PlanCommand, CsvAndJson) {
+  const SkyRun csv = Sky({"plan", "--site", "Honolulu", "--site", "Sydney", "2012-06-05", "--csv"});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  const std::vector<std::string> lines = Lines(csv.out);
+  ASSERT_EQ(lines.size(), 11U);
+  EXPECT_EQ(lines[1].rfind("Honolulu,21.306944,-157.858333,I,2012-06-05T22:", 0), 0U) << lines[1];
+  const SkyRun json = Sky({"plan", "--site", "Honolulu", "2012-06-05", "--json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  const nlohmann::json plan = nlohmann::json::parse(json.out);
+  const nlohmann::json& moments = plan["sites"][0]["moments"];
+  ASSERT_EQ(moments.size(), 5U);
+  EXPECT_EQ(moments[0]["local"]["offsetSeconds"], -36000);
+  EXPECT_EQ(moments[0]["local"]["abbreviation"], "HST");
+  EXPECT_EQ(plan["sites"][0]["days"][0]["date"], "2012-06-05");
+}
+
+TEST(PlanCommand, BadNamesZonesAndDatesAreOneLine) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"plan", "--site", "Cape", "2012-06-05"}, 2, "fits several places: Cape Town;"},
+      {{"plan", "--site", "Qwertyuiop", "2012-06-05"}, 2, "nor a place quorvel-sky knows"},
+      {{"plan", "--site", "Honolulux", "2012-06-05"}, 2, "Honolulu (Pacific/Honolulu)"},
+      {{"plan", "--site", "Honolulu", "--tz", "Mars/Olympus", "2012-06-05"}, 2, "--tz: "},
+      {{"plan", "--site", "Tobolsk", "--julian", "1761-02-30"}, 2, "Julian calendar"},
+      {{"plan", "--site", "Honolulu", "2013-06-05"}, 1, "no transit of Venus"},
+      {{"plan", "--site", "Honolulu", "--min-altitude", "95", "2012-06-05"}, 2, "-90 to 90"},
+      {{"contacts", "2012-06-05", "--site", "Nowhereville"}, 2, "--site: "},
+  };
+  for (const Case& c : cases) {
+    const SkyRun run = Sky(c.args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+}
+
+TEST(PlanCommand, ANameIsItsCoordinatesElsewhere) {
+  // zone1970.tab gives Honolulu as +211825-1575130.
+  const SkyRun named = Sky({"contacts", "2012-06-05", "--site", "honolulu"});
+  const SkyRun typed = Sky({"contacts", "2012-06-05", "--site", "21:18:25,-157:51:30"});
+  ASSERT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(named.out, typed.out);
+}
+
+TEST(SitesCommand, ListsWhatIsKnownWithItsSource) {
+  const SkyRun vardo = Sky({"sites", "vardo"});
+  ASSERT_EQ(vardo.status, 0) << vardo.err;
+  ASSERT_EQ(Lines(vardo.out).size(), 1U) << vardo.out;
+  EXPECT_EQ(vardo.out.rfind("Vardø", 0), 0U);
+  EXPECT_NE(vardo.out.find("Europe/Oslo"), std::string::npos);
+  EXPECT_NE(vardo.out.find("Hell and Sajnovics"), std::string::npos);
+  const SkyRun all = Sky({"sites", "--json"});
+  ASSERT_EQ(all.status, 0) << all.err;
+  const nlohmann::json places = nlohmann::json::parse(all.out);
+  // The machine's tzdata: about 310 cities in zone1970.tab, some more in
+  // zone.tab, and the shipped stations.
+  EXPECT_GT(places.size(), 330U);
+  for (const nlohmann::json& p : places) EXPECT_FALSE(p["source"].get<std::string>().empty());
+  EXPECT_EQ(Sky({"sites", "qqqqq"}).out, "no place known by that name\n");
+}
+
+}  // namespace
+}  // namespace quorvel::sky

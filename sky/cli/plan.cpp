@@ -251,17 +251,27 @@ std::string PlanCsv(const Plan& plan) {
       if (m.local) {
         local = DateText(m.local->date) + "T" + ClockText(m.local->seconds);
       }
-      text += label +
-              Format(",%.6f,%.6f,", s.plan.site.latitude / 0.017453292519943295769,
-                     s.plan.site.longitude / 0.017453292519943295769) +
-              MomentKeys[static_cast<std::size_t>(v.moment)] + "," + IsoText(v.instant) + "," +
-              local + "," + (s.zone ? s.zone->name : "") + "," +
-              (m.local ? m.local->abbreviation : "") + "," +
-              (m.local ? std::to_string(m.local->offset) : "") + "," +
-              (m.local ? (m.local->meanTime ? "yes" : "no") : "") +
-              Format(",%.2f,%.2f,%.2f,%.2f,%.2f,%s\n", v.sun.altitude, v.sun.azimuth,
-                     v.sun.positionAngle, v.sun.vertexAngle, v.secondsPerArcsec,
-                     v.visible ? "yes" : "no");
+      const std::vector<std::string> fields = {
+          label,
+          Format("%.6f", s.plan.site.latitude / 0.017453292519943295769),
+          Format("%.6f", s.plan.site.longitude / 0.017453292519943295769),
+          MomentKeys[static_cast<std::size_t>(v.moment)],
+          IsoText(v.instant),
+          local,
+          s.zone ? s.zone->name : "",
+          m.local ? m.local->abbreviation : "",
+          m.local ? std::to_string(m.local->offset) : "",
+          m.local ? (m.local->meanTime ? "yes" : "no") : "",
+          Format("%.2f", v.sun.altitude),
+          Format("%.2f", v.sun.azimuth),
+          Format("%.2f", v.sun.positionAngle),
+          Format("%.2f", v.sun.vertexAngle),
+          Format("%.2f", v.secondsPerArcsec),
+          v.visible ? "yes" : "no"};
+      for (std::size_t f = 0; f < fields.size(); ++f) {
+        text += fields[f];
+        text += f + 1 < fields.size() ? ',' : '\n';
+      }
     }
   }
   return text;

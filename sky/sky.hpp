@@ -13,6 +13,7 @@
 //   NearTransit search       sky/search.hpp     Minimum, Crossing, Converged (searches along one
 //   variable) text         sky/text.hpp       ParseDate, ParseTime, ParseAngle, ParseSite (what
 //   users type) log          sky/log.hpp        ReadLogHeader, ReadObservation (an observing log)
+//   log reduction sky/log_reduction.hpp  ReduceLine (a log line by line: classic and rigorous)
 //   reduction    sky/reduction.hpp  GeometryOf, SolveParallax (the parallax from measured
 //                                   positions), Combine, CombinedResult (all observations at once)
 //
@@ -27,6 +28,7 @@
 #include "sky/disc.hpp"
 #include "sky/ephemeris.hpp"
 #include "sky/log.hpp"
+#include "sky/log_reduction.hpp"
 #include "sky/reduction.hpp"
 #include "sky/text.hpp"
 #include "sky/time.hpp"

@@ -22,9 +22,9 @@
 #include "sky/cli/reduce.hpp"
 #include "sky/cli/render.hpp"
 #include "sky/cli/write_file.hpp"
+#include "sky/figures/svg.hpp"
 #include "sky/plot.hpp"
 #include "sky/sky.hpp"
-#include "sky/svg.hpp"
 
 namespace quorvel::sky::cli {
 
@@ -273,7 +273,7 @@ std::string Plot(const Arguments& a) {
     }
     notes.result = ResultLines(log.combined);
   }
-  const std::optional<plot::Transit> transit = plot::TransitOn(date, site1, site2);
+  const std::optional<sky::Transit> transit = sky::TransitOn(date, site1, site2);
   if (!transit) throw Stop{NoAnswer, "DATE " + a.date + ": no transit of Venus on this date"};
   return PictureOut(a, svg::SvgText(plot::TransitFigure(*transit, notes)));
 }

@@ -13,7 +13,6 @@
 #include <system_error>
 
 #include "compute/number_format.hpp"
-#include "sky/answers.hpp"
 #include "sky/cli/log_read.hpp"
 #include "sky/cli/write_file.hpp"
 
@@ -159,40 +158,7 @@ bool Release(HeldText& held, std::ostream& out) {
   return static_cast<bool>(out);
 }
 
-int DateKey(const CalendarDate& date) {
-  return date.year * 10000 + date.month * 100 + date.day;
-}
-
 }  // namespace
-
-InstantReduction ReductionAt(const Instant& instant, const DayNutation& nutation, const Site& site1,
-                             const Site& site2) {
-  InstantReduction r;
-  r.instant = instant;
-  const Ephemeris ephemeris = EphemerisAt(instant, nutation);
-  r.geometry = GeometryOf(ephemeris, site1, site2);
-
-  // The answers quorvel would be given: the almanac's and the sites, as typed.
-  r.classicRun = ParallaxInputsOf(TypedAnswers(AlmanacFrom(ephemeris), site1, site2));
-  r.classicTime = PassTimeOf(TypedHhMm(instant.utSeconds));
-  return r;
-}
-
-Classic ClassicOf(const InstantReduction& at, const Observation& o) {
-  const ParallaxResult r = ParallaxOfPass(at.classicRun, {at.classicTime, o.x1, o.y1, o.x2, o.y2});
-  return {r.beta, r.parallax, EarthRadiiPerUnit(r.parallax)};
-}
-
-ObservationResult ReduceObservation(const InstantReduction& at, const Observation& o,
-                                    std::optional<double> sigma) {
-  ObservationResult result;
-  result.classic = ClassicOf(at, o);
-  const double dx = o.x1 - o.x2;
-  const double dy = o.y1 - o.y2;
-  result.rigorous =
-      SolveParallax(at.geometry, std::sqrt(dx * dx + dy * dy), o.sigma ? o.sigma : sigma);
-  return result;
-}
 
 void AppendHead(std::string& text, ReduceFormat format) {
   switch (format) {
@@ -328,58 +294,6 @@ void AppendEnd(std::string& text, ReduceFormat format, const Combined& c) {
       return;
     }
   }
-}
-
-std::size_t InstantKeyHash::operator()(const InstantKey& key) const {
-  return std::hash<double>()(key.seconds) * 31 + std::hash<int>()(key.date);
-}
-
-LineReduction ReduceLine(LogReduction& log, std::string_view line) {
-  LineReduction r;
-  const auto problem = [&r](LogProblem p) {
-    r.kind = LineKind::Problem;
-    r.problem = std::move(p);
-    return r;
-  };
-  if (IsLogComment(line)) return r;
-  if (!log.layout) {
-    const LogHeaderText header = ReadLogHeader(line);
-    if (!header.layout) return problem(header.problem);
-    log.layout = header.layout;
-    r.kind = LineKind::Header;
-    return r;
-  }
-  ObservationText read = ReadObservation(line, *log.layout);
-  if (!read.observation) return problem(read.problem);
-  const Observation& o = *read.observation;
-
-  const InstantKey key{DateKey(o.day), o.seconds};
-  auto known = log.instants.find(key);
-  if (known == log.instants.end()) {
-    const std::optional<Instant> instant = InstantAt(o.day, o.seconds);
-    if (!instant) {
-      return problem({"date", o.date + " lies outside the years " + std::to_string(FirstYear) +
-                                  " to " + std::to_string(LastYear)});
-    }
-    if (!NearTransit(*instant, log.transits)) {
-      return problem(
-          {"time", o.date + " " + o.time + " is more than a day away from a transit of Venus"});
-    }
-    auto nutation = std::find_if(log.nutations.begin(), log.nutations.end(),
-                                 [&](const DayNutation& n) { return n.date == instant->date; });
-    if (nutation == log.nutations.end()) {
-      log.nutations.push_back(NutationOn(instant->date).value_or(DayNutation{}));
-      nutation = log.nutations.end() - 1;
-    }
-    if (log.instants.size() >= InstantsKept) log.instants.clear();
-    known = log.instants.emplace(key, ReductionAt(*instant, *nutation, log.site1, log.site2)).first;
-  }
-  r.kind = LineKind::Observation;
-  r.result = ReduceObservation(known->second, o, log.sigma);
-  Combine(log.combination, r.result.rigorous);
-  ++log.observations;
-  r.observation = std::move(read.observation);
-  return r;
 }
 
 int ReduceLog(std::istream& in, const std::string& name, const ReduceRequest& request,

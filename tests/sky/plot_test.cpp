@@ -21,10 +21,11 @@
 #include <vector>
 
 #include "sky/cli/command.hpp"
+#include "sky/figures/svg.hpp"
 #include "sky/plot.hpp"
-#include "sky/svg.hpp"
 #include "tests/sky/sky_test_support.hpp"
 
+namespace sky = quorvel::sky;
 namespace plot = quorvel::sky::plot;
 namespace svg = quorvel::sky::svg;
 namespace fs = std::filesystem;
@@ -225,11 +226,11 @@ TEST(PlotGeometry, ClipToBoxKeepsWhatLiesInside) {
 TEST(PlotGeometry, PathsAreCutWhereTheSunCrossesTheHorizon) {
   // The Sun sets between the second and third points and rises again
   // between the fourth and fifth.
-  const std::vector<plot::PathPoint> points = {{0, 0.9, 0.5, 6},
-                                               {60, 0.8, 0.5, 2},
-                                               {120, 0.7, 0.5, -2},
-                                               {180, 0.6, 0.5, -1},
-                                               {240, 0.5, 0.5, 3}};
+  const std::vector<sky::PathPoint> points = {{0, 0.9, 0.5, 6},
+                                              {60, 0.8, 0.5, 2},
+                                              {120, 0.7, 0.5, -2},
+                                              {180, 0.6, 0.5, -1},
+                                              {240, 0.5, 0.5, 3}};
   const std::vector<plot::Piece> pieces = plot::SplitAtHorizon(points);
   ASSERT_EQ(pieces.size(), 3U);
   EXPECT_TRUE(pieces[0].sunUp);
@@ -249,8 +250,8 @@ TEST(PlotGeometry, PathsAreCutWhereTheSunCrossesTheHorizon) {
 
 // A straight transit made up: the geocentric chord at y = 0.5 and the sites'
 // chords `gap` solar radii apart about it.
-plot::Transit MadeUpTransit(double gap) {
-  plot::Transit t;
+sky::Transit MadeUpTransit(double gap) {
+  sky::Transit t;
   for (int i = 0; i <= 10; ++i) {
     const double s = i * 600.0;
     const double x = 0.9 - 0.18 * i;
@@ -305,7 +306,7 @@ TEST(PlotFigure, APathIsDashedWhileTheSunIsDown) {
   constexpr double Degrees = 0.017453292519943295769;
   const quorvel::sky::Site sydney{-33.862 * Degrees, 151.205 * Degrees, 0};
   const quorvel::sky::Site paris{48.853 * Degrees, 2.349 * Degrees, 0};
-  const auto transit = plot::TransitOn({2012, 6, 6}, sydney, paris);
+  const auto transit = sky::TransitOn({2012, 6, 6}, sydney, paris);
   ASSERT_TRUE(transit);
   int dashed = 0;
   int solid = 0;

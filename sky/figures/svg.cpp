@@ -1,4 +1,4 @@
-#include "sky/svg.hpp"
+#include "sky/figures/svg.hpp"
 
 #include <charconv>
 #include <cmath>

@@ -1,0 +1,78 @@
+// What both figures draw with: the looks of the paths and points, a drawing
+// that adds shapes to a scene, and the texts of their labels.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sky/ephemeris.hpp"
+#include "sky/figures/geometry.hpp"
+#include "sky/figures/svg.hpp"
+
+namespace quorvel::sky::plot {
+
+// The colours of the paths on a screen; on paper the sites' paths differ by
+// their markers (site 1 dots, site 2 squares, the Earth's centre bars and a
+// thinner line).
+inline constexpr const char* Site1Colour = "#1f4e9c";
+inline constexpr const char* Site2Colour = "#b03a2e";
+inline constexpr const char* GeocentreColour = "#6a6a6a";
+
+enum class Marker { Bar, Dot, Square };
+
+// How one observer's path looks: colour for the screen, marker and width for
+// black and white.
+struct Look {
+  std::string colour;
+  double width = 0;
+  Marker marker = Marker::Bar;
+};
+
+inline const Look Site1Look{Site1Colour, 2.2, Marker::Dot};
+inline const Look Site2Look{Site2Colour, 2.2, Marker::Square};
+inline const Look GeocentreLook{GeocentreColour, 1.2, Marker::Bar};
+inline constexpr const char* BelowHorizonDash = "7 5";
+
+// A direction on the canvas.
+struct Vec {
+  double x = 0;
+  double y = 0;
+};
+
+// The unit vector along (x, y); (0, 0) for a zero vector.
+Vec Unit(double x, double y);
+
+// p moved `distance` px along `direction`.
+svg::Point Offset(svg::Point p, Vec direction, double distance);
+
+// Shapes added to a scene, in drawing order.
+struct Drawing {
+  std::vector<svg::Shape>& shapes;
+
+  void Line(svg::Point a, svg::Point b, const svg::Style& style) const;
+  // A text whose middle height (not its baseline) is at `at`; size in px.
+  void Label(svg::Point at, std::string text, double size, svg::Anchor anchor = svg::Anchor::Start,
+             bool bold = false) const;
+  // The look's marker at p; `along` is the path's direction.
+  void Mark(svg::Point p, Vec along, const Look& look, double size) const;
+  // A path, solid while the Sun is up and dashed where it is not, clipped
+  // to the box.
+  void PathLine(const Projection& projection, const Path& path, const Look& look,
+                const Box& box) const;
+  // A legend's sample of a path with its marker, 30 px wide from p.
+  void Sample(svg::Point p, const Look& look, bool dashed) const;
+};
+
+// The value with `decimals` decimals.
+std::string Fixed(double value, int decimals);
+
+// A site as people read it: 33.862° S, 151.205° E[, 30 m].
+std::string SiteText(const Site& site);
+
+// A number with its thousands grouped by commas: 23,454.78.
+std::string Grouped(double value, int decimals);
+
+// UT seconds as hh:mm (of the day; the date is in the legend), rounded to the minute.
+std::string ClockText(double seconds);
+
+}  // namespace quorvel::sky::plot

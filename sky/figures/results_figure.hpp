@@ -1,0 +1,44 @@
+// The results figure: the astronomical unit of each observation of a log,
+// classic and rigorous, against its time, with the combined value.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sky/ephemeris.hpp"
+#include "sky/figures/geometry.hpp"
+#include "sky/figures/svg.hpp"
+#include "sky/reduction.hpp"
+
+namespace quorvel::sky::plot {
+
+// One observation's astronomical unit by both methods.
+struct AuPoint {
+  double seconds = 0;                   // UT, seconds after 0 h of the results' date
+  std::optional<double> classic;        // Earth radii; none where quorvel gives no result
+  std::optional<double> classicSigma;   // Earth radii
+  std::optional<double> rigorous;       // Earth radii; none where the solve failed
+  std::optional<double> rigorousSigma;  // Earth radii
+};
+
+struct ResultsNotes {
+  std::string dates;  // the UT dates of the observations, for the title
+  Site site1;
+  Site site2;
+  Combined combined;  // of the rigorous results
+};
+
+struct ResultsLayout {
+  double width = 1040;
+  double height = 660;
+  Box area{120, 100, 1010, 560};  // the axes' frame
+};
+
+// The astronomical unit of each observation against its time: classic and
+// rigorous side by side with error bars, the combined value as a band of
+// plus and minus sigma, and the IAU value (AuKm / EarthRadiusKm) as a line.
+svg::Scene ResultsFigure(const std::vector<AuPoint>& points, const ResultsNotes& notes,
+                         const ResultsLayout& layout = {});
+
+}  // namespace quorvel::sky::plot

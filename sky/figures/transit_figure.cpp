@@ -1,0 +1,393 @@
+#include "sky/figures/transit_figure.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+#include "sky/text.hpp"
+
+namespace quorvel::sky::plot {
+
+namespace {
+
+constexpr double MinuteSeconds = 60;
+constexpr double TickSeconds = 1800;  // the ticks along the paths: every 30 minutes
+constexpr const char* SunFill = "#fdf3c4";
+
+// The canvas direction of a path's motion at point i.
+Vec CanvasDirection(const Projection& projection, const std::vector<PathPoint>& points,
+                    std::size_t i) {
+  const PathPoint& a = points[i > 0 ? i - 1 : i];
+  const PathPoint& b = points[i + 1 < points.size() ? i + 1 : i];
+  const svg::Point pa = projection(a.x, a.y);
+  const svg::Point pb = projection(b.x, b.y);
+  return Unit(pb.x - pa.x, pb.y - pa.y);
+}
+
+// The UT dates of the transit: 2012-06-05/06 when it crosses midnight.
+std::string TransitDates(const Transit& transit) {
+  const CalendarDate first =
+      InstantAt(transit.date, transit.geocentre.points.front().seconds).value().date;
+  const CalendarDate last =
+      InstantAt(transit.date, transit.geocentre.points.back().seconds).value().date;
+  if (first == last) {
+    return DateText(first);
+  }
+  char day[4];
+  std::snprintf(day, sizeof day, "%02d", last.day);
+  return DateText(first) + "/" + (first.month == last.month ? std::string(day) : DateText(last));
+}
+
+constexpr const char* Roman[] = {"", "I", "II", "III", "IV"};
+
+void DrawSun(const Drawing& d, const Layout& layout) {
+  const svg::Point c = layout.sunCentre;
+  const double r = layout.sunRadius;
+  d.shapes.emplace_back(svg::Circle{c, r, {"black", 1.5, "", SunFill}});
+  // The axes of the disc coordinates, faint.
+  const svg::Style axis{"#c8b88a", 0.6, "", "none"};
+  d.Line({c.x - r, c.y}, {c.x + r, c.y}, axis);
+  d.Line({c.x, c.y - r}, {c.x, c.y + r}, axis);
+  d.Label({c.x, c.y - r - 16}, "N", 16, svg::Anchor::Middle, true);
+  d.Label({c.x, c.y + r + 16}, "S", 16, svg::Anchor::Middle, true);
+  d.Label({c.x - r - 18, c.y}, "E", 16, svg::Anchor::Middle, true);
+  d.Label({c.x + r + 18, c.y}, "W", 16, svg::Anchor::Middle, true);
+}
+
+// Where the label of each geocentric contact goes: I and IV outside the
+// limb, II and III inside.
+std::vector<svg::Point> ContactLabels(const Transit& transit, const Projection& projection) {
+  const double radius = transit.venusRadius * projection.scale;
+  std::vector<svg::Point> labels;
+  for (const ContactPoint& contact : transit.geocentre.contacts) {
+    const svg::Point p = projection(contact.at.x, contact.at.y);
+    const Vec out = Unit(p.x - projection.centre.x, p.y - projection.centre.y);
+    const bool outside = contact.number == 1 || contact.number == 4;
+    labels.push_back(Offset(p, out, outside ? radius + 14 : -(radius + 14)));
+  }
+  return labels;
+}
+
+void DrawContacts(const Drawing& d, const Transit& transit, const Projection& projection) {
+  const std::vector<svg::Point> labels = ContactLabels(transit, projection);
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const ContactPoint& contact = transit.geocentre.contacts[i];
+    d.shapes.emplace_back(svg::Circle{projection(contact.at.x, contact.at.y),
+                                      transit.venusRadius * projection.scale,
+                                      {"black", 1.2, "", "#d4d4d4"}});
+    d.Label(labels[i], Roman[contact.number], 13, svg::Anchor::Middle, true);
+  }
+}
+
+// Ticks every 30 minutes on each path; their UT beside the site path that
+// lies nearer the disc's centre, on the centre's side.
+void DrawTicks(const Drawing& d, const Transit& transit, const Projection& projection) {
+  const std::vector<PathPoint>& g = transit.geocentre.points;
+  Vec normal = Unit(-(g.back().y - g.front().y), g.back().x - g.front().x);  // disc units
+  const PathPoint& mid = g[g.size() / 2];
+  if (normal.x * mid.x + normal.y * mid.y > 0) normal = {-normal.x, -normal.y};
+  const auto towardCentre = [&](const Path& path) {
+    const std::optional<PathPoint> p = PointAt(path, transit.greatest);
+    return p ? p->x * normal.x + p->y * normal.y : -1e9;
+  };
+  const Path& labelled =
+      towardCentre(transit.path1) >= towardCentre(transit.path2) ? transit.path1 : transit.path2;
+  const Vec labelDirection{-normal.x, -normal.y};  // on the canvas, east is leftwards
+  const std::vector<svg::Point> contactLabels = ContactLabels(transit, projection);
+
+  const std::pair<const Path*, const Look*> paths[] = {{&transit.geocentre, &GeocentreLook},
+                                                       {&transit.path1, &Site1Look},
+                                                       {&transit.path2, &Site2Look}};
+  for (const auto& [path, look] : paths) {
+    for (std::size_t i = 1; i + 1 < path->points.size(); ++i) {
+      const PathPoint& p = path->points[i];
+      if (std::fmod(std::fabs(p.seconds), TickSeconds) != 0) continue;
+      const svg::Point at = projection(p.x, p.y);
+      d.Mark(at, CanvasDirection(projection, path->points, i), *look, 5);
+      const svg::Point label = Offset(at, labelDirection, 20);
+      const bool crowded = std::any_of(contactLabels.begin(), contactLabels.end(), [&](auto& c) {
+        return std::hypot(c.x - label.x, c.y - label.y) < 24;
+      });
+      if (path == &labelled && !crowded) {
+        d.Label(label, ClockText(p.seconds), 11, svg::Anchor::Middle);
+      }
+    }
+  }
+}
+
+void DrawMeasured(const Drawing& d, const std::vector<Measured>& measured,
+                  const Projection& projection, const Box& box) {
+  const auto inside = [&](svg::Point p, double margin) {
+    return p.x - margin >= box.left && p.x + margin <= box.right && p.y - margin >= box.top &&
+           p.y + margin <= box.bottom;
+  };
+  for (const Measured& m : measured) {
+    const svg::Point p1 = projection(m.x1, m.y1);
+    const svg::Point p2 = projection(m.x2, m.y2);
+    for (std::vector<svg::Point>& part : ClipToBox({p1, p2}, box)) {
+      d.shapes.emplace_back(svg::Polyline{std::move(part), {"black", 0.8, "", "none"}});
+    }
+    const std::pair<svg::Point, const Look*> points[] = {{p1, &Site1Look}, {p2, &Site2Look}};
+    for (const auto& [p, look] : points) {
+      if (m.sigma) {
+        const double r = *m.sigma * projection.scale;
+        if (inside(p, r)) d.shapes.emplace_back(svg::Circle{p, r, {look->colour, 1.2, "", "none"}});
+      }
+      if (!inside(p, 5)) continue;
+      // A cross: x for site 1, + for site 2.
+      const double k = 4.5;
+      const svg::Style style{look->colour, 2, "", "none"};
+      if (look == &Site1Look) {
+        d.Line({p.x - k, p.y - k}, {p.x + k, p.y + k}, style);
+        d.Line({p.x - k, p.y + k}, {p.x + k, p.y - k}, style);
+      } else {
+        d.Line({p.x - k, p.y}, {p.x + k, p.y}, style);
+        d.Line({p.x, p.y - k}, {p.x, p.y + k}, style);
+      }
+    }
+  }
+}
+
+void DrawLegend(const Drawing& d, const Transit& transit, const FigureNotes& notes,
+                const Layout& layout) {
+  const double x = layout.legend.left;
+  double y = layout.legend.top;
+  const double line = 20;
+  d.Label({x, y}, "Venus's centre seen from", 13, svg::Anchor::Start, true);
+  const std::pair<const Look*, std::string> items[] = {
+      {&Site1Look, "site 1: " + SiteText(transit.site1)},
+      {&Site2Look, "site 2: " + SiteText(transit.site2)},
+      {&GeocentreLook, "the Earth's centre"}};
+  for (const auto& [look, text] : items) {
+    y += line;
+    d.Sample({x, y}, *look, false);
+    d.Label({x + 38, y}, text, 12);
+  }
+  y += line;
+  d.Sample({x, y}, GeocentreLook, true);
+  d.Label({x + 38, y}, "dashed: the Sun below the horizon", 12);
+  y += line;
+  d.Label({x, y}, "marks every 30 min, labelled in UT", 12);
+  y += line + 4;
+  d.shapes.emplace_back(svg::Circle{
+      {x + 15, y}, transit.venusRadius * layout.sunRadius, {"black", 1.2, "", "#d4d4d4"}});
+  d.Label({x + 38, y}, "Venus to scale at contacts I to IV", 12);
+  y += line - 4;
+  d.Label({x + 38, y}, "(from the Earth's centre)", 12);
+  std::string contacts;
+  for (const ContactPoint& c : transit.geocentre.contacts) {
+    contacts +=
+        std::string(contacts.empty() ? "" : ", ") + Roman[c.number] + " " + ClockText(c.at.seconds);
+  }
+  y += line;
+  d.Label({x, y}, "Contacts from the Earth's centre, UT:", 12);
+  y += line - 4;
+  d.Label({x, y}, contacts, 12);
+  if (!notes.measured.empty()) {
+    y += line + 4;
+    const double k = 4.5;
+    const svg::Style s1{Site1Look.colour, 2, "", "none"};
+    const svg::Style s2{Site2Look.colour, 2, "", "none"};
+    d.Line({x + 4 - k, y - k}, {x + 4 + k, y + k}, s1);
+    d.Line({x + 4 - k, y + k}, {x + 4 + k, y - k}, s1);
+    d.Line({x + 26 - k, y}, {x + 26 + k, y}, s2);
+    d.Line({x + 26, y - k}, {x + 26, y + k}, s2);
+    d.Line({x + 4, y}, {x + 26, y}, {"black", 0.8, "", "none"});
+    d.Label({x + 38, y}, "measured at sites 1 and 2,", 12);
+    y += line - 4;
+    d.Label({x + 38, y}, "circles of radius \u03c3", 12);
+  }
+  for (const std::string& text : notes.result) {
+    y += line - 2;
+    d.Label({x, y}, text, 12, svg::Anchor::Start, true);
+  }
+  y += line + 4;
+  d.Label({x, y}, "North up, east to the left:", 12);
+  y += line - 4;
+  d.Label({x, y}, "the sky as it is seen", 12);
+}
+
+// The inset's time: with a log, the observation nearest the greatest
+// transit that both paths reach, so that its measured positions and their
+// sigma show beside the chords.
+std::optional<double> InsetSeconds(const Transit& transit, const FigureNotes& notes) {
+  std::optional<double> seconds;
+  for (const Measured& m : notes.measured) {
+    if (!PointAt(transit.path1, m.seconds) || !PointAt(transit.path2, m.seconds)) continue;
+    if (!seconds ||
+        std::fabs(m.seconds - transit.greatest) < std::fabs(*seconds - transit.greatest)) {
+      seconds = m.seconds;
+    }
+  }
+  return seconds;
+}
+
+// Where the inset is on the disc, its box and its title.
+void DrawInsetFrame(const Drawing& d, const InsetView& view, const Box& box,
+                    const Projection& main) {
+  const Projection& projection = view.projection;
+  const double w = box.right - box.left;
+  const double h = box.bottom - box.top;
+  const svg::Point marked = main(projection.x0, projection.y0);
+  const double wide = w / view.magnification;
+  const double tall = h / view.magnification;
+  d.Line({marked.x + wide / 2, marked.y}, {box.left, box.top + h / 2},
+         {"#a0a0a0", 0.8, "", "none"});
+  d.shapes.emplace_back(
+      svg::Rect{{marked.x - wide / 2, marked.y - tall / 2}, wide, tall, {"black", 1, "", "none"}});
+  d.shapes.emplace_back(svg::Rect{{box.left, box.top}, w, h, {"none", 0, "", "white"}});
+  d.Label({box.left, box.top - 12},
+          "×" + std::to_string(view.magnification) + ": the chords near " +
+              ClockText(view.seconds) + " UT",
+          13, svg::Anchor::Start, true);
+}
+
+bool Inside(svg::Point p, const Box& b) {
+  return p.x >= b.left && p.x <= b.right && p.y >= b.top && p.y <= b.bottom;
+}
+
+// One path in the inset: whole minutes marked, every fifth labelled on the
+// side `out` of a site's path, and the path's name at its end in the box.
+// `along` is the direction of motion turned to run rightwards.
+void DrawInsetPath(const Drawing& d, const Transit& transit, const Path& path, const Look& look,
+                   const Projection& projection, const Box& box, Vec along, Vec out) {
+  d.PathLine(projection, path, look, box);
+  const bool geocentre = &path == &transit.geocentre;
+  // The name runs from its anchor to where the path draws away from it.
+  const bool fromLeft = out.y * along.y <= 0;
+  const Box inner{box.left + 8, box.top + 8, box.right - 8, box.bottom - 8};
+  std::optional<svg::Point> end;
+  for (std::size_t i = 0; i < path.points.size(); ++i) {
+    const PathPoint& p = path.points[i];
+    const svg::Point at = projection(p.x, p.y);
+    if (!Inside(at, inner) || std::fmod(std::fabs(p.seconds), MinuteSeconds) != 0) continue;
+    d.Mark(at, CanvasDirection(projection, path.points, i), look, 4);
+    if (!geocentre && std::fmod(std::fabs(p.seconds), 300) == 0 &&
+        Inside(at, {box.left + 24, box.top + 20, box.right - 24, box.bottom - 20})) {
+      d.Label(Offset(at, out, -16), ClockText(p.seconds), 11, svg::Anchor::Middle);
+    }
+    if (Inside(at, {box.left + 12, box.top + 20, box.right - 12, box.bottom - 20}) &&
+        Inside(Offset(at, out, 16), {box.left + 4, box.top + 14, box.right - 4, box.bottom - 8}) &&
+        (!end || (fromLeft ? at.x < end->x : at.x > end->x))) {
+      end = at;
+    }
+  }
+  if (end) {
+    d.Label(Offset(*end, out, 16),
+            geocentre                 ? "Earth's centre"
+            : &path == &transit.path1 ? "site 1"
+                                      : "site 2",
+            12, fromLeft ? svg::Anchor::Start : svg::Anchor::End);
+  }
+}
+
+void DrawInset(const Drawing& d, const Transit& transit, const FigureNotes& notes,
+               const Layout& layout, const Projection& main) {
+  const InsetView view = InsetFor(transit, layout, InsetSeconds(transit, notes));
+  const Projection& projection = view.projection;
+  const Box& box = layout.inset;
+  DrawInsetFrame(d, view, box, main);
+
+  // Across the chords on the canvas, and the direction of motion turned to
+  // run rightwards; each site's labels go on its side away from the
+  // geocentric path, the geocentre's toward site 2.
+  const std::vector<PathPoint>& gp = transit.geocentre.points;
+  const svg::Point first = projection(gp.front().x, gp.front().y);
+  const svg::Point last = projection(gp.back().x, gp.back().y);
+  Vec along = Unit(last.x - first.x, last.y - first.y);
+  if (along.x < 0) along = {-along.x, -along.y};
+  const Vec across{-along.y, along.x};
+  const auto sideOf = [&](const Path& path, const Path& from) {
+    const std::optional<PathPoint> a = PointAt(from, view.seconds);
+    const std::optional<PathPoint> b = PointAt(path, view.seconds);
+    if (!a || !b) return 1.0;
+    const svg::Point pa = projection(a->x, a->y);
+    const svg::Point pb = projection(b->x, b->y);
+    return (pb.x - pa.x) * across.x + (pb.y - pa.y) * across.y >= 0 ? 1.0 : -1.0;
+  };
+  const std::pair<const Path*, const Look*> paths[] = {{&transit.geocentre, &GeocentreLook},
+                                                       {&transit.path1, &Site1Look},
+                                                       {&transit.path2, &Site2Look}};
+  for (const auto& [path, look] : paths) {
+    const double side = path == &transit.geocentre ? sideOf(transit.path2, transit.geocentre)
+                                                   : sideOf(*path, transit.geocentre);
+    DrawInsetPath(d, transit, *path, *look, projection, box, along,
+                  {across.x * side, across.y * side});
+  }
+  DrawMeasured(d, notes.measured, projection, box);
+
+  // A scale bar: a hundredth of the Sun's radius.
+  const double bar = 0.01 * projection.scale;
+  const svg::Point start{box.left + 12, box.bottom - 14};
+  d.Line(start, {start.x + bar, start.y}, {"black", 2, "", "none"});
+  d.Label({start.x, start.y - 11}, "0.01 solar radius", 11);
+  d.shapes.emplace_back(svg::Rect{
+      {box.left, box.top}, box.right - box.left, box.bottom - box.top, {"black", 1.2, "", "none"}});
+}
+
+}  // namespace
+
+Projection DiscProjection(const Layout& layout) {
+  return {layout.sunCentre, layout.sunRadius, 0, 0};
+}
+
+InsetView InsetFor(const Transit& transit, const Layout& layout, std::optional<double> seconds) {
+  InsetView view;
+  view.seconds = seconds.value_or(std::round(transit.greatest / 300) * 300);
+  const std::optional<PathPoint> g = PointAt(transit.geocentre, view.seconds);
+  const std::optional<PathPoint> p1 = PointAt(transit.path1, view.seconds);
+  const std::optional<PathPoint> p2 = PointAt(transit.path2, view.seconds);
+  const PathPoint& mid = transit.geocentre.points[transit.geocentre.points.size() / 2];
+  double x0 = g ? g->x : mid.x;
+  double y0 = g ? g->y : mid.y;
+  const Box& box = layout.inset;
+  const double room = 0.7 * std::min(box.right - box.left, box.bottom - box.top);
+  if (p1 && p2) {
+    x0 = (p1->x + p2->x) / 2;
+    y0 = (p1->y + p2->y) / 2;
+    // The gap across the chords, from the direction of the geocentric path.
+    const PathPoint& first = transit.geocentre.points.front();
+    const PathPoint& last = transit.geocentre.points.back();
+    const double length = std::hypot(last.x - first.x, last.y - first.y);
+    const double gap =
+        std::fabs((p1->x - p2->x) * (last.y - first.y) - (p1->y - p2->y) * (last.x - first.x)) /
+        length;
+    while (view.magnification > 5 && gap * view.magnification * layout.sunRadius > room) {
+      view.magnification -= 5;
+    }
+  }
+  view.projection = {{(box.left + box.right) / 2, (box.top + box.bottom) / 2},
+                     layout.sunRadius * view.magnification,
+                     x0,
+                     y0};
+  return view;
+}
+
+svg::Scene TransitFigure(const Transit& transit, const FigureNotes& notes, const Layout& layout) {
+  svg::Scene scene;
+  scene.width = layout.width;
+  scene.height = layout.height;
+  const std::string dates = TransitDates(transit);
+  scene.title = "Transit of Venus, " + dates;
+  const Drawing d{scene.shapes};
+  scene.shapes.emplace_back(
+      svg::Rect{{0, 0}, layout.width, layout.height, {"none", 0, "", "white"}});
+  d.Label({20, 30}, scene.title, 20, svg::Anchor::Start, true);
+  d.Label({20, 54}, "Venus's path across the Sun from two sites and from the Earth's centre", 13);
+
+  const Projection projection = DiscProjection(layout);
+  const Box canvas{0, 0, layout.width, layout.height};
+  DrawSun(d, layout);
+  DrawContacts(d, transit, projection);
+  d.PathLine(projection, transit.geocentre, GeocentreLook, canvas);
+  d.PathLine(projection, transit.path1, Site1Look, canvas);
+  d.PathLine(projection, transit.path2, Site2Look, canvas);
+  DrawTicks(d, transit, projection);
+  DrawMeasured(d, notes.measured, projection, canvas);
+  DrawLegend(d, transit, notes, layout);
+  DrawInset(d, transit, notes, layout, projection);
+  return scene;
+}
+
+}  // namespace quorvel::sky::plot

@@ -1,0 +1,65 @@
+// The transit figure, as the method is taught: the Sun's disc with Venus's
+// path seen from two sites and from the Earth's centre, and a magnified
+// stretch where the gap between the two chords (the parallax) can be seen.
+// The figure shows the sky as it is seen: north up and east to the LEFT, so
+// disc x is drawn leftwards.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sky/figures/drawing.hpp"
+#include "sky/figures/geometry.hpp"
+#include "sky/figures/svg.hpp"
+#include "sky/paths.hpp"
+
+namespace quorvel::sky::plot {
+
+// Where things stand on the canvas (px).
+struct Layout {
+  double width = 1040;
+  double height = 760;
+  svg::Point sunCentre{370, 400};
+  double sunRadius = 300;
+  Box inset{740, 450, 1020, 730};  // the magnified stretch
+  Box legend{720, 60, 1030, 420};  // the key and the sites
+};
+
+// The figure's scale on the Sun: the disc's centre at the layout's centre.
+Projection DiscProjection(const Layout& layout);
+
+// The inset: the disc point at its centre (midway between the sites'
+// positions at its time), how much it magnifies the figure (20, or less when
+// the chords lie too far apart to fit) and the time at its centre.
+struct InsetView {
+  Projection projection;
+  int magnification = 20;
+  double seconds = 0;  // UT, as in PathPoint
+};
+// The inset at `seconds`, by default at the geocentric greatest transit
+// rounded to 5 minutes.
+InsetView InsetFor(const Transit& transit, const Layout& layout,
+                   std::optional<double> seconds = std::nullopt);
+
+// One observation of a log: both sites' measured positions at one time.
+struct Measured {
+  double seconds = 0;  // UT as in PathPoint
+  double x1 = 0;       // site 1, solar radii, east
+  double y1 = 0;       // north
+  double x2 = 0;       // site 2
+  double y2 = 0;
+  std::optional<double> sigma;  // of each coordinate, solar radii, when stated
+};
+
+// What the figure shows besides the paths.
+struct FigureNotes {
+  std::vector<Measured> measured;   // drawn with their sigma circles and joined in pairs
+  std::vector<std::string> result;  // lines for the legend (the log's combined result)
+};
+
+// The whole picture of the transit.
+svg::Scene TransitFigure(const Transit& transit, const FigureNotes& notes,
+                         const Layout& layout = {});
+
+}  // namespace quorvel::sky::plot

@@ -93,10 +93,8 @@ LogProblem Problem(LogColumn column, std::string what) {
 
 std::string Quoted(std::string_view text) {
   // Built by appending: "'" + std::string trips GCC 12's -Wrestrict at -O3.
-  std::string quoted;
-  quoted.reserve(text.size() + 2);
-  quoted.append(1, '\'').append(text).append(1, '\'');
-  return quoted;
+  std::string quoted(1, '\'');
+  return quoted.append(ShownText(text)).append(1, '\'');
 }
 
 // For a number written with a decimal comma (as a spreadsheet in many
@@ -203,7 +201,7 @@ ObservationText ReadObservation(std::string_view line, const LogLayout& layout) 
     }
     if (std::fabs(*value) > MaxDiscCoordinate) {
       result.problem = Problem(
-          names[i], std::string(at(names[i])) + " solar radii lies beyond 1.5, far off the disc");
+          names[i], ShownText(at(names[i])) + " solar radii lies beyond 1.5, far off the disc");
       return result;
     }
     *coordinates[i] = *value;
@@ -218,7 +216,7 @@ ObservationText ReadObservation(std::string_view line, const LogLayout& layout) 
       return result;
     }
     if (!(*sigma > 0)) {
-      result.problem = Problem(LogColumn::Sigma, std::string(at(LogColumn::Sigma)) +
+      result.problem = Problem(LogColumn::Sigma, ShownText(at(LogColumn::Sigma)) +
                                                      " is not above 0: an uncertainty must be");
       return result;
     }

@@ -2,6 +2,7 @@
 #include <erfa.h>
 #include <erfam.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -54,11 +55,11 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
   }
 }
 
-// prefix + text + suffix (built by appending: g++ 12 warns falsely on
-// "literal" + std::string at -O3).
+// prefix + the text as shown + suffix (built by appending: g++ 12 warns
+// falsely on "literal" + std::string at -O3).
 std::string Message(std::string_view prefix, std::string_view text, std::string_view suffix) {
   std::string message(prefix);
-  message.append(text);
+  message.append(ShownText(text));
   message.append(suffix);
   return message;
 }
@@ -69,6 +70,22 @@ std::string DateText(const CalendarDate& date) {
   char text[16];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
   return text;
+}
+
+std::string ShownText(std::string_view text) {
+  static constexpr char Hex[] = "0123456789abcdef";
+  std::string shown;
+  const std::size_t most = std::min(text.size(), ShownTextMost);
+  for (std::size_t i = 0; i < most; ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte == 0x7f) {
+      shown.append("\\x").append(1, Hex[byte >> 4]).append(1, Hex[byte & 15]);
+    } else {
+      shown.push_back(text[i]);
+    }
+  }
+  if (most < text.size()) shown.append("...");
+  return shown;
 }
 
 std::optional<CalendarDate> ParseDate(std::string_view text) {

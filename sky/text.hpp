@@ -31,4 +31,10 @@ struct SiteText {
 };
 SiteText ParseSite(std::string_view text);
 
+// Outside text as a message shows it: control bytes (a NUL, an escape) as
+// \xNN, and at most ShownTextMost bytes of it, then "...", so that a message
+// stays one readable line whatever the input held.
+inline constexpr std::size_t ShownTextMost = 60;
+std::string ShownText(std::string_view text);
+
 }  // namespace quorvel::sky

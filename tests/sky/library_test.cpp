@@ -122,6 +122,11 @@ TEST(SkyText, Sites) {
     EXPECT_EQ(got.site.has_value(), c.ok) << c.text;
     EXPECT_NE(got.problem.find(c.problem), std::string::npos) << c.text << ": " << got.problem;
   }
+  // The text a message shows: one line whatever the input held.
+  EXPECT_EQ(sky::ParseSite(std::string("n\0\x1b[2J", 6) + ",0").problem,
+            "latitude 'n\\x00\\x1b[2J' is not an angle");
+  EXPECT_EQ(sky::ParseSite(std::string(100, '9') + ",0").problem,
+            "latitude " + std::string(sky::ShownTextMost, '9') + "... is beyond 90 degrees");
   const sky::Site site = sky::ParseSite("-33.862,151.205,58").site.value();
   EXPECT_NEAR(site.latitude, -33.862 * Degree, 1e-15);
   EXPECT_NEAR(site.longitude, 151.205 * Degree, 1e-15);

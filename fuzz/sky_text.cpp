@@ -1,0 +1,54 @@
+// What users type for quorvel-sky, each parser on every input: a date, a
+// time, an angle and a site. No undefined behaviour (the sanitizers watch);
+// what is accepted keeps the parser's promises, and what is refused says why.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "sky/sky.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace quorvel::sky;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+
+  // A date is YYYY-MM-DD of the calendar, and nothing else: it reads back as
+  // the text itself.
+  if (const std::optional<CalendarDate> date = ParseDate(text)) {
+    char back[16];
+    std::snprintf(back, sizeof back, "%04d-%02d-%02d", date->year, date->month, date->day);
+    if (text != back || date->month < 1 || date->month > 12 || date->day < 1 || date->day > 31) {
+      std::abort();
+    }
+  }
+
+  // A time: digits and colons (and a decimal point in the seconds), from 0 h
+  // to before 48 h.
+  if (const std::optional<double> seconds = ParseTime(text)) {
+    if (!(*seconds >= 0 && *seconds < 48 * 3600.0)) std::abort();
+    for (const char c : text) {
+      if ((c < '0' || c > '9') && c != ':' && c != '.') std::abort();
+    }
+  }
+
+  // An angle is a finite number of degrees, a sign only in front.
+  if (const std::optional<double> degrees = ParseAngle(text)) {
+    if (!std::isfinite(*degrees)) std::abort();
+    if (text.find_first_of("+-", 1) != std::string_view::npos) std::abort();
+  }
+
+  // A site lies on the Earth, or there is a reason why the text is none.
+  const SiteText site = ParseSite(text);
+  if (site.site) {
+    const Site& s = *site.site;
+    if (!(std::fabs(s.latitude) <= 1.5707963267948966 + 1e-15) ||
+        !(std::fabs(s.longitude) <= 6.283185307179586 + 1e-15) || !(s.height >= -1000) ||
+        !(s.height <= 100000) || !site.problem.empty()) {
+      std::abort();
+    }
+  } else if (site.problem.empty()) {
+    std::abort();
+  }
+  return 0;
+}

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
+
+#include "sky/search.hpp"
+#include "sky/vector.hpp"
 
 namespace quorvel::sky {
 
@@ -28,16 +30,16 @@ double Circle(double y, double x) {
 }
 
 // A function of time sampled over a stretch, with the instants where it
-// changes sign found by bisection to `tolerance` seconds. Returns the sign
-// at the start and the crossings, in seconds after `from`.
+// changes sign found by Crossing to `tolerance` seconds: the sign at the
+// start and at the end, and the crossings, in seconds after the start.
 struct Crossings {
   bool positiveAtStart = false;
   bool positiveAtEnd = false;
   std::vector<double> at;
 };
 
-Crossings FindCrossings(const std::function<double(double)>& f, double length, double step,
-                        double tolerance) {
+template <typename Function>
+Crossings FindCrossings(Function&& f, double length, double step, double tolerance) {
   Crossings c;
   double t0 = 0;
   double f0 = f(0);
@@ -45,16 +47,7 @@ Crossings FindCrossings(const std::function<double(double)>& f, double length, d
   while (t0 < length) {
     const double t1 = std::min(t0 + step, length);
     const double f1 = f(t1);
-    if ((f0 > 0) != (f1 > 0)) {
-      double lo = t0;
-      double hi = t1;
-      const bool rising = f1 > 0;
-      while (hi - lo > tolerance) {
-        const double mid = 0.5 * (lo + hi);
-        ((f(mid) > 0) == rising ? hi : lo) = mid;
-      }
-      c.at.push_back(0.5 * (lo + hi));
-    }
+    if ((f0 > 0) != (f1 > 0)) c.at.push_back(Crossing(f, t0, t1, tolerance));
     t0 = t1;
     f0 = f1;
   }

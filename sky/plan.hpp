@@ -16,7 +16,10 @@
 #include <optional>
 #include <vector>
 
-#include "sky/sky.hpp"
+#include "sky/constants.hpp"
+#include "sky/contacts.hpp"
+#include "sky/ephemeris.hpp"
+#include "sky/time.hpp"
 
 namespace quorvel::sky {
 

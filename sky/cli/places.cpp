@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "sky/text.hpp"
+
 namespace quorvel::sky::cli {
 
 namespace {

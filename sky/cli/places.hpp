@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "sky/calendar.hpp"
+#include "sky/ephemeris.hpp"
 #include "sky/gazetteer.hpp"
-#include "sky/sky.hpp"
 
 namespace quorvel::sky::cli {
 

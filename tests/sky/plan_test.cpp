@@ -7,6 +7,7 @@
 #include <string>
 
 #include "sky/plan.hpp"
+#include "sky/text.hpp"
 #include "sky_test_support.hpp"
 
 namespace quorvel::sky {

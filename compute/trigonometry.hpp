@@ -1,7 +1,7 @@
 #pragma once
 
-// Sine, cosine and arc cosine of the program's own, the same bits on every
-// x86-64 processor.
+// Sine, cosine and arc cosine of the program's own, correctly rounded: the
+// double nearest to the exact value, for every double argument.
 //
 // The C library picks its sin, cos and acos when a program starts, by the
 // processor's features (with or without fused multiply-add, say), and the
@@ -11,12 +11,13 @@
 // multiplications, divisions and square roots in source order (the build
 // forbids contraction into fused multiply-add and value-changing
 // optimisations), and integer arithmetic, so each result is fixed by its
-// argument alone. The methods and their published sources are described in
-// trigonometry.cpp.
+// argument alone; being correctly rounded, it is also the one result any
+// correct implementation gives. The methods and their proofs are in
+// trigonometry.cpp and trigonometry_accurate.cpp, and docs/development.md.
 //
-// Accuracy, measured against a reference of higher precision on seeded
-// arguments (tests/compute/trigonometry_test.cpp): below one unit in the last
-// place for every finite argument, however large.
+// Checked against MPFR's correctly rounded functions on seeded, constructed
+// and searched-for hard arguments (tests/compute/trigonometry_rounding_test.cpp,
+// scripts/trigonometry-check.sh).
 
 namespace quorvel {
 

@@ -329,7 +329,17 @@ bool TryCosineAbove(std::uint64_t m, int e, double x, bool& above) {
 }  // namespace
 
 double AccurateSineOrCosine(bool cosine, double a) {
+  // The last argument and its result, per thread: an observing log that
+  // repeats a pass repeats its arguments, and a hard one then costs its
+  // exact evaluation once.
+  struct Last {
+    std::uint64_t bits = 0;  // 0 is never an argument here
+    bool cosine = false;
+    double result = 0.0;
+  };
+  thread_local Last last;
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(a);
+  if (bits == last.bits && cosine == last.cosine) return last.result;
   const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
   const int e = static_cast<int>(bits >> 52) - 1075;
   double nearest = 0.0;
@@ -340,7 +350,8 @@ double AccurateSineOrCosine(bool cosine, double a) {
     // the nearest to the computed value is taken.
     TryNearest<MaxWords>(cosine, m, e, nearest, negative);
   }
-  return negative ? -nearest : nearest;
+  last = {bits, cosine, negative ? -nearest : nearest};
+  return last.result;
 }
 
 bool CosineAbove(std::uint64_t m, int e, double x) {

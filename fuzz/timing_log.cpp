@@ -11,10 +11,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const quorvel::sky::TimingLog log = quorvel::sky::ReadTimingLog(text);
+  // Lines end at LF, CR LF or CR: at most one per CR or LF.
   std::size_t lines = 1;
-  for (const char c : text) lines += c == '\n';
-  if (log.problem.empty() != (log.problemLine == 0)) std::abort();
-  if (log.problemLine > lines + 1 || (!log.problem.empty() && !log.timings.empty())) std::abort();
+  for (const char c : text) lines += c == '\n' || c == '\r';
+  if (log.problemLine != 0 && log.problem.empty()) std::abort();
+  if (log.problem.empty() == log.timings.empty()) std::abort();  // timings, or a problem
+  if (log.problemLine > lines) std::abort();
   std::size_t previous = 0;
   for (const quorvel::sky::Timing& t : log.timings) {
     const bool placed = t.line > previous && t.line <= lines;

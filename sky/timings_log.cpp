@@ -3,6 +3,7 @@
 
 #include <erfam.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -116,8 +117,8 @@ std::string Quoted(std::string_view text) {
 
 // column + ": " + what.
 std::string About(Column column, std::string_view what) {
-  std::string message(ColumnNames[column]);
-  message.append(": ").append(what);
+  std::string message("column ");
+  message.append(ColumnNames[column]).append(": ").append(what);
   return message;
 }
 
@@ -164,7 +165,13 @@ struct Layout {
 // The layout of the header, or a problem.
 std::optional<Layout> ReadHeader(std::string_view line, std::string& problem) {
   Layout layout;
-  layout.separator = line.find('\t') != std::string_view::npos ? '\t' : ',';
+  // A tab makes it TSV; a header with neither tab nor comma but a semicolon
+  // is a spreadsheet's export where the comma is the decimal sign.
+  if (line.find('\t') != std::string_view::npos) {
+    layout.separator = '\t';
+  } else if (line.find(',') == std::string_view::npos && line.find(';') != std::string_view::npos) {
+    layout.separator = ';';
+  }
   layout.field.fill(Missing);
   const std::optional<std::vector<std::string>> names = Fields(line, layout.separator, problem);
   if (!names) return std::nullopt;
@@ -195,12 +202,19 @@ std::optional<Layout> ReadHeader(std::string_view line, std::string& problem) {
 
 // One timing, or a problem.
 std::optional<Timing> ReadRow(std::string_view line, const Layout& layout, std::string& problem) {
-  const std::optional<std::vector<std::string>> fields = Fields(line, layout.separator, problem);
+  std::optional<std::vector<std::string>> fields = Fields(line, layout.separator, problem);
   if (!fields) return std::nullopt;
   if (fields->size() != layout.fields) {
     problem = std::to_string(fields->size()) + " fields where the header has " +
               std::to_string(layout.fields);
     return std::nullopt;
+  }
+  if (layout.separator == ';') {
+    for (const Column number : {Lat, Lon, Height, Time, Sigma}) {
+      if (layout.field[number] == Missing) continue;
+      std::string& field = (*fields)[layout.field[number]];
+      std::replace(field.begin(), field.end(), ',', '.');
+    }
   }
   const auto text = [&](Column column) -> std::string_view {
     return layout.field[column] == Missing ? std::string_view() : (*fields)[layout.field[column]];
@@ -272,18 +286,30 @@ TimingLog ReadTimingLog(std::string_view text) {
   constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
   if (text.substr(0, ByteOrderMark.size()) == ByteOrderMark)
     text.remove_prefix(ByteOrderMark.size());
+  if (text.empty()) {
+    log.problem = "the log is empty";
+    return log;
+  }
   std::optional<Layout> layout;
+  std::size_t header = 0;
   std::size_t number = 0;
   while (!text.empty()) {
-    const std::size_t end = text.find('\n');
+    // Lines end with LF, CR LF, or CR alone (old Macintosh spreadsheets).
+    const std::size_t end = text.find_first_of("\r\n");
     const std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+    if (end != std::string_view::npos && text[end] == '\r' && next < text.size() &&
+        text[next] == '\n') {
+      ++next;
+    }
+    text.remove_prefix(next);
     ++number;
     const std::string_view trimmed = Trim(line);
     if (trimmed.empty() || trimmed.front() == '#') continue;
     std::string problem;
     if (!layout) {
       layout = ReadHeader(line, problem);
+      header = number;
     } else if (std::optional<Timing> timing = ReadRow(line, *layout, problem)) {
       timing->line = number;
       log.timings.push_back(std::move(*timing));
@@ -297,8 +323,9 @@ TimingLog ReadTimingLog(std::string_view text) {
     }
   }
   if (!layout) {
-    log.problemLine = number + 1;
-    log.problem = "the log has no header (observer,lat,lon,height,contact,time,sigma)";
+    log.problem = "the log has no header row, only comments and blank lines";
+  } else if (log.timings.empty()) {
+    log.problem = "the log holds no timing after its header (line " + std::to_string(header) + ")";
   }
   return log;
 }

@@ -9,7 +9,11 @@
 // column; unknown columns are ignored; observer, height, sigma and clock may
 // be missing. A line whose first non-blank character is # is a comment, a
 // blank line is skipped, a UTF-8 byte-order mark before the header is
-// tolerated, and a field may be quoted ("Cook, J.") with "" for a quote.
+// tolerated, lines may end with LF, CR LF or CR, and a field may be quoted
+// ("Cook, J.") with "" for a quote. A header with a tab makes the log TSV;
+// one with neither tab nor comma but a semicolon separates fields by
+// semicolons, and its numbers (and fractions of seconds) may have a decimal
+// comma.
 #pragma once
 
 #include <cstddef>
@@ -44,11 +48,13 @@ struct Timing {
   std::optional<Clock> clock;   // none: the run's clock
 };
 
-// The whole log, or the first line that is wrong and what is wrong with it.
+// The whole log, or what is wrong with it: the first line that is wrong, or
+// the log as a whole (no line).
 struct TimingLog {
   std::vector<Timing> timings;
-  std::size_t problemLine = 0;  // 0 when the log was read
-  std::string problem;          // "column: what is wrong", or what is wrong with the line
+  std::size_t problemLine = 0;  // 0 when the problem is the whole log's, or there is none
+  std::string problem;  // "column NAME: what is wrong", what is wrong with the line, or with
+                        // the log: empty, no header, no timing
 };
 
 // Largest sigma accepted, seconds: an hour is no timing.
@@ -64,7 +70,6 @@ inline constexpr double MaxTimingSigma = 3600;
 //              (a space may stand for the T), hours 0 to 23
 //   sigma      seconds, above 0 and at most MaxTimingSigma; empty is none
 //   clock      utc, lmt or apparent; empty is none
-// A log with a header and no timing is read as no timings (no problem).
 TimingLog ReadTimingLog(std::string_view text);
 
 }  // namespace quorvel::sky

@@ -101,15 +101,16 @@ TimingsReduction ReduceTimingLog(const std::vector<Timing>& timings,
     row.clock = t.clock.value_or(options.clock);
     const std::optional<double> sigma = t.sigma ? t.sigma : options.sigma;
     if (!sigma) {
-      return Stop(t.line,
-                  "sigma: none given (fill the log's sigma column, or give --sigma SECONDS)");
+      return Stop(
+          t.line,
+          "column sigma: none given (fill the log's sigma column, or give --sigma SECONDS)");
     }
     row.sigma = *sigma;
     const std::optional<double> ut =
         UniversalSeconds(t.date, t.clockSeconds, row.clock, t.site.longitude);
     const std::optional<Instant> instant = ut ? InstantAt(t.date, *ut) : std::nullopt;
     if (!instant) {
-      return Stop(t.line, "time: " + t.time + " lies outside the years " +
+      return Stop(t.line, "column time: " + t.time + " lies outside the years " +
                               std::to_string(FirstYear) + " to " + std::to_string(LastYear));
     }
     instants.push_back(*instant);
@@ -123,7 +124,7 @@ TimingsReduction ReduceTimingLog(const std::vector<Timing>& timings,
     if (track) break;
   }
   if (!track) {
-    return Stop(timings.front().line, "time: no transit of Venus within a day of " +
+    return Stop(timings.front().line, "column time: no transit of Venus within a day of " +
                                           timings.front().time + " (" +
                                           std::string(ClockName(r.timings.front().clock)) + ")");
   }
@@ -138,13 +139,13 @@ TimingsReduction ReduceTimingLog(const std::vector<Timing>& timings,
     if (seconds < track->start || seconds > track->end) {
       const double off = seconds < track->start ? track->start + 3 * Hour - seconds
                                                 : seconds - (track->end - 3 * Hour);
-      return Stop(timings[i].line,
-                  "time: " + timings[i].time + " (" + std::string(ClockName(r.timings[i].clock)) +
-                      ") is " + Hours(off) + " from the transit of " +
-                      IsoTenths(track->day, track->start + 3 * Hour).substr(0, 10) +
-                      " (contacts I to IV from " + IsoTenths(track->day, track->start + 3 * Hour) +
-                      " to " + IsoTenths(track->day, track->end - 3 * Hour) +
-                      "); is its clock local time?");
+      return Stop(
+          timings[i].line,
+          "column time: " + timings[i].time + " (" + std::string(ClockName(r.timings[i].clock)) +
+              ") is " + Hours(off) + " from the transit of " +
+              IsoTenths(track->day, track->start + 3 * Hour).substr(0, 10) +
+              " (contacts I to IV from " + IsoTenths(track->day, track->start + 3 * Hour) + " to " +
+              IsoTenths(track->day, track->end - 3 * Hour) + "); is its clock local time?");
     }
   }
 
@@ -166,8 +167,9 @@ TimingsReduction ReduceTimingLog(const std::vector<Timing>& timings,
     const std::size_t line = r.fit.problemTiming ? timings[*r.fit.problemTiming].line : 0;
     std::string problem = r.fit.problem;
     if (r.fit.problemTiming) {
-      problem = "contact: " + std::string(ContactName(timings[*r.fit.problemTiming].contact)) +
-                ": " + problem;
+      problem =
+          "column contact: " + std::string(ContactName(timings[*r.fit.problemTiming].contact)) +
+          ": " + problem;
     }
     return Stop(line, std::move(problem));
   }

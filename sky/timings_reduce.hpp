@@ -26,7 +26,7 @@ struct TimingsOptions {
 // Below this altitude of the Sun, degrees, a timing carries a warning: the
 // limb boils near the horizon (it is still used; only the residual rule
 // rejects).
-inline constexpr double LowSunDegrees = 5;
+inline constexpr double LowSunDegrees = 10;
 
 // One timing, reduced.
 struct ReducedTiming {

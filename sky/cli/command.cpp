@@ -21,6 +21,7 @@
 #include "sky/cli/plot_log.hpp"
 #include "sky/cli/reduce.hpp"
 #include "sky/cli/render.hpp"
+#include "sky/cli/timings.hpp"
 #include "sky/cli/write_file.hpp"
 #include "sky/figures/svg.hpp"
 #include "sky/plot.hpp"
@@ -431,12 +432,18 @@ int RunCommand(int argc, const char* const argv[], std::ostream& out, std::ostre
   sitesCommand->add_option("TEXT", a.text, "only those whose name or zone contains it");
   sitesCommand->add_flag("--json", a.json, "a JSON list");
 
+  TimingsArguments timingsArguments;
+  CLI::App* timings = app.add_subcommand(
+      "timings", "The solar parallax from contact timings, by Delisle's or Halley's method");
+  AddTimingsOptions(*timings, timingsArguments);
+
   // CLI11 would only say that a subcommand is required.
   if (const std::string first = argc > 1 ? argv[1] : "-";
       first[0] != '-' && first != "almanac" && first != "predict" && first != "contacts" &&
-      first != "reduce" && first != "plot" && first != "plan" && first != "sites") {
+      first != "reduce" && first != "plot" && first != "plan" && first != "sites" &&
+      first != "timings") {
     err << "quorvel-sky: unknown command '" << first
-        << "' (almanac, predict, contacts, reduce, plot, plan or sites)\n";
+        << "' (almanac, predict, contacts, reduce, plot, plan, sites or timings)\n";
     return UsageError;
   }
   try {
@@ -468,6 +475,10 @@ int RunCommand(int argc, const char* const argv[], std::ostream& out, std::ostre
       text = PlanCommand(a);
     } else if (sitesCommand->parsed()) {
       text = SitesCommand(a);
+    } else if (timings->parsed()) {
+      TimingsOutput o = RunTimings(timingsArguments);
+      if (o.status != 0) throw Stop{o.status, o.message};
+      text = std::move(o.text);
     } else {
       text = ContactTimes(a);
     }

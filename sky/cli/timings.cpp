@@ -1,0 +1,342 @@
+#include "sky/cli/timings.hpp"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace quorvel::sky::cli {
+
+namespace {
+
+constexpr int NoAnswer = 1;
+constexpr int UsageError = 2;
+
+std::string Fixed(double value, int decimals, bool sign = false) {
+  char text[64];
+  std::snprintf(text, sizeof text, sign ? "%+.*f" : "%.*f", decimals, value);
+  return text;
+}
+
+// A whole number with a comma every three digits: 149,597,871.
+std::string Grouped(double value) {
+  std::string digits = Fixed(std::fabs(value), 0);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return value < 0 ? "-" + digits : digits;
+}
+
+std::string Padded(std::string text, std::size_t width, bool right = false) {
+  if (text.size() >= width) return text;
+  return right ? std::string(width - text.size(), ' ') + text
+               : text + std::string(width - text.size(), ' ');
+}
+
+// A CSV field, quoted where it must be.
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+std::string UseName(TimingUse use) {
+  switch (use) {
+    case TimingUse::Used: return "used";
+    case TimingUse::Rejected: return "rejected";
+    case TimingUse::Unpaired: return "unpaired";
+  }
+  return "";
+}
+
+std::string Warning(const ReducedTiming& t) {
+  if (t.sunAltitude < 0) return "Sun below the horizon";
+  if (t.sunAltitude < LowSunDegrees) return "low Sun";
+  return "";
+}
+
+
+struct Summary {
+  double auKm = 0;
+  double auSigmaKm = 0;
+  double auRadii = 0;
+  double auSigmaRadii = 0;
+  bool scaled = false;
+};
+
+Summary Summarise(const TimingFit& fit) {
+  Summary s;
+  s.auKm = AuKmFor(fit.parallax);
+  s.auSigmaKm = s.auKm * fit.parallaxSigmaScaled / fit.parallax;
+  s.auRadii = s.auKm / EarthRadiusKm;
+  s.auSigmaRadii = s.auSigmaKm / EarthRadiusKm;
+  s.scaled = fit.chi2PerDof && *fit.chi2PerDof > 1;
+  return s;
+}
+
+std::string MethodText(TimingMethod method) {
+  return method == TimingMethod::Halley ? "Halley's method (durations between one observer's "
+                                          "contacts)"
+                                        : "Delisle's method (each timing against its prediction)";
+}
+
+// The log's text, or why it cannot be had.
+std::optional<std::string> ReadWhole(const std::string& name, std::string& problem) {
+  std::ostringstream text;
+  if (name == "-") {
+    text << std::cin.rdbuf();
+    if (std::cin.bad()) {
+      problem = "-: cannot be read";
+      return std::nullopt;
+    }
+    return text.str();
+  }
+  std::ifstream file(name, std::ios::binary);
+  if (!file) {
+    problem = name + ": cannot open: " + std::strerror(errno);
+    return std::nullopt;
+  }
+  std::error_code ignored;
+  if (std::filesystem::is_directory(name, ignored)) {
+    problem = name + ": cannot be read: " + std::strerror(EISDIR);
+    return std::nullopt;
+  }
+  std::string whole((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (file.bad()) {
+    problem = name + ": cannot be read";
+    return std::nullopt;
+  }
+  return whole;
+}
+
+TimingsOutput Failure(int status, std::string message) {
+  TimingsOutput o;
+  o.status = status;
+  o.message = std::move(message);
+  return o;
+}
+
+}  // namespace
+
+void AddTimingsOptions(CLI::App& command, TimingsArguments& a) {
+  command
+      .add_option("--method", a.method,
+                  "delisle (each timing against its prediction; the default) or halley (durations "
+                  "between contacts of one observer: clock errors cancel)")
+      ->check(CLI::IsMember({"delisle", "halley"}));
+  command.add_flag("--keep-all", a.keepAll,
+                   "use every timing: set none aside by the residual rule");
+  command.add_flag("--contact-offsets", a.contactOffsets,
+                   "fit a constant offset per contact kind (the black drop)");
+  command.add_option("--sigma", a.sigma, "SECONDS: the uncertainty of timings without their own");
+  command
+      .add_option("--clock", a.clock,
+                  "utc (default), lmt or apparent: the clock of timings without their own")
+      ->check(CLI::IsMember({"utc", "lmt", "apparent"}));
+  CLI::Option* csv = command.add_flag("--csv", a.csv, "CSV, one row per timing");
+  command.add_flag("--json", a.json, "one JSON object")->excludes(csv);
+  command
+      .add_option("LOG", a.log,
+                  "CSV: observer,lat,lon,height,contact,time,sigma[,clock] (degrees north, east; "
+                  "metres; I to IV; YYYY-MM-DDThh:mm:ss; seconds); - reads standard input")
+      ->required();
+}
+
+TimingsOutput RunTimings(const TimingsArguments& a) {
+  TimingsOptions options;
+  options.fit.method = a.method == "halley" ? TimingMethod::Halley : TimingMethod::Delisle;
+  options.fit.keepAll = a.keepAll;
+  options.fit.contactOffsets = a.contactOffsets;
+  if (a.sigma && !(*a.sigma > 0 && *a.sigma <= MaxTimingSigma)) {
+    return Failure(UsageError, "--sigma: must be above 0 and at most 3600 seconds");
+  }
+  options.sigma = a.sigma;
+  options.clock = ParseClock(a.clock).value_or(Clock::Utc);
+
+  std::string problem;
+  const std::optional<std::string> text = ReadWhole(a.log, problem);
+  if (!text) return Failure(NoAnswer, problem);
+  const TimingLog log = ReadTimingLog(*text);
+  if (!log.problem.empty()) {
+    const std::string where =
+        log.problemLine ? a.log + ":" + std::to_string(log.problemLine) : a.log;
+    return Failure(NoAnswer, where + ": " + log.problem);
+  }
+  const TimingsReduction r = ReduceTimingLog(log.timings, options);
+  if (!r.problem.empty()) {
+    const std::string where = r.problemLine ? a.log + ":" + std::to_string(r.problemLine) : a.log;
+    return Failure(NoAnswer, where + ": " + r.problem);
+  }
+  TimingsOutput o;
+  if (a.json) {
+    o.text = TimingsJson(r, options);
+  } else if (a.csv) {
+    o.text = TimingsCsv(r);
+  } else {
+    o.text = TimingsTable(r, options);
+  }
+  return o;
+}
+
+std::string TimingsTable(const TimingsReduction& r, const TimingsOptions& options) {
+  const TimingFit& fit = r.fit;
+  const Summary s = Summarise(fit);
+  std::string t = "Contact timings of the transit of " + DateText(r.day) + ", " +
+                  MethodText(options.fit.method) + "\n";
+  t += "  " + std::to_string(r.timings.size()) + " timings from " + std::to_string(r.observers) +
+       " observers at " + std::to_string(r.sites) + " sites: " + std::to_string(fit.used) +
+       " used, " + std::to_string(fit.rejected) + " rejected";
+  if (fit.unpaired) t += ", " + std::to_string(fit.unpaired) + " left without a partner";
+  t += "\n\n";
+  t += "  solar parallax     " + Fixed(fit.parallax, 4) + " \u00b1 " +
+       Fixed(fit.parallaxSigmaScaled, 4) + " arcsec";
+  if (s.scaled) {
+    t += " (scaled by sqrt(chi2/dof) = " + Fixed(std::sqrt(*fit.chi2PerDof), 2) + "; " +
+         Fixed(fit.parallaxSigma, 4) + " from the timings' sigmas alone)\n";
+  } else if (fit.chi2PerDof) {
+    t += " (from the timings' sigmas; chi2/dof is not above 1, so not scaled)\n";
+  } else {
+    t += " (from the timings' sigmas; no degree of freedom to check them)\n";
+  }
+  t += "  astronomical unit  " + Grouped(s.auKm) + " \u00b1 " + Grouped(s.auSigmaKm) +
+       " km = " + Fixed(s.auRadii, 1) + " \u00b1 " + Fixed(s.auSigmaRadii, 1) + " Earth radii\n";
+  t += "  chi2/dof           " +
+       (fit.chi2PerDof ? Fixed(*fit.chi2PerDof, 2) + " = " + Fixed(fit.chi2, 1) + " / " +
+                             std::to_string(fit.dof)
+                       : std::string("none (no degree of freedom)")) +
+       "\n";
+  if (!fit.offsets.empty()) {
+    std::string offsets;
+    std::string reference;
+    for (const ContactOffset& o : fit.offsets) {
+      if (o.reference) {
+        reference = std::string(ContactName(o.contact));
+        continue;
+      }
+      if (!offsets.empty()) offsets += ", ";
+      offsets += std::string(ContactName(o.contact)) + " " + Fixed(o.value, 2, true) + " \u00b1 " +
+                 Fixed(o.sigma, 2) + " s";
+    }
+    t += "  contact offsets    " + offsets;
+    if (!reference.empty()) t += " (from contact " + reference + "'s)";
+    t += "\n";
+  }
+  t += "  rejection          " +
+       (options.fit.keepAll ? std::string("none (--keep-all)")
+                            : "|residual| above 3 x " + Fixed(fit.scale, 2) + " sigma") +
+       "\n\n";
+
+  std::size_t width = 8;
+  for (const ReducedTiming& row : r.timings) width = std::max(width, row.timing->observer.size());
+  width = std::min<std::size_t>(width, 24);
+  t += Padded("line", 5, true) + "  " + Padded("observer", width) +
+       "  contact  observed UT               predicted UT              residual s  s/arcsec  "
+       "fitted s  normalised  use       Sun deg\n";
+  for (const ReducedTiming& row : r.timings) {
+    std::string observer = row.timing->observer;
+    if (observer.size() > width) observer = observer.substr(0, width - 1) + "~";
+    t += Padded(std::to_string(row.timing->line), 5, true) + "  " + Padded(observer, width) + "  " +
+         Padded(std::string(ContactName(row.timing->contact)), 7) + "  " +
+         Padded(IsoTenths(r.day, row.observed), 24) + "  " +
+         Padded(IsoTenths(r.day, row.predicted), 24) + "  " +
+         Padded(Fixed(row.residual, 1, true), 10, true) + "  " +
+         Padded(Fixed(row.sensitivity, 2, true), 8, true) + "  " +
+         Padded(Fixed(row.fit.fitted, 1, true), 8, true) + "  " +
+         Padded(row.fit.normalised ? Fixed(*row.fit.normalised, 2, true) : "-", 10, true) + "  " +
+         Padded(UseName(row.fit.use), 8) + "  " + Padded(Fixed(row.sunAltitude, 1), 7, true);
+    const std::string warning = Warning(row);
+    if (!warning.empty()) t += "  " + warning;
+    t += "\n";
+  }
+  return t;
+}
+
+std::string TimingsCsv(const TimingsReduction& r) {
+  std::string t =
+      "line,observer,contact,clock,time,observed_ut,predicted_ut,residual_s,"
+      "sensitivity_s_per_arcsec,sigma_s,fitted_s,normalised,use,sun_altitude_deg,warning\n";
+  for (const ReducedTiming& row : r.timings) {
+    t += std::to_string(row.timing->line) + "," + CsvField(row.timing->observer) + "," +
+         std::string(ContactName(row.timing->contact)) + "," + std::string(ClockName(row.clock)) +
+         "," + row.timing->time + "," + IsoTenths(r.day, row.observed) + "," +
+         IsoTenths(r.day, row.predicted) + "," + Fixed(row.residual, 2) + "," +
+         Fixed(row.sensitivity, 3) + "," + Fixed(row.sigma, 2) + "," + Fixed(row.fit.fitted, 2) +
+         "," + (row.fit.normalised ? Fixed(*row.fit.normalised, 3) : std::string()) + "," +
+         UseName(row.fit.use) + "," + Fixed(row.sunAltitude, 2) + "," + Warning(row) + "\n";
+  }
+  return t;
+}
+
+std::string TimingsJson(const TimingsReduction& r, const TimingsOptions& options) {
+  const TimingFit& fit = r.fit;
+  const Summary s = Summarise(fit);
+  nlohmann::ordered_json j;
+  j["transit"] = DateText(r.day);
+  j["method"] = options.fit.method == TimingMethod::Halley ? "halley" : "delisle";
+  j["parallaxArcsec"] = fit.parallax;
+  j["parallaxSigmaArcsec"] = fit.parallaxSigmaScaled;
+  j["parallaxSigmaFromTimingsArcsec"] = fit.parallaxSigma;
+  j["sigmaScaled"] = s.scaled;
+  j["auKm"] = s.auKm;
+  j["auSigmaKm"] = s.auSigmaKm;
+  j["auEarthRadii"] = s.auRadii;
+  j["auSigmaEarthRadii"] = s.auSigmaRadii;
+  j["chi2"] = fit.chi2;
+  j["dof"] = fit.dof;
+  j["chi2PerDof"] = fit.chi2PerDof ? nlohmann::ordered_json(*fit.chi2PerDof) : nullptr;
+  j["rejectionScale"] = fit.scale;
+  j["keepAll"] = options.fit.keepAll;
+  nlohmann::ordered_json offsets = nlohmann::ordered_json::array();
+  for (const ContactOffset& o : fit.offsets) {
+    offsets.push_back({{"contact", std::string(ContactName(o.contact))},
+                       {"seconds", o.value},
+                       {"sigmaSeconds", o.sigma},
+                       {"reference", o.reference}});
+  }
+  j["contactOffsets"] = offsets;
+  j["timings"] = r.timings.size();
+  j["observers"] = r.observers;
+  j["sites"] = r.sites;
+  j["used"] = fit.used;
+  nlohmann::ordered_json rejected = nlohmann::ordered_json::array();
+  nlohmann::ordered_json unpaired = nlohmann::ordered_json::array();
+  nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+  for (const ReducedTiming& row : r.timings) {
+    if (row.fit.use == TimingUse::Rejected) rejected.push_back(row.timing->line);
+    if (row.fit.use == TimingUse::Unpaired) unpaired.push_back(row.timing->line);
+    nlohmann::ordered_json o;
+    o["line"] = row.timing->line;
+    o["observer"] = row.timing->observer;
+    o["contact"] = std::string(ContactName(row.timing->contact));
+    o["clock"] = std::string(ClockName(row.clock));
+    o["time"] = row.timing->time;
+    o["observedUt"] = IsoTenths(r.day, row.observed);
+    o["predictedUt"] = IsoTenths(r.day, row.predicted);
+    o["residualSeconds"] = row.residual;
+    o["sensitivitySecondsPerArcsec"] = row.sensitivity;
+    o["sigmaSeconds"] = row.sigma;
+    o["fittedResidualSeconds"] = row.fit.fitted;
+    o["normalisedResidual"] =
+        row.fit.normalised ? nlohmann::ordered_json(*row.fit.normalised) : nullptr;
+    o["used"] = row.fit.use == TimingUse::Used;
+    o["use"] = UseName(row.fit.use);
+    o["sunAltitudeDegrees"] = row.sunAltitude;
+    const std::string warning = Warning(row);
+    o["warning"] = warning.empty() ? nullptr : nlohmann::ordered_json(warning);
+    rows.push_back(o);
+  }
+  j["rejected"] = rejected;
+  j["unpaired"] = unpaired;
+  j["rows"] = rows;
+  return j.dump(2) + "\n";
+}
+
+}  // namespace quorvel::sky::cli

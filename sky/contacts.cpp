@@ -27,13 +27,24 @@ struct Search {
   CalendarDate date;
   DayNutation nutation;
   std::optional<Site> site;
+  double factor = 1;  // the site's geocentric position and velocity scaled by it
+
+  // The site at the ephemeris's instant, scaled.
+  Observer SiteAt(const Ephemeris& e) const {
+    Observer o = ObserverAt(e, *site);
+    for (std::size_t k = 0; k < 3; ++k) {
+      o.position[k] *= factor;
+      o.velocity[k] *= factor;
+    }
+    return o;
+  }
 
   // At `seconds` after 0 h UT of the date; infinite separation outside the range.
   Geometry At(double seconds) const {
     const std::optional<Instant> instant = InstantAt(date, seconds);
     if (!instant) return {};
     const Ephemeris e = EphemerisAt(*instant, nutation);
-    const SunAndVenus seen = Observe(e, site ? ObserverAt(e, *site) : Geocentre());
+    const SunAndVenus seen = Observe(e, site ? SiteAt(e) : Geocentre());
     return {Separation(seen.sun.direction, seen.venus.direction), seen.sun.radius,
             seen.venus.radius};
   }
@@ -51,10 +62,11 @@ struct Search {
 
 }  // namespace
 
-std::optional<Contacts> ContactsOn(CalendarDate date, const std::optional<Site>& site) {
+std::optional<Contacts> ContactsOn(CalendarDate date, const std::optional<Site>& site,
+                                   double parallaxFactor) {
   const std::optional<DayNutation> nutation = NutationOn(date);
   if (!nutation) return std::nullopt;
-  const Search search{nutation->date, *nutation, site};
+  const Search search{nutation->date, *nutation, site, parallaxFactor};
 
   // A transit lasts less than nine hours, so one touching the date has its
   // middle within half a day of it. Near a conjunction the separation has a

@@ -31,7 +31,13 @@ struct Contacts {
 // transit touches that date. Times are found to a tenth of a second by
 // regula falsi on the separation of the apparent centres, with the Sun's radius
 // 959.63" at 1 au and Venus's 6051.8 km.
-std::optional<Contacts> ContactsOn(CalendarDate date, const std::optional<Site>& site);
+// parallaxFactor scales the site's geocentric position and velocity: the
+// contacts the site would see if the solar parallax were parallaxFactor times
+// the true one (the astronomical unit 1 / parallaxFactor times as long, in
+// Earth radii); 1 is the site itself. The Sun's altitudes are the real
+// site's. It changes nothing for the Earth's centre.
+std::optional<Contacts> ContactsOn(CalendarDate date, const std::optional<Site>& site,
+                                   double parallaxFactor = 1);
 
 // The transits found so far, by date: a log asks about many instants of few
 // dates, and each search of the contacts takes milliseconds.

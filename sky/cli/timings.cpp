@@ -63,7 +63,6 @@ std::string Warning(const ReducedTiming& t) {
   return "";
 }
 
-
 struct Summary {
   double auKm = 0;
   double auSigmaKm = 0;

@@ -58,6 +58,25 @@ TEST(SiteContacts, AsContactsOnFindsThemAtEachSite) {
   }
 }
 
+// For another parallax too: what the reduction's sensitivities rest on.
+TEST(SiteContacts, AsContactsOnFindsThemForAScaledParallax) {
+  const sky::CalendarDate day{2004, 6, 8};
+  const sky::TransitTrack track = sky::TrackTransit(day).value();
+  const sky::Site sites[] = {{52 * Degree, 0, 0}, {-33.9 * Degree, 151.2 * Degree, 50}};
+  for (const sky::Site& site : sites) {
+    for (const double factor : {0.9, 1.1, 1.5}) {
+      const sky::Contacts slow = sky::ContactsOn(day, site, factor).value();
+      const sky::SiteContactTimes fast = sky::SiteContactsAt(track, site, factor);
+      const std::optional<sky::Instant> expected[4] = {slow.contact1, slow.contact2, slow.contact3,
+                                                       slow.contact4};
+      for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_NEAR(fast.times[k].value(), SecondsAfter(expected[k].value(), day), 0.1)
+            << site.latitude << " x" << factor << " contact " << k + 1;
+      }
+    }
+  }
+}
+
 TEST(SiteContacts, ScaleZeroIsTheEarthsCentre) {
   const sky::TransitTrack track = sky::TrackTransit({2012, 6, 6}).value();
   const sky::Site anywhere{0.7, 2.1, 300};

@@ -52,6 +52,7 @@ install(FILES docs/user-guide.md docs/accuracy.md docs/development.md docs/geome
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(FILES examples/quorvel.txt examples/default-pass.txt examples/observing-log.txt
   examples/sydney-anchorage-2012.csv examples/timings-1769-vardo-tahiti.csv
+  examples/campaign-2004.csv
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES packaging/lintian-overrides
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME quorvel)

@@ -90,6 +90,7 @@ struct Arguments {
   bool json = false;
   bool dialogue = false;
   bool csv = false;
+  std::optional<double> parallax;  // contacts --parallax: arcseconds
   std::string log;
   std::optional<double> sigma;
   std::string output;              // plot: the file to write, standard output when empty
@@ -137,12 +138,30 @@ std::string Predict(const Arguments& a) {
 std::string ContactTimes(const Arguments& a) {
   std::optional<Site> site;
   if (!a.site.empty()) site = SiteArgument("--site", a.site);
+  if (a.csv && !site) throw Stop{UsageError, "--csv: needs --site (timings are made at a site)"};
+  // From a tenth of the true parallax to ten times it: the AU from 0.1 to 10 au.
+  if (a.parallax && !(*a.parallax >= 0.1 * IauParallax && *a.parallax <= 10 * IauParallax)) {
+    throw Stop{UsageError, "--parallax: must lie between 0.88 and 87.9 arcseconds"};
+  }
   const CalendarDate date = DateArgument("DATE", a.date);
   InstantArgument("DATE", date, 0);
-  const std::optional<Contacts> contacts = ContactsOn(date, site);
+  const double factor = a.parallax ? *a.parallax / IauParallax : 1;
+  const std::optional<Contacts> contacts = ContactsOn(date, site, factor);
   if (!contacts) throw Stop{NoAnswer, "DATE " + a.date + ": no transit of Venus on this date"};
-  if (a.json) return ContactsJson(*contacts).dump(2) + "\n";
-  return ContactsTable(*contacts);
+  if (a.csv) return ContactsLogCsv(*contacts, a.site, *site);
+  if (a.json) {
+    nlohmann::ordered_json j = ContactsJson(*contacts);
+    if (a.parallax) j["parallaxArcsec"] = *a.parallax;
+    return j.dump(2) + "\n";
+  }
+  std::string table = ContactsTable(*contacts);
+  if (a.parallax && site) {
+    char note[96];
+    std::snprintf(note, sizeof note, "  for a solar parallax of %.6g arcsec, not the true %.6f\n",
+                  *a.parallax, IauParallax);
+    table += note;
+  }
+  return table;
 }
 
 // read(stream) on the log `name`: standard input for "-", otherwise the
@@ -372,7 +391,15 @@ int RunCommand(int argc, const char* const argv[], std::ostream& out, std::ostre
       "contacts", "Contacts I to IV and greatest transit of the transit touching DATE");
   contacts->add_option("DATE", a.date, "UT date, YYYY-MM-DD")->required();
   contacts->add_option("--site", a.site, "LAT,LON[,HEIGHT]: for that site, not the Earth's centre");
-  contacts->add_flag("--json", a.json, "one JSON object");
+  CLI::Option* contactsJson = contacts->add_flag("--json", a.json, "one JSON object");
+  contacts
+      ->add_flag("--csv", a.csv,
+                 "with --site: one row per contact as a timing log has it, "
+                 "observer,lat,lon,height,contact,time,sigma, then sun_altitude_deg")
+      ->excludes(contactsJson);
+  contacts->add_option("--parallax", a.parallax,
+                       "ARCSEC: what the site would see were the solar parallax this (default the "
+                       "true 8.794143)");
 
   CLI::App* reduce = app.add_subcommand(
       "reduce", "The astronomical unit from an observing log: classic and rigorous, with sigma");

@@ -1,5 +1,7 @@
 #include "sky/cli/timings.hpp"
 
+#include <erfam.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -183,6 +185,26 @@ TimingsOutput RunTimings(const TimingsArguments& a) {
     o.text = TimingsTable(r, options);
   }
   return o;
+}
+
+std::string ContactsLogCsv(const Contacts& contacts, const std::string& observer,
+                           const Site& site) {
+  std::string t = "observer,lat,lon,height,contact,time,sigma,sun_altitude_deg\n";
+  const std::optional<Instant> times[4] = {contacts.contact1, contacts.contact2, contacts.contact3,
+                                           contacts.contact4};
+  const std::size_t altitudes[4] = {0, 1, 3, 4};
+  for (std::size_t k = 0; k < 4; ++k) {
+    if (!times[k]) continue;
+    std::string time = IsoTenths(times[k]->date, times[k]->utSeconds);
+    time.pop_back();  // the Z: a log's times carry their clock in their own column
+    t += CsvField(observer) + "," + Fixed(site.latitude * 180 / ERFA_DPI, 6) + "," +
+         Fixed(site.longitude * 180 / ERFA_DPI, 6) + "," + Fixed(site.height, 1) + "," +
+         std::string(ContactName(static_cast<ContactKind>(k))) + "," + time + ",," +
+         (contacts.sunAltitude[altitudes[k]] ? Fixed(*contacts.sunAltitude[altitudes[k]], 2)
+                                             : std::string()) +
+         "\n";
+  }
+  return t;
 }
 
 std::string TimingsTable(const TimingsReduction& r, const TimingsOptions& options) {

@@ -36,6 +36,12 @@ struct TimingsOutput {
 // option writes nothing but the message.
 TimingsOutput RunTimings(const TimingsArguments& a);
 
+// contacts --site --csv: one row per contact the site sees, with a timing
+// log's seven columns first (observer, lat, lon, height, contact, time to a
+// tenth of a second, UT; sigma empty), then sun_altitude_deg: a class's
+// campaign to add noise to and reduce.
+std::string ContactsLogCsv(const Contacts& contacts, const std::string& observer, const Site& site);
+
 // The formats, from a reduction that succeeded.
 std::string TimingsTable(const TimingsReduction& r, const TimingsOptions& options);
 std::string TimingsCsv(const TimingsReduction& r);

@@ -52,6 +52,41 @@ TEST(TimingsCommand, The1769PairByHalleysMethod) {
   EXPECT_TRUE(j["rows"][2]["warning"].is_null());
 }
 
+// A class's campaign made with contacts --csv for a parallax of its choosing
+// comes back as that parallax.
+TEST(TimingsCommand, ContactsCsvIsALogForAnotherParallax) {
+  std::string log;
+  for (const std::string site : {"52,0,30", "-33.9,18.4", "35.7,51.4,1200"}) {
+    const SkyRun run =
+        Sky({"contacts", "2004-06-08", "--site", site, "--csv", "--parallax", "8.5"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("observer,lat,lon,height,contact,time,sigma,", 0), 0u);
+    log += log.empty() ? run.out : run.out.substr(run.out.find('\n') + 1);
+  }
+  // Times to a tenth of a second: 0.03 s of rounding.
+  const SkyRun run = Sky({"timings", "--sigma", "0.05", "--json", LogFile("class.csv", log)});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json j = nlohmann::json::parse(run.out);
+  EXPECT_NEAR(j["parallaxArcsec"].get<double>(), 8.5, 0.003);
+  EXPECT_EQ(j["used"], 12);
+  EXPECT_EQ(Sky({"contacts", "2004-06-08", "--csv"}).status, 2);
+  EXPECT_EQ(Sky({"contacts", "2004-06-08", "--parallax", "0"}).status, 2);
+}
+
+// The simulated campaign of examples/: the black drop's offsets and the three
+// gross errors found (the file's script puts II 4 s late, III 4 s early).
+TEST(TimingsCommand, TheCampaignOf2004) {
+  const SkyRun run =
+      Sky({"timings", "--contact-offsets", "--json", QUORVEL_EXAMPLES_DIR "/campaign-2004.csv"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json j = nlohmann::json::parse(run.out);
+  EXPECT_EQ(j["rejected"], nlohmann::json::parse("[22, 53, 92]"));
+  EXPECT_NEAR(j["parallaxArcsec"].get<double>(), 8.794143,
+              3 * j["parallaxSigmaArcsec"].get<double>());
+  EXPECT_NEAR(j["contactOffsets"][1]["seconds"].get<double>(), 4, 3 * 0.6);
+  EXPECT_NEAR(j["contactOffsets"][2]["seconds"].get<double>(), -4, 3 * 0.3);
+}
+
 TEST(TimingsCommand, TableAndCsv) {
   const SkyRun table = Sky({"timings", "--method", "halley", "--sigma", "5", Example1769});
   ASSERT_EQ(table.status, 0) << table.err;

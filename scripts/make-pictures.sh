@@ -20,4 +20,7 @@ log=examples/sydney-anchorage-2012.csv
 "$sky" plot "${sites[@]}" 2012-06-05 -o docs/transit-2012.svg
 "$sky" plot "${sites[@]}" 2012-06-05 --log "$log" -o docs/transit-2012-log.svg
 "$sky" plot "${sites[@]}" --results "$log" -o docs/results-2012.svg
-echo "made docs/transit-2012.svg, docs/transit-2012-log.svg, docs/results-2012.svg"
+# Halley's pair of 1769: the chords of Vardo and Tahiti (section 11).
+"$sky" plot --site1 70:22,31:06 --site2 -17:29,-149:29 1769-06-03 -o docs/chords-1769.svg
+echo "made docs/transit-2012.svg, docs/transit-2012-log.svg, docs/results-2012.svg," \
+  "docs/chords-1769.svg"

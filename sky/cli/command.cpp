@@ -254,7 +254,7 @@ plot::ResultsNotes AuPoints(const ReducedLog& log, const Site& site1, const Site
     first = first.empty() || date < first ? date : first;
     last = last.empty() || date > last ? date : last;
   }
-  return {first == last ? first : first + " to " + last, site1, site2, log.combined};
+  return {first == last ? first : first + " to " + last, site1, site2, log.combined, "", ""};
 }
 
 // The combined result as the legend of the transit shows it.
@@ -272,18 +272,24 @@ std::vector<std::string> ResultLines(const Combined& combined) {
 }
 
 std::string Plot(const Arguments& a) {
-  const Site site1 = SiteArgument("--site1", a.site1);
-  const Site site2 = SiteArgument("--site2", a.site2);
+  const GivenSite given1 = GivenSiteArgument("--site1", a.site1);
+  const GivenSite given2 = GivenSiteArgument("--site2", a.site2);
+  const Site& site1 = given1.site;
+  const Site& site2 = given2.site;
   if (!a.results.empty()) {
     const ReducedLog log = LogArgument(a.results, site1, site2, a.sigma);
     std::vector<plot::AuPoint> points;
-    const plot::ResultsNotes notes = AuPoints(log, site1, site2, points);
+    plot::ResultsNotes notes = AuPoints(log, site1, site2, points);
+    notes.site1Name = given1.name;
+    notes.site2Name = given2.name;
     return PictureOut(a, svg::SvgText(plot::ResultsFigure(points, notes)));
   }
   if (a.date.empty()) throw Stop{UsageError, "DATE is required (or --results LOG)"};
   const CalendarDate date = DateArgument("DATE", a.date);
   const Instant origin = InstantArgument("DATE", date, 0);
   plot::FigureNotes notes;
+  notes.site1Name = given1.name;
+  notes.site2Name = given2.name;
   if (!a.log.empty()) {
     const ReducedLog log = LogArgument(a.log, site1, site2, a.sigma);
     for (const ReducedObservation& r : log.observations) {

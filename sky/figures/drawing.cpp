@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <utility>
+#include <variant>
 
 #include <erfam.h>
 
@@ -26,6 +27,43 @@ void Drawing::Label(svg::Point at, std::string text, double size, svg::Anchor an
   shapes.emplace_back(
       svg::Text{{at.x, at.y + size * 0.35}, std::move(text), size, anchor, "black", bold});
 }
+bool Drawing::LabelIfFree(svg::Point at, std::string text, double size, svg::Anchor anchor,
+                          const Box& within) const {
+  const svg::Text candidate{{at.x, at.y + size * 0.35}, text, size, anchor, "black", false};
+  const Box inked = TextBox(candidate);
+  // Two pixels clear all round, so that labels never touch.
+  const Box box{inked.left - 2, inked.top - 2, inked.right + 2, inked.bottom + 2};
+  if (box.left < within.left || box.right > within.right || box.top < within.top ||
+      box.bottom > within.bottom) {
+    return false;
+  }
+  for (const svg::Shape& shape : shapes) {
+    const auto* drawn = std::get_if<svg::Text>(&shape);
+    if (drawn != nullptr && Overlap(TextBox(*drawn), box)) return false;
+  }
+  if (reserved != nullptr) {
+    for (const Box& room : *reserved) {
+      if (Overlap(room, box)) return false;
+    }
+  }
+  Label(at, std::move(text), size, anchor);
+  return true;
+}
+
+Box TextBox(const svg::Text& text) {
+  std::size_t letters = 0;
+  for (const char c : text.text) letters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  const double width = static_cast<double>(letters) * text.size * (text.bold ? 0.68 : 0.62);
+  const double left = text.anchor == svg::Anchor::Start    ? text.at.x
+                      : text.anchor == svg::Anchor::Middle ? text.at.x - width / 2
+                                                           : text.at.x - width;
+  return {left, text.at.y - 0.8 * text.size, left + width, text.at.y + 0.25 * text.size};
+}
+
+bool Overlap(const Box& a, const Box& b) {
+  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
 void Drawing::Mark(svg::Point p, Vec along, const Look& look, double size) const {
   switch (look.marker) {
     case Marker::Bar: {

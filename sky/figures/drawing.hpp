@@ -45,14 +45,31 @@ Vec Unit(double x, double y);
 // p moved `distance` px along `direction`.
 svg::Point Offset(svg::Point p, Vec direction, double distance);
 
+// The box a text takes on the canvas, estimated from the metrics of DejaVu
+// Sans, the generic sans-serif of Debian (digits 0.64 of the size wide,
+// letters 0.3 to 0.7, bold about a tenth wider): 0.62 of the size per
+// letter, 0.68 in bold, from 0.8 of the size above the baseline to 0.25
+// below. Generous, so that two boxes apart mean two texts apart.
+Box TextBox(const svg::Text& text);
+
+// Whether two boxes share any point.
+bool Overlap(const Box& a, const Box& b);
+
 // Shapes added to a scene, in drawing order.
 struct Drawing {
   std::vector<svg::Shape>& shapes;
+  // Room that labels placed with LabelIfFree keep clear of, besides the
+  // texts already drawn (measured positions, for one); may be null.
+  std::vector<Box>* reserved = nullptr;
 
   void Line(svg::Point a, svg::Point b, const svg::Style& style) const;
   // A text whose middle height (not its baseline) is at `at`; size in px.
   void Label(svg::Point at, std::string text, double size, svg::Anchor anchor = svg::Anchor::Start,
              bool bold = false) const;
+  // The same label, only where it touches no text drawn so far, no reserved
+  // room and nothing outside `within`; returns whether it was drawn.
+  bool LabelIfFree(svg::Point at, std::string text, double size, svg::Anchor anchor,
+                   const Box& within) const;
   // The look's marker at p; `along` is the path's direction.
   void Mark(svg::Point p, Vec along, const Look& look, double size) const;
   // A path, solid while the Sun is up and dashed where it is not, clipped

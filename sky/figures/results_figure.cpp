@@ -158,7 +158,13 @@ svg::Scene ResultsFigure(const std::vector<AuPoint>& points, const ResultsNotes&
   scene.shapes.emplace_back(
       svg::Rect{{0, 0}, layout.width, layout.height, {"none", 0, "", "white"}});
   d.Label({20, 30}, scene.title, 20, svg::Anchor::Start, true);
-  d.Label({20, 52}, "site 1: " + SiteText(notes.site1) + ";  site 2: " + SiteText(notes.site2), 12);
+  const auto site = [](const std::string& name, const Site& at, const char* number) {
+    return name.empty() ? std::string("site ") + number + ": " + SiteText(at)
+                        : name + " (" + SiteText(at) + ")";
+  };
+  d.Label({20, 52},
+          site(notes.site1Name, notes.site1, "1") + ";  " + site(notes.site2Name, notes.site2, "2"),
+          12);
 
   const double iau = TrueAuEarthRadii;
   const Box& area = layout.area;

@@ -26,7 +26,9 @@ struct ResultsNotes {
   std::string dates;  // the UT dates of the observations, for the title
   Site site1;
   Site site2;
-  Combined combined;  // of the rigorous results
+  Combined combined;      // of the rigorous results
+  std::string site1Name;  // the sites' place names; empty for coordinates alone
+  std::string site2Name;
 };
 
 struct ResultsLayout {

@@ -41,6 +41,22 @@ std::string TransitDates(const Transit& transit) {
 
 constexpr const char* Roman[] = {"", "I", "II", "III", "IV"};
 
+std::string SiteName(const FigureNotes& notes, int site) {
+  const std::string& name = site == 1 ? notes.site1Name : notes.site2Name;
+  return name.empty() ? "site " + std::to_string(site) : name;
+}
+
+// Room kept clear around a measured position (its marker and sigma circle).
+void ReserveMeasured(std::vector<Box>& reserved, const std::vector<Measured>& measured,
+                     const Projection& projection) {
+  for (const Measured& m : measured) {
+    const double r = std::max(7.0, m.sigma ? *m.sigma * projection.scale + 2 : 0.0);
+    for (const svg::Point p : {projection(m.x1, m.y1), projection(m.x2, m.y2)}) {
+      reserved.push_back({p.x - r, p.y - r, p.x + r, p.y + r});
+    }
+  }
+}
+
 void DrawSun(const Drawing& d, const Layout& layout) {
   const svg::Point c = layout.sunCentre;
   const double r = layout.sunRadius;
@@ -82,7 +98,8 @@ void DrawContacts(const Drawing& d, const Transit& transit, const Projection& pr
 
 // Ticks every 30 minutes on each path; their UT beside the site path that
 // lies nearer the disc's centre, on the centre's side.
-void DrawTicks(const Drawing& d, const Transit& transit, const Projection& projection) {
+void DrawTicks(const Drawing& d, const Transit& transit, const Projection& projection,
+               const Box& canvas) {
   const std::vector<PathPoint>& g = transit.geocentre.points;
   Vec normal = Unit(-(g.back().y - g.front().y), g.back().x - g.front().x);  // disc units
   const PathPoint& mid = g[g.size() / 2];
@@ -94,7 +111,6 @@ void DrawTicks(const Drawing& d, const Transit& transit, const Projection& proje
   const Path& labelled =
       towardCentre(transit.path1) >= towardCentre(transit.path2) ? transit.path1 : transit.path2;
   const Vec labelDirection{-normal.x, -normal.y};  // on the canvas, east is leftwards
-  const std::vector<svg::Point> contactLabels = ContactLabels(transit, projection);
 
   const std::pair<const Path*, const Look*> paths[] = {{&transit.geocentre, &GeocentreLook},
                                                        {&transit.path1, &Site1Look},
@@ -105,12 +121,9 @@ void DrawTicks(const Drawing& d, const Transit& transit, const Projection& proje
       if (std::fmod(std::fabs(p.seconds), TickSeconds) != 0) continue;
       const svg::Point at = projection(p.x, p.y);
       d.Mark(at, CanvasDirection(projection, path->points, i), *look, 5);
-      const svg::Point label = Offset(at, labelDirection, 20);
-      const bool crowded = std::any_of(contactLabels.begin(), contactLabels.end(), [&](auto& c) {
-        return std::hypot(c.x - label.x, c.y - label.y) < 24;
-      });
-      if (path == &labelled && !crowded) {
-        d.Label(label, ClockText(p.seconds), 11, svg::Anchor::Middle);
+      if (path == &labelled) {
+        d.LabelIfFree(Offset(at, labelDirection, 20), ClockText(p.seconds), 11, svg::Anchor::Middle,
+                      canvas);
       }
     }
   }
@@ -135,15 +148,19 @@ void DrawMeasured(const Drawing& d, const std::vector<Measured>& measured,
         if (inside(p, r)) d.shapes.emplace_back(svg::Circle{p, r, {look->colour, 1.2, "", "none"}});
       }
       if (!inside(p, 5)) continue;
-      // A cross: x for site 1, + for site 2.
-      const double k = 4.5;
-      const svg::Style style{look->colour, 2, "", "none"};
-      if (look == &Site1Look) {
-        d.Line({p.x - k, p.y - k}, {p.x + k, p.y + k}, style);
-        d.Line({p.x - k, p.y + k}, {p.x + k, p.y - k}, style);
-      } else {
-        d.Line({p.x - k, p.y}, {p.x + k, p.y}, style);
-        d.Line({p.x, p.y - k}, {p.x, p.y + k}, style);
+      // A cross, x for site 1 and + for site 2, over a white one a little
+      // wider, so that it stands out from the path's own markers beneath it
+      // at the figure's full scale.
+      const double k = 5.5;
+      for (const svg::Style& style :
+           {svg::Style{"white", 4.5, "", "none"}, svg::Style{look->colour, 2.2, "", "none"}}) {
+        if (look == &Site1Look) {
+          d.Line({p.x - k, p.y - k}, {p.x + k, p.y + k}, style);
+          d.Line({p.x - k, p.y + k}, {p.x + k, p.y - k}, style);
+        } else {
+          d.Line({p.x - k, p.y}, {p.x + k, p.y}, style);
+          d.Line({p.x, p.y - k}, {p.x, p.y + k}, style);
+        }
       }
     }
   }
@@ -155,14 +172,23 @@ void DrawLegend(const Drawing& d, const Transit& transit, const FigureNotes& not
   double y = layout.legend.top;
   const double line = 20;
   d.Label({x, y}, "Venus's centre seen from", 13, svg::Anchor::Start, true);
+  // A named site's coordinates go on a line of their own.
   const std::pair<const Look*, std::string> items[] = {
-      {&Site1Look, "site 1: " + SiteText(transit.site1)},
-      {&Site2Look, "site 2: " + SiteText(transit.site2)},
+      {&Site1Look,
+       notes.site1Name.empty() ? "site 1: " + SiteText(transit.site1) : notes.site1Name},
+      {&Site2Look,
+       notes.site2Name.empty() ? "site 2: " + SiteText(transit.site2) : notes.site2Name},
       {&GeocentreLook, "the Earth's centre"}};
-  for (const auto& [look, text] : items) {
+  const std::string coordinates[] = {notes.site1Name.empty() ? "" : SiteText(transit.site1),
+                                     notes.site2Name.empty() ? "" : SiteText(transit.site2), ""};
+  for (std::size_t i = 0; i < 3; ++i) {
     y += line;
-    d.Sample({x, y}, *look, false);
-    d.Label({x + 38, y}, text, 12);
+    d.Sample({x, y}, *items[i].first, false);
+    d.Label({x + 38, y}, items[i].second, 12);
+    if (!coordinates[i].empty()) {
+      y += line - 5;
+      d.Label({x + 38, y}, coordinates[i], 11);
+    }
   }
   y += line;
   d.Sample({x, y}, GeocentreLook, true);
@@ -194,7 +220,10 @@ void DrawLegend(const Drawing& d, const Transit& transit, const FigureNotes& not
     d.Line({x + 26 - k, y}, {x + 26 + k, y}, s2);
     d.Line({x + 26, y - k}, {x + 26, y + k}, s2);
     d.Line({x + 4, y}, {x + 26, y}, {"black", 0.8, "", "none"});
-    d.Label({x + 38, y}, "measured at sites 1 and 2,", 12);
+    d.Label({x + 38, y},
+            notes.site1Name.empty() && notes.site2Name.empty() ? "measured at sites 1 and 2,"
+                                                               : "measured at the two sites,",
+            12);
     y += line - 4;
     d.Label({x + 38, y}, "circles of radius \u03c3", 12);
   }
@@ -208,16 +237,28 @@ void DrawLegend(const Drawing& d, const Transit& transit, const FigureNotes& not
   d.Label({x, y}, "the sky as it is seen", 12);
 }
 
+// Whether both sites see Venus on the disc with the Sun up at that time.
+bool BothSeeAt(const Transit& transit, double seconds) {
+  const std::optional<PathPoint> p1 = PointAt(transit.path1, seconds);
+  const std::optional<PathPoint> p2 = PointAt(transit.path2, seconds);
+  return p1 && p2 && p1->sunAltitude > 0 && p2->sunAltitude > 0;
+}
+
 // The inset's time: with a log, the observation nearest the greatest
-// transit that both paths reach, so that its measured positions and their
-// sigma show beside the chords.
+// transit that both sites see with the Sun up (or, failing that, that both
+// paths reach), so that its measured positions and their sigma show beside
+// the chords.
 std::optional<double> InsetSeconds(const Transit& transit, const FigureNotes& notes) {
   std::optional<double> seconds;
+  bool seen = false;
   for (const Measured& m : notes.measured) {
     if (!PointAt(transit.path1, m.seconds) || !PointAt(transit.path2, m.seconds)) continue;
-    if (!seconds ||
-        std::fabs(m.seconds - transit.greatest) < std::fabs(*seconds - transit.greatest)) {
+    const bool both = BothSeeAt(transit, m.seconds);
+    if (!seconds || (both && !seen) ||
+        (both == seen &&
+         std::fabs(m.seconds - transit.greatest) < std::fabs(*seconds - transit.greatest))) {
       seconds = m.seconds;
+      seen = both;
     }
   }
   return seconds;
@@ -248,37 +289,39 @@ bool Inside(svg::Point p, const Box& b) {
 }
 
 // One path in the inset: whole minutes marked, every fifth labelled on the
-// side `out` of a site's path, and the path's name at its end in the box.
-// `along` is the direction of motion turned to run rightwards.
+// side `out` of a site's path where the label finds room, and the path's
+// name near its end in the box, or as near as there is room. `along` is
+// the direction of motion turned to run rightwards.
 void DrawInsetPath(const Drawing& d, const Transit& transit, const Path& path, const Look& look,
-                   const Projection& projection, const Box& box, Vec along, Vec out) {
+                   const std::string& name, const Projection& projection, const Box& box, Vec along,
+                   Vec out) {
   d.PathLine(projection, path, look, box);
   const bool geocentre = &path == &transit.geocentre;
   // The name runs from its anchor to where the path draws away from it.
   const bool fromLeft = out.y * along.y <= 0;
   const Box inner{box.left + 8, box.top + 8, box.right - 8, box.bottom - 8};
-  std::optional<svg::Point> end;
+  const Box room{box.left + 4, box.top + 4, box.right - 4, box.bottom - 4};
+  std::vector<svg::Point> ends;
   for (std::size_t i = 0; i < path.points.size(); ++i) {
     const PathPoint& p = path.points[i];
     const svg::Point at = projection(p.x, p.y);
     if (!Inside(at, inner) || std::fmod(std::fabs(p.seconds), MinuteSeconds) != 0) continue;
     d.Mark(at, CanvasDirection(projection, path.points, i), look, 4);
-    if (!geocentre && std::fmod(std::fabs(p.seconds), 300) == 0 &&
-        Inside(at, {box.left + 24, box.top + 20, box.right - 24, box.bottom - 20})) {
-      d.Label(Offset(at, out, -16), ClockText(p.seconds), 11, svg::Anchor::Middle);
+    if (!geocentre && std::fmod(std::fabs(p.seconds), 300) == 0) {
+      d.LabelIfFree(Offset(at, out, -16), ClockText(p.seconds), 11, svg::Anchor::Middle, room);
     }
-    if (Inside(at, {box.left + 12, box.top + 20, box.right - 12, box.bottom - 20}) &&
-        Inside(Offset(at, out, 16), {box.left + 4, box.top + 14, box.right - 4, box.bottom - 8}) &&
-        (!end || (fromLeft ? at.x < end->x : at.x > end->x))) {
-      end = at;
-    }
+    ends.push_back(at);
   }
-  if (end) {
-    d.Label(Offset(*end, out, 16),
-            geocentre                 ? "Earth's centre"
-            : &path == &transit.path1 ? "site 1"
-                                      : "site 2",
-            12, fromLeft ? svg::Anchor::Start : svg::Anchor::End);
+  // The name's places in turn, from the path's end inward.
+  if (fromLeft) std::reverse(ends.begin(), ends.end());
+  // On its side of the path first, then on the other, among the times.
+  for (const double side : {16.0, -16.0}) {
+    for (const svg::Point& at : ends) {
+      if (d.LabelIfFree(Offset(at, out, side), name, 12,
+                        fromLeft ? svg::Anchor::Start : svg::Anchor::End, room)) {
+        return;
+      }
+    }
   }
 }
 
@@ -288,6 +331,33 @@ void DrawInset(const Drawing& d, const Transit& transit, const FigureNotes& note
   const Projection& projection = view.projection;
   const Box& box = layout.inset;
   DrawInsetFrame(d, view, box, main);
+  // A scale bar, a hundredth of the Sun's radius, and the measured
+  // positions' room, before the paths' labels, which keep clear of them.
+  // It goes in the first corner, of the bottom left, bottom right, top left
+  // and top right, that no path crosses.
+  const double bar = 0.01 * projection.scale;
+  const double barWidth = std::max(bar, 100.0);
+  svg::Point start{box.left + 12, box.bottom - 14};
+  for (const svg::Point corner : {start, svg::Point{box.right - 12 - barWidth, box.bottom - 14},
+                                  svg::Point{box.left + 12, box.top + 34},
+                                  svg::Point{box.right - 12 - barWidth, box.top + 34}}) {
+    const Box room{corner.x - 4, corner.y - 22, corner.x + barWidth + 4, corner.y + 5};
+    bool crossed = false;
+    for (const Path* path : {&transit.geocentre, &transit.path1, &transit.path2}) {
+      std::vector<svg::Point> line;
+      for (const PathPoint& p : path->points) line.push_back(projection(p.x, p.y));
+      crossed = crossed || !ClipToBox(line, room).empty();
+    }
+    if (!crossed) {
+      start = corner;
+      break;
+    }
+  }
+  d.Line(start, {start.x + bar, start.y}, {"black", 2, "", "none"});
+  d.Label({start.x, start.y - 11}, "0.01 solar radius", 11);
+  std::vector<Box> reserved;
+  ReserveMeasured(reserved, notes.measured, projection);
+  const Drawing inset{d.shapes, &reserved};
 
   // Across the chords on the canvas, and the direction of motion turned to
   // run rightwards; each site's labels go on its side away from the
@@ -312,16 +382,13 @@ void DrawInset(const Drawing& d, const Transit& transit, const FigureNotes& note
   for (const auto& [path, look] : paths) {
     const double side = path == &transit.geocentre ? sideOf(transit.path2, transit.geocentre)
                                                    : sideOf(*path, transit.geocentre);
-    DrawInsetPath(d, transit, *path, *look, projection, box, along,
+    const std::string name = path == &transit.geocentre ? "Earth's centre"
+                             : path == &transit.path1   ? SiteName(notes, 1)
+                                                        : SiteName(notes, 2);
+    DrawInsetPath(inset, transit, *path, *look, name, projection, box, along,
                   {across.x * side, across.y * side});
   }
   DrawMeasured(d, notes.measured, projection, box);
-
-  // A scale bar: a hundredth of the Sun's radius.
-  const double bar = 0.01 * projection.scale;
-  const svg::Point start{box.left + 12, box.bottom - 14};
-  d.Line(start, {start.x + bar, start.y}, {"black", 2, "", "none"});
-  d.Label({start.x, start.y - 11}, "0.01 solar radius", 11);
   d.shapes.emplace_back(svg::Rect{
       {box.left, box.top}, box.right - box.left, box.bottom - box.top, {"black", 1.2, "", "none"}});
 }
@@ -334,7 +401,20 @@ Projection DiscProjection(const Layout& layout) {
 
 InsetView InsetFor(const Transit& transit, const Layout& layout, std::optional<double> seconds) {
   InsetView view;
-  view.seconds = seconds.value_or(std::round(transit.greatest / 300) * 300);
+  view.seconds = std::round(transit.greatest / 300) * 300;
+  if (seconds) {
+    view.seconds = *seconds;
+  } else {
+    // Outward from the greatest transit, 5 minutes at a time, to where both
+    // sites see the Sun.
+    for (int k = 0; k < 288; ++k) {
+      const double step = 300.0 * k;
+      if (BothSeeAt(transit, view.seconds + step) || BothSeeAt(transit, view.seconds - step)) {
+        view.seconds += BothSeeAt(transit, view.seconds + step) ? step : -step;
+        break;
+      }
+    }
+  }
   const std::optional<PathPoint> g = PointAt(transit.geocentre, view.seconds);
   const std::optional<PathPoint> p1 = PointAt(transit.path1, view.seconds);
   const std::optional<PathPoint> p2 = PointAt(transit.path2, view.seconds);
@@ -383,7 +463,9 @@ svg::Scene TransitFigure(const Transit& transit, const FigureNotes& notes, const
   d.PathLine(projection, transit.geocentre, GeocentreLook, canvas);
   d.PathLine(projection, transit.path1, Site1Look, canvas);
   d.PathLine(projection, transit.path2, Site2Look, canvas);
-  DrawTicks(d, transit, projection);
+  std::vector<Box> reserved;
+  ReserveMeasured(reserved, notes.measured, projection);
+  DrawTicks({scene.shapes, &reserved}, transit, projection, canvas);
   DrawMeasured(d, notes.measured, projection, canvas);
   DrawLegend(d, transit, notes, layout);
   DrawInset(d, transit, notes, layout, projection);

@@ -37,8 +37,9 @@ struct InsetView {
   int magnification = 20;
   double seconds = 0;  // UT, as in PathPoint
 };
-// The inset at `seconds`, by default at the geocentric greatest transit
-// rounded to 5 minutes.
+// The inset at `seconds`, by default at the time nearest the geocentric
+// greatest transit, on the 5 minutes, when both sites see the Sun (the
+// greatest transit itself when they never both do).
 InsetView InsetFor(const Transit& transit, const Layout& layout,
                    std::optional<double> seconds = std::nullopt);
 
@@ -56,6 +57,8 @@ struct Measured {
 struct FigureNotes {
   std::vector<Measured> measured;   // drawn with their sigma circles and joined in pairs
   std::vector<std::string> result;  // lines for the legend (the log's combined result)
+  std::string site1Name;            // the sites' place names for the legend and the inset;
+  std::string site2Name;            // empty for "site 1" and "site 2"
 };
 
 // The whole picture of the transit.

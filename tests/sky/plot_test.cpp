@@ -317,10 +317,13 @@ TEST(PlotFigure, APathIsDashedWhileTheSunIsDown) {
     }
     (line->style.dash.empty() ? solid : dashed) += 1;
   }
-  // On the disc and again in the inset, which shows the middle of the transit
-  // when the Sun is still down in Paris.
+  // On the disc, dashed then solid; in the inset, which stands where both
+  // sites see the Sun, dashed until the sunrise in Paris just before its
+  // centre, then solid.
   EXPECT_EQ(dashed, 2);
-  EXPECT_EQ(solid, 1);
+  EXPECT_EQ(solid, 2);
+  const plot::InsetView view = plot::InsetFor(*transit, {});
+  EXPECT_GT(sky::PointAt(transit->path2, view.seconds)->sunAltitude, 0);
 }
 
 // ------------------------------------------------------------- pictures

@@ -1,0 +1,197 @@
+// The transit figure's labels: no two texts overlap, over the transits whose
+// insets and ticks crowd (1761, 1769, 1874, 1882, 2004, 2012, with a log);
+// the text boxes they are placed by hold the letters rsvg-convert actually
+// draws; and the inset stands where both sites see the Sun.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "sky/plot.hpp"
+
+namespace sky = quorvel::sky;
+namespace plot = quorvel::sky::plot;
+namespace svg = quorvel::sky::svg;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double Degree = 0.017453292519943295769;
+
+struct Case {
+  const char* what;
+  sky::CalendarDate date;
+  sky::Site site1;
+  sky::Site site2;
+  std::string name1;
+  std::string name2;
+  bool measured = false;
+};
+
+// The observations of a log along both chords, every 20 minutes.
+std::vector<plot::Measured> Measured(const sky::Transit& transit) {
+  std::vector<plot::Measured> measured;
+  for (double t = transit.path1.points.front().seconds; t < transit.path1.points.back().seconds;
+       t += 1200) {
+    const std::optional<sky::PathPoint> p1 = sky::PointAt(transit.path1, t);
+    const std::optional<sky::PathPoint> p2 = sky::PointAt(transit.path2, t);
+    if (p1 && p2) measured.push_back({t, p1->x, p1->y + 0.002, p2->x, p2->y, 0.002});
+  }
+  return measured;
+}
+
+std::string Described(const svg::Text& t) {
+  return "'" + t.text + "' at " + std::to_string(t.at.x) + "," + std::to_string(t.at.y);
+}
+
+TEST(PlotLabels, NoTwoTextsOverlapAndTheInsetSeesTheSunAtBoth) {
+  const Case cases[] = {
+      {"1761",
+       {1761, 6, 6},
+       {58.1981 * Degree, 68.2538 * Degree, 100},
+       {-33.9249 * Degree, 18.4241 * Degree, 10},
+       "Tobolsk",
+       "Cape Town"},
+      {"1769",
+       {1769, 6, 3},
+       {-17.4953 * Degree, -149.495 * Degree, 2},
+       {70.3705 * Degree, 31.11 * Degree, 10},
+       "Point Venus, Tahiti",
+       "Vardø"},
+      {"1874",
+       {1874, 12, 9},
+       {21.3069 * Degree, -157.8583 * Degree, 0},
+       {-49.35 * Degree, 70.2 * Degree, 10},
+       "Honolulu",
+       "Kerguelen, Observatory Bay"},
+      {"1882",
+       {1882, 12, 6},
+       {38.9 * Degree, -77.0 * Degree, 0},
+       {-33.9347 * Degree, 18.4777 * Degree, 10},
+       "",
+       ""},
+      {"2004",
+       {2004, 6, 8},
+       {48.8667 * Degree, 2.3333 * Degree, 0},
+       {-33.8667 * Degree, 151.2167 * Degree, 0},
+       "Paris",
+       "Sydney"},
+      {"2012 log",
+       {2012, 6, 5},
+       {-33.862 * Degree, 151.205 * Degree, 0},
+       {61.167 * Degree, -149.983 * Degree, 0},
+       "",
+       "",
+       true},
+      {"2012 names",
+       {2012, 6, 5},
+       {-33.8667 * Degree, 151.2167 * Degree, 0},
+       {61.2181 * Degree, -149.9 * Degree, 0},
+       "Sydney",
+       "Anchorage",
+       true},
+  };
+  const plot::Layout layout;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<sky::Transit> transit = sky::TransitOn(c.date, c.site1, c.site2);
+    ASSERT_TRUE(transit);
+    plot::FigureNotes notes;
+    notes.site1Name = c.name1;
+    notes.site2Name = c.name2;
+    if (c.measured) notes.measured = Measured(*transit);
+    const svg::Scene scene = plot::TransitFigure(*transit, notes, layout);
+    std::vector<svg::Text> texts;
+    for (const svg::Shape& shape : scene.shapes) {
+      if (const auto* t = std::get_if<svg::Text>(&shape)) texts.push_back(*t);
+    }
+    ASSERT_GT(texts.size(), 30U);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const plot::Box a = plot::TextBox(texts[i]);
+      EXPECT_TRUE(a.left >= 0 && a.top >= 0 && a.right <= layout.width && a.bottom <= layout.height)
+          << Described(texts[i]);
+      for (std::size_t j = i + 1; j < texts.size(); ++j) {
+        EXPECT_FALSE(plot::Overlap(a, plot::TextBox(texts[j])))
+            << Described(texts[i]) << " and " << Described(texts[j]);
+      }
+    }
+    // The names label the legend and the inset's paths.
+    for (const std::string& name : {c.name1, c.name2}) {
+      if (name.empty()) continue;
+      int shown = 0;
+      for (const svg::Text& t : texts) shown += t.text == name;
+      EXPECT_EQ(shown, 2) << name;
+    }
+    // Where both sites see the Sun at some time of the transit, the inset is
+    // at such a time.
+    bool both = false;
+    for (const sky::PathPoint& p : transit->path1.points) {
+      const std::optional<sky::PathPoint> q = sky::PointAt(transit->path2, p.seconds);
+      both = both || (q && p.sunAltitude > 0 && q->sunAltitude > 0);
+    }
+    if (both && !c.measured) {
+      const plot::InsetView view = plot::InsetFor(*transit, layout);
+      EXPECT_GT(sky::PointAt(transit->path1, view.seconds)->sunAltitude, 0);
+      EXPECT_GT(sky::PointAt(transit->path2, view.seconds)->sunAltitude, 0);
+    }
+  }
+}
+
+// The inked extent of what rsvg-convert draws for each text lies within the
+// box the figure places it by.
+TEST(PlotLabels, TextBoxesHoldTheLettersAsDrawn) {
+  const std::vector<svg::Text> texts = {
+      {{10, 30}, "08:25", 11, svg::Anchor::Middle, "black", false},
+      {{10, 60}, "Earth's centre", 12, svg::Anchor::Start, "black", false},
+      {{10, 90}, "Cape of Good Hope, Royal Observatory", 12, svg::Anchor::Start, "black", false},
+      {{10, 120}, "×20: the chords near 01:45 UT", 13, svg::Anchor::Start, "black", true},
+      {{10, 150}, "0.01 solar radius", 11, svg::Anchor::Start, "black", false},
+      {{10, 180}, "Venus's centre seen from", 13, svg::Anchor::Start, "black", true},
+  };
+  svg::Scene scene;
+  scene.width = 400;
+  scene.height = 200;
+  scene.shapes.emplace_back(svg::Rect{{0, 0}, 400, 200, {"none", 0, "", "white"}});
+  std::vector<svg::Text> placed;
+  for (svg::Text t : texts) {
+    if (t.anchor == svg::Anchor::Middle) t.at.x = 60;
+    placed.push_back(t);
+    scene.shapes.emplace_back(t);
+  }
+  const fs::path dir = fs::temp_directory_path() / "quorvel-labels-test";
+  fs::create_directories(dir);
+  std::ofstream(dir / "t.svg") << svg::SvgText(scene);
+  const std::string command = std::string(QUORVEL_RSVG_CONVERT) + " '" + (dir / "t.svg").string() +
+                              "' -o '" + (dir / "t.png").string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&png, (dir / "t.png").c_str()));
+  png.format = PNG_FORMAT_GRAY;
+  std::vector<unsigned char> grey(PNG_IMAGE_SIZE(png));
+  ASSERT_TRUE(png_image_finish_read(&png, nullptr, grey.data(), 0, nullptr));
+  fs::remove_all(dir);
+  for (const svg::Text& t : placed) {
+    const plot::Box box = plot::TextBox(t);
+    // Every inked pixel of the text's line (15 px around its baseline).
+    int inked = 0;
+    for (int y = static_cast<int>(t.at.y) - 14; y <= static_cast<int>(t.at.y) + 5; ++y) {
+      for (int x = 0; x < static_cast<int>(png.width); ++x) {
+        if (grey[static_cast<std::size_t>(y) * png.width + static_cast<std::size_t>(x)] > 128) {
+          continue;
+        }
+        ++inked;
+        EXPECT_TRUE(x + 1 >= box.left && x <= box.right && y + 1 >= box.top && y <= box.bottom)
+            << t.text << ": ink at " << x << "," << y;
+      }
+    }
+    EXPECT_GT(inked, 20) << t.text;
+  }
+}
+
+}  // namespace

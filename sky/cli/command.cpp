@@ -379,9 +379,11 @@ int RunCommand(int argc, const char* const argv[], std::ostream& out, std::ostre
 
   CLI::App* predict = app.add_subcommand(
       "predict", "Venus on the solar disc seen from two sites, and the Sun's altitude there");
-  predict->add_option("--site1", a.site1, "LAT,LON[,HEIGHT]: degrees north, east; metres")
+  predict
+      ->add_option("--site1", a.site1,
+                   "a place's name, or LAT,LON[,HEIGHT]: degrees north, east; metres")
       ->required();
-  predict->add_option("--site2", a.site2, "LAT,LON[,HEIGHT]")->required();
+  predict->add_option("--site2", a.site2, "a place's name, or LAT,LON[,HEIGHT]")->required();
   predict->add_option("DATE", a.date, "UT date, YYYY-MM-DD")->required();
   predict->add_option("TIME", a.times, "UT, hh:mm or hh:mm:ss; 24:00 and later is the next day")
       ->required();
@@ -396,7 +398,8 @@ int RunCommand(int argc, const char* const argv[], std::ostream& out, std::ostre
   CLI::App* contacts = app.add_subcommand(
       "contacts", "Contacts I to IV and greatest transit of the transit touching DATE");
   contacts->add_option("DATE", a.date, "UT date, YYYY-MM-DD")->required();
-  contacts->add_option("--site", a.site, "LAT,LON[,HEIGHT]: for that site, not the Earth's centre");
+  contacts->add_option("--site", a.site,
+                       "a place's name or LAT,LON[,HEIGHT]: for that site, not the Earth's centre");
   CLI::Option* contactsJson = contacts->add_flag("--json", a.json, "one JSON object");
   contacts
       ->add_flag("--csv", a.csv,
@@ -409,9 +412,11 @@ int RunCommand(int argc, const char* const argv[], std::ostream& out, std::ostre
 
   CLI::App* reduce = app.add_subcommand(
       "reduce", "The astronomical unit from an observing log: classic and rigorous, with sigma");
-  reduce->add_option("--site1", a.site1, "LAT,LON[,HEIGHT]: degrees north, east; metres")
+  reduce
+      ->add_option("--site1", a.site1,
+                   "a place's name, or LAT,LON[,HEIGHT]: degrees north, east; metres")
       ->required();
-  reduce->add_option("--site2", a.site2, "LAT,LON[,HEIGHT]")->required();
+  reduce->add_option("--site2", a.site2, "a place's name, or LAT,LON[,HEIGHT]")->required();
   reduce->add_option("--sigma", a.sigma,
                      "uncertainty of each coordinate, solar radii, for lines without their own");
   CLI::Option* reduceCsv = reduce->add_flag("--csv", a.csv, "CSV, one row per observation");
@@ -424,8 +429,10 @@ int RunCommand(int argc, const char* const argv[], std::ostream& out, std::ostre
 
   CLI::App* plot = app.add_subcommand(
       "plot", "The transit drawn as SVG: Venus's paths across the Sun from two sites");
-  plot->add_option("--site1", a.site1, "LAT,LON[,HEIGHT]: degrees north, east; metres")->required();
-  plot->add_option("--site2", a.site2, "LAT,LON[,HEIGHT]")->required();
+  plot->add_option("--site1", a.site1,
+                   "a place's name, or LAT,LON[,HEIGHT]: degrees north, east; metres")
+      ->required();
+  plot->add_option("--site2", a.site2, "a place's name, or LAT,LON[,HEIGHT]")->required();
   plot->add_option("DATE", a.date, "a UT date the transit touches, YYYY-MM-DD");
   CLI::Option* plotLog = plot->add_option(
       "--log", a.log,

@@ -91,6 +91,7 @@ struct Arguments {
   bool dialogue = false;
   bool csv = false;
   std::optional<double> parallax;  // contacts --parallax: arcseconds
+  bool keepAll = false;            // reduce, plot: the residual rule sets nothing aside
   std::string log;
   std::optional<double> sigma;
   std::string output;              // plot: the file to write, standard output when empty
@@ -188,6 +189,7 @@ int Reduce(const Arguments& a, std::ostream& out, std::ostream& err) {
   if (a.sigma && !(*a.sigma > 0)) throw Stop{UsageError, "--sigma: must be above 0"};
   request.sigma = a.sigma;
   request.format = a.csv ? ReduceFormat::Csv : a.json ? ReduceFormat::Json : ReduceFormat::Table;
+  request.keepAll = a.keepAll;
   return WithLog(a.log, [&](std::istream& in) { return ReduceLog(in, a.log, request, out, err); });
 }
 
@@ -223,13 +225,18 @@ std::string PictureOut(const Arguments& a, const std::string& svg) {
 
 // The log named by --log or --results, reduced whole; a bad log ends the run.
 ReducedLog LogArgument(const std::string& name, const Site& site1, const Site& site2,
-                       std::optional<double> sigma) {
+                       std::optional<double> sigma, bool keepAll) {
   if (sigma && !(*sigma > 0)) throw Stop{UsageError, "--sigma: must be above 0"};
-  const ReducedLogText read = WithLog(
-      name, [&](std::istream& in) { return ReduceWholeLog(in, name, site1, site2, sigma); });
+  const ReducedLogText read = WithLog(name, [&](std::istream& in) {
+    return ReduceWholeLog(in, name, site1, site2, sigma, keepAll);
+  });
   if (!read.log) throw Stop{NoAnswer, read.problem};
   return *read.log;
 }
+
+// The most days apart two observations of one transit can be: a transit
+// lasts less than nine hours, and a log's lines may lie a day before or after.
+constexpr double MostResultsSpanDays = 3;
 
 // Each observation's AU by both methods, with the time after 0 h UT of the
 // first observation's date. The classic sigma is the rigorous one in
@@ -240,7 +247,17 @@ plot::ResultsNotes AuPoints(const ReducedLog& log, const Site& site1, const Site
   std::string first;
   std::string last;
   for (const ReducedObservation& o : log.observations) {
+    // One transit's observations, drawn against the time of day: a log that
+    // mixes transits years apart would need a time axis of millions of
+    // marks (586,645 texts, 120 MB, for 1639 and 2117).
+    if (std::fabs(SecondsBetween(origin, o.instant)) > MostResultsSpanDays * SecondsPerDay) {
+      throw Stop{NoAnswer, "--results " + DateText(log.observations.front().instant.date) +
+                               " and " + DateText(o.instant.date) +
+                               ": the log's observations belong to more than one transit; "
+                               "--results draws one transit's"};
+    }
     plot::AuPoint p;
+    p.setAside = o.setAside;
     p.seconds = SecondsBetween(origin, o.instant);
     const Rigorous& r = o.result.rigorous;
     if (std::isfinite(o.result.classic.au)) p.classic = o.result.classic.au;
@@ -265,8 +282,15 @@ std::vector<std::string> ResultLines(const Combined& combined) {
     lines.emplace_back("no rigorous result");
     return lines;
   }
+  // A combined parallax of 0 has no finite AU: said, not drawn as "inf".
+  if (!std::isfinite(*combined.au)) {
+    lines.emplace_back("no finite AU (the combined parallax is 0)");
+    return lines;
+  }
   std::string au = "AU = " + plot::Grouped(*combined.au, 0);
-  if (combined.auSigma) au += " \u00b1 " + plot::Grouped(*combined.auSigma, 0);
+  if (combined.auSigma && std::isfinite(*combined.auSigma)) {
+    au += " \u00b1 " + plot::Grouped(*combined.auSigma, 0);
+  }
   lines.push_back(au + " Earth radii");
   return lines;
 }
@@ -277,7 +301,11 @@ std::string Plot(const Arguments& a) {
   const Site& site1 = given1.site;
   const Site& site2 = given2.site;
   if (!a.results.empty()) {
-    const ReducedLog log = LogArgument(a.results, site1, site2, a.sigma);
+    if (!a.date.empty()) {
+      throw Stop{UsageError, "DATE " + a.date +
+                                 ": --results draws the log's own transit; DATE goes with --log"};
+    }
+    const ReducedLog log = LogArgument(a.results, site1, site2, a.sigma, a.keepAll);
     std::vector<plot::AuPoint> points;
     plot::ResultsNotes notes = AuPoints(log, site1, site2, points);
     notes.site1Name = given1.name;
@@ -287,20 +315,31 @@ std::string Plot(const Arguments& a) {
   if (a.date.empty()) throw Stop{UsageError, "DATE is required (or --results LOG)"};
   const CalendarDate date = DateArgument("DATE", a.date);
   const Instant origin = InstantArgument("DATE", date, 0);
+  const std::optional<sky::Transit> transit = sky::TransitOn(date, site1, site2);
+  if (!transit) throw Stop{NoAnswer, "DATE " + a.date + ": no transit of Venus on this date"};
   plot::FigureNotes notes;
   notes.site1Name = given1.name;
   notes.site2Name = given2.name;
   if (!a.log.empty()) {
-    const ReducedLog log = LogArgument(a.log, site1, site2, a.sigma);
+    const ReducedLog log = LogArgument(a.log, site1, site2, a.sigma, a.keepAll);
     for (const ReducedObservation& r : log.observations) {
       const Observation& o = r.observation;
-      notes.measured.push_back(
-          {SecondsBetween(origin, r.instant), o.x1, o.y1, o.x2, o.y2, o.sigma});
+      const double seconds = SecondsBetween(origin, r.instant);
+      // Another transit's positions on this one's disc would mean nothing.
+      if (std::fabs(seconds - transit->greatest) > MostResultsSpanDays * SecondsPerDay) {
+        throw Stop{NoAnswer, "--log " + a.log + ": the observation of " + o.date + " " + o.time +
+                                 " belongs to another transit than DATE " + a.date + "'s"};
+      }
+      plot::Measured m{seconds, o.x1, o.y1, o.x2, o.y2, o.sigma};
+      m.setAside = r.setAside;
+      notes.measured.push_back(m);
     }
     notes.result = ResultLines(log.combined);
+    if (log.setAside > 0) {
+      notes.result.push_back(std::to_string(log.setAside) +
+                             " set aside by the residual rule (ringed)");
+    }
   }
-  const std::optional<sky::Transit> transit = sky::TransitOn(date, site1, site2);
-  if (!transit) throw Stop{NoAnswer, "DATE " + a.date + ": no transit of Venus on this date"};
   return PictureOut(a, svg::SvgText(plot::TransitFigure(*transit, notes)));
 }
 
@@ -419,6 +458,8 @@ int RunCommand(int argc, const char* const argv[], std::ostream& out, std::ostre
   reduce->add_option("--site2", a.site2, "a place's name, or LAT,LON[,HEIGHT]")->required();
   reduce->add_option("--sigma", a.sigma,
                      "uncertainty of each coordinate, solar radii, for lines without their own");
+  reduce->add_flag("--keep-all", a.keepAll,
+                   "combine every line: the residual rule sets none aside (each is still flagged)");
   CLI::Option* reduceCsv = reduce->add_flag("--csv", a.csv, "CSV, one row per observation");
   reduce->add_flag("--json", a.json, "one JSON object")->excludes(reduceCsv);
   reduce
@@ -444,6 +485,8 @@ int RunCommand(int argc, const char* const argv[], std::ostream& out, std::ostre
   plot->add_option("--sigma", a.sigma,
                    "with a log: uncertainty of each coordinate, solar radii, for lines without "
                    "their own");
+  plot->add_flag("--keep-all", a.keepAll,
+                 "with a log: combine every line, the residual rule sets none aside");
   plot->add_option("-o,--output", a.output,
                    "FILE: write the picture there, not to standard output; .svg, .png or .pdf "
                    "chooses the format");

@@ -1,13 +1,15 @@
 #include "sky/cli/plot_log.hpp"
 
 #include <string_view>
+#include <vector>
 
 #include "sky/cli/log_read.hpp"
+#include "sky/log_combination.hpp"
 
 namespace quorvel::sky::cli {
 
 ReducedLogText ReduceWholeLog(std::istream& in, const std::string& name, const Site& site1,
-                              const Site& site2, std::optional<double> sigma) {
+                              const Site& site2, std::optional<double> sigma, bool keepAll) {
   LogReduction reduction;
   reduction.site1 = site1;
   reduction.site2 = site2;
@@ -21,7 +23,18 @@ ReducedLogText ReduceWholeLog(std::istream& in, const std::string& name, const S
     return std::string();
   });
   if (!problem.empty()) return {std::nullopt, problem};
-  log.combined = CombinedResult(reduction.combination);
+  std::vector<LineParallax> solved;
+  for (const ReducedObservation& o : log.observations) {
+    const Rigorous& r = o.result.rigorous;
+    if (r.solved) solved.push_back({r.parallax, r.parallaxSigma});
+  }
+  const LogCombined combined = CombineLog(solved, keepAll);
+  std::size_t next = 0;
+  for (ReducedObservation& o : log.observations) {
+    if (o.result.rigorous.solved) o.setAside = combined.lines[next++].setAside;
+  }
+  log.combined = combined.combined;
+  log.setAside = combined.setAside;
   return {log, ""};
 }
 

@@ -17,11 +17,13 @@ struct ReducedObservation {
   Observation observation;
   Instant instant;
   ObservationResult result;
+  bool setAside = false;  // by the residual rule (sky/log_combination.hpp)
 };
 
 struct ReducedLog {
   std::vector<ReducedObservation> observations;  // in the log's order
-  Combined combined;
+  Combined combined;                             // of the lines the rule kept
+  std::size_t setAside = 0;
 };
 
 struct ReducedLogText {
@@ -33,7 +35,9 @@ struct ReducedLogText {
 // for the two sites, with `sigma` for lines that give none (as reduce's
 // --sigma). A bad line, an instant more than a day from a transit or an
 // empty log is a problem, as reduce reports it.
+// The combination is reduce's, with its residual rule (none set aside with
+// keepAll).
 ReducedLogText ReduceWholeLog(std::istream& in, const std::string& name, const Site& site1,
-                              const Site& site2, std::optional<double> sigma);
+                              const Site& site2, std::optional<double> sigma, bool keepAll = false);
 
 }  // namespace quorvel::sky::cli

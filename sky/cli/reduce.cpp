@@ -118,6 +118,7 @@ constexpr std::size_t ParallaxSigmaWidth = 11;
 constexpr std::size_t AuWidth = 11;
 constexpr std::size_t AuSigmaWidth = 11;
 constexpr std::size_t KmWidth = 12;
+constexpr std::size_t ResidualWidth = 8;
 
 void AppendLeft(std::string& text, std::string_view value, std::size_t width) {
   text.append(value);
@@ -142,19 +143,61 @@ bool Spill(HeldText& held) {
   return written;
 }
 
-bool Release(HeldText& held, std::ostream& out) {
+// Where a solved row's residual and flag go: known only once every line has
+// been read, they are written in as the held text is released. No row holds
+// this byte otherwise (dates and times are validated, JSON escapes it).
+constexpr char VerdictMark = '\x01';
+
+// The residual and the flag of a row, as the format writes them.
+std::string VerdictText(ReduceFormat format, const LineVerdict& v) {
+  std::string text;
+  switch (format) {
+    case ReduceFormat::Table:
+      AppendFixed(text, v.residual, 1, ResidualWidth);
+      if (v.setAside) text += "  set aside";
+      break;
+    case ReduceFormat::Csv:
+      text += ',';
+      AppendExact(text, v.residual);
+      text += v.setAside ? ",1" : ",0";
+      break;
+    case ReduceFormat::Json:
+      text += ",\"residual\":";
+      AppendExact(text, v.residual);
+      text += v.setAside ? ",\"setAside\":true" : ",\"setAside\":false";
+      break;
+  }
+  return text;
+}
+
+// Writes a piece of held text with each mark replaced by the next verdict.
+void WriteWithVerdicts(std::ostream& out, std::string_view text, ReduceFormat format,
+                       const std::vector<LineVerdict>& verdicts, std::size_t& next) {
+  for (;;) {
+    const std::size_t mark = text.find(VerdictMark);
+    out.write(text.data(), static_cast<std::streamsize>(std::min(mark, text.size())));
+    if (mark == std::string_view::npos) return;
+    if (next < verdicts.size()) out << VerdictText(format, verdicts[next++]);
+    text.remove_prefix(mark + 1);
+  }
+}
+
+bool Release(HeldText& held, std::ostream& out, ReduceFormat format,
+             const std::vector<LineVerdict>& verdicts) {
+  std::size_t next = 0;
   if (held.spill) {
     if (std::fflush(held.spill.get()) != 0) return false;
     std::rewind(held.spill.get());
     std::array<char, 1 << 16> block{};
     for (;;) {
       const std::size_t n = std::fread(block.data(), 1, block.size(), held.spill.get());
-      out.write(block.data(), static_cast<std::streamsize>(n));
+      WriteWithVerdicts(out, std::string_view(block.data(), n), format, verdicts, next);
       if (n < block.size()) break;
     }
     if (std::ferror(held.spill.get())) return false;
   }
-  out << held.text << std::flush;
+  WriteWithVerdicts(out, held.text, format, verdicts, next);
+  out << std::flush;
   return static_cast<bool>(out);
 }
 
@@ -173,12 +216,13 @@ void AppendHead(std::string& text, ReduceFormat format) {
       AppendPadded(text, "AU (RE)", AuWidth);
       AppendPadded(text, "sigma (RE)", AuSigmaWidth);
       AppendPadded(text, "AU (km)", KmWidth);
+      AppendPadded(text, "resid", ResidualWidth);
       text += "\n";
       return;
     case ReduceFormat::Csv:
       text +=
           "date,time,betaArcsec,classicParallax,classicAu,parallax,parallaxSigma,au,auSigma,"
-          "auKm,n,chi2PerDof,problem\n";
+          "auKm,n,chi2PerDof,problem,residual,setAside\n";
       return;
     case ReduceFormat::Json: text += "{\n  \"observations\": ["; return;
   }
@@ -205,6 +249,7 @@ void AppendRow(std::string& text, ReduceFormat format, const Observation& o,
         AppendFixed(text, r.au, 2, AuWidth);
         AppendFixed(text, r.auSigma.value_or(NAN), 2, AuSigmaWidth);
         AppendFixed(text, r.auKm, 0, KmWidth);
+        text += VerdictMark;
       }
       text += "\n";
       return;
@@ -216,11 +261,13 @@ void AppendRow(std::string& text, ReduceFormat format, const Observation& o,
       AppendExactFields(text, {c.beta, c.parallax, c.au});
       if (r.solved) {
         AppendExactFields(text, {r.parallax, r.parallaxSigma, r.au, r.auSigma, r.auKm});
-        text += ",,\n";
+        text += ",,";
+        text += VerdictMark;
+        text += '\n';
       } else {
         text += ",,,,,,,";
         AppendCsvText(text, r.problem);
-        text += '\n';
+        text += ",,\n";
       }
       return;
     case ReduceFormat::Json: {
@@ -237,22 +284,38 @@ void AppendRow(std::string& text, ReduceFormat format, const Observation& o,
           {"auKm", r.solved ? JsonNumber(r.auKm) : nullptr}};
       text += first ? "\n    " : ",\n    ";
       text += item.dump();
+      text.pop_back();  // the closing brace, after the residual
+      text += r.solved ? std::string(1, VerdictMark) : ",\"residual\":null,\"setAside\":false";
+      text += '}';
       return;
     }
   }
 }
 
-void AppendEnd(std::string& text, ReduceFormat format, const Combined& c) {
+void AppendEnd(std::string& text, ReduceFormat format, const LogCombined& log) {
+  const Combined& c = log.combined;
+  const std::size_t solved = c.n + log.setAside;
   switch (format) {
     case ReduceFormat::Table: {
-      text += "\ncombined: " + std::to_string(c.n) +
-              (c.n == 1 ? " observation with a result" : " observations with a result");
+      text += "\nresid: the line's parallax less the combined one, over its sigma times s = ";
+      AppendFixed(text, log.ruleScale, 2, 0);
+      text +=
+          "\n  (the largest of 1, sqrt(chi2/dof) and 1.4826 x the median |residual / sigma|);\n"
+          "  a line beyond 3 is set aside";
+      text +=
+          log.sigmaFromScatter ? " (the sigma of each line: the lines' robust scatter)\n" : "\n";
+      text += "\ncombined: " + std::to_string(solved) +
+              (solved == 1 ? " observation with a result" : " observations with a result");
+      if (log.setAside > 0) {
+        text += ", " + std::to_string(log.setAside) + " set aside by the residual rule, " +
+                std::to_string(c.n) + " used";
+      }
       if (!c.parallax) {
         text += "\n";
         return;
       }
-      text += c.parallaxSigma ? ", weighted by 1/sigma^2\n"
-                              : ", plain mean (not every line has a sigma: no error bar)\n";
+      text += log.sigmaFromScatter ? ", plain mean (not every line has a sigma: no error bar)\n"
+                                   : ", weighted by 1/sigma^2\n";
       const auto plusMinus = [&text](const std::optional<double>& sigma, int decimals) {
         if (!sigma) return;
         text += " +/- ";
@@ -273,6 +336,13 @@ void AppendEnd(std::string& text, ReduceFormat format, const Combined& c) {
         AppendFixed(text, *c.chi2PerDof, 2, 12);
         text += "   (near 1 when the observations agree within their sigma)\n";
       }
+      if (log.sigmaScale > 1 && log.rawSigma) {
+        text += "  The lines scatter more than their sigmas say: the sigma above is theirs (";
+        AppendFixed(text, *log.rawSigma, 6, 0);
+        text += "\") times sqrt(chi2/dof) = ";
+        AppendFixed(text, log.sigmaScale, 2, 0);
+        text += ".\n";
+      }
       return;
     }
     case ReduceFormat::Csv:
@@ -280,6 +350,8 @@ void AppendEnd(std::string& text, ReduceFormat format, const Combined& c) {
       AppendExactFields(text, {c.parallax, c.parallaxSigma, c.au, c.auSigma, c.auKm});
       text += std::to_string(c.n) + ',';
       AppendExactFields(text, {c.chi2PerDof});
+      text += ",";
+      text += std::to_string(log.setAside);
       text += '\n';
       return;
     case ReduceFormat::Json: {
@@ -289,7 +361,10 @@ void AppendEnd(std::string& text, ReduceFormat format, const Combined& c) {
                                                {"au", JsonNumber(c.au)},
                                                {"auSigma", JsonNumber(c.auSigma)},
                                                {"auKm", JsonNumber(c.auKm)},
-                                               {"chi2PerDof", JsonNumber(c.chi2PerDof)}};
+                                               {"chi2PerDof", JsonNumber(c.chi2PerDof)},
+                                               {"setAside", log.setAside},
+                                               {"sigmaScale", log.sigmaScale},
+                                               {"ruleScale", log.ruleScale}};
       text += "\n  ],\n  \"combined\": " + combined.dump() + "\n}\n";
       return;
     }
@@ -304,8 +379,14 @@ int ReduceLog(std::istream& in, const std::string& name, const ReduceRequest& re
   log.site1 = request.site1;
   log.site2 = request.site2;
   log.sigma = request.sigma;
+  // The solved lines' parallaxes, for the residual rule at the end: 24 bytes
+  // a line are all a log's length costs.
+  std::vector<LineParallax> solved;
   const std::string problem = ReadLog(in, name, log, [&](const LineReduction& r) -> std::string {
     AppendRow(held.text, request.format, *r.observation, r.result, log.observations == 1);
+    if (r.result.rigorous.solved) {
+      solved.push_back({r.result.rigorous.parallax, r.result.rigorous.parallaxSigma});
+    }
     if (held.text.size() > BufferMax && !Spill(held)) {
       return name + ": no room for a temporary file to hold the results";
     }
@@ -315,9 +396,10 @@ int ReduceLog(std::istream& in, const std::string& name, const ReduceRequest& re
     err << "quorvel-sky: " << problem << "\n";
     return 1;
   }
-  AppendEnd(held.text, request.format, CombinedResult(log.combination));
+  const LogCombined combined = CombineLog(solved, request.keepAll);
+  AppendEnd(held.text, request.format, combined);
   errno = 0;
-  if (Release(held, out)) return 0;
+  if (Release(held, out, request.format, combined.lines)) return 0;
   err << "quorvel-sky: " << OutputProblem() << "\n";
   return 1;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sky/cli/format.hpp"
+#include "sky/log_combination.hpp"
 #include "sky/log_reduction.hpp"
 #include "sky/sky.hpp"
 
@@ -22,13 +23,14 @@ enum class ReduceFormat { Table, Csv, Json };
 void AppendHead(std::string& text, ReduceFormat format);
 void AppendRow(std::string& text, ReduceFormat format, const Observation& observation,
                const ObservationResult& result, bool first);
-void AppendEnd(std::string& text, ReduceFormat format, const Combined& combined);
+void AppendEnd(std::string& text, ReduceFormat format, const LogCombined& combined);
 
 struct ReduceRequest {
   Site site1;
   Site site2;
   std::optional<double> sigma;  // --sigma: for lines without their own
   ReduceFormat format = ReduceFormat::Table;
+  bool keepAll = false;  // --keep-all: the residual rule sets nothing aside
 };
 
 // Reads the log from `in` (named `name` in messages), reduces it line by line

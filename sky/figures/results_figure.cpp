@@ -136,8 +136,12 @@ void DrawKey(const Drawing& d, const Box& area, double iau) {
 std::string ResultWords(const Combined& combined) {
   std::string result = "Combined, " + std::to_string(combined.n) + " observations: ";
   if (!combined.au) return result + "no result";
+  // A combined parallax of 0 has no finite AU: said, not drawn as "inf".
+  if (!std::isfinite(*combined.au)) return result + "no finite AU (the combined parallax is 0)";
   result += Grouped(*combined.au, 0);
-  if (combined.auSigma) result += " \u00b1 " + Grouped(*combined.auSigma, 0);
+  if (combined.auSigma && std::isfinite(*combined.auSigma)) {
+    result += " \u00b1 " + Grouped(*combined.auSigma, 0);
+  }
   result += " Earth radii";
   if (combined.auKm) result += " = " + Grouped(*combined.auKm / 1e6, 2) + " million km";
   if (combined.chi2PerDof) {
@@ -175,6 +179,12 @@ svg::Scene ResultsFigure(const std::vector<AuPoint>& points, const ResultsNotes&
   for (const AuPoint& p : points) {
     DrawPoint(d, axes.x(p.seconds) - 5, p.classic, p.classicSigma, ClassicLook, axes.y, area);
     DrawPoint(d, axes.x(p.seconds) + 5, p.rigorous, p.rigorousSigma, RigorousLook, axes.y, area);
+    if (p.setAside && p.rigorous && std::isfinite(*p.rigorous)) {
+      const svg::Point at{axes.x(p.seconds) + 5, axes.y(*p.rigorous)};
+      if (at.y >= area.top && at.y <= area.bottom) {
+        d.shapes.emplace_back(svg::Circle{at, 10, {"black", 1.5, "3 2", "none"}});
+      }
+    }
   }
   scene.shapes.emplace_back(svg::Rect{{area.left, area.top},
                                       area.right - area.left,
@@ -182,9 +192,12 @@ svg::Scene ResultsFigure(const std::vector<AuPoint>& points, const ResultsNotes&
                                       {"black", 1, "", "none"}});
   DrawKey(d, area, iau);
   d.Label({area.left, area.bottom + 66}, ResultWords(notes.combined), 13, svg::Anchor::Start, true);
+  const bool anyAside =
+      std::any_of(points.begin(), points.end(), [](const AuPoint& p) { return p.setAside; });
   d.Label({area.left, area.bottom + 86},
-          "classic and rigorous from the same measured positions; \u03c3 from the log's \u03c3 of "
-          "each coordinate",
+          std::string("classic and rigorous from the same measured positions; \u03c3 from the "
+                      "log's \u03c3 of each coordinate") +
+              (anyAside ? "; ringed: set aside by the residual rule" : ""),
           12);
   return scene;
 }

@@ -20,13 +20,14 @@ struct AuPoint {
   std::optional<double> classicSigma;   // Earth radii
   std::optional<double> rigorous;       // Earth radii; none where the solve failed
   std::optional<double> rigorousSigma;  // Earth radii
+  bool setAside = false;                // by the residual rule: ringed, not in the combination
 };
 
 struct ResultsNotes {
   std::string dates;  // the UT dates of the observations, for the title
   Site site1;
   Site site2;
-  Combined combined;      // of the rigorous results
+  Combined combined;      // of the rigorous results the residual rule kept
   std::string site1Name;  // the sites' place names; empty for coordinates alone
   std::string site2Name;
 };

@@ -143,6 +143,9 @@ void DrawMeasured(const Drawing& d, const std::vector<Measured>& measured,
     }
     const std::pair<svg::Point, const Look*> points[] = {{p1, &Site1Look}, {p2, &Site2Look}};
     for (const auto& [p, look] : points) {
+      if (m.setAside && inside(p, 11)) {
+        d.shapes.emplace_back(svg::Circle{p, 11, {"black", 1.5, "3 2", "none"}});
+      }
       if (m.sigma) {
         const double r = *m.sigma * projection.scale;
         if (inside(p, r)) d.shapes.emplace_back(svg::Circle{p, r, {look->colour, 1.2, "", "none"}});

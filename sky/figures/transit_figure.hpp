@@ -51,6 +51,7 @@ struct Measured {
   double x2 = 0;       // site 2
   double y2 = 0;
   std::optional<double> sigma;  // of each coordinate, solar radii, when stated
+  bool setAside = false;        // by the residual rule: both positions ringed
 };
 
 // What the figure shows besides the paths.

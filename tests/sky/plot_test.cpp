@@ -716,3 +716,75 @@ TEST(PlotCommand, BadArgumentsAreUsageErrorsAndNoTransitHasNoAnswer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A log of another transit, or of two, is refused where it was drawn on the
+// wrong disc or over centuries of time axis (586,645 texts, 120 MB); DATE
+// with --results is refused where it was ignored.
+TEST_F(PlotFiles, LogsOfOtherTransitsAreRefused) {
+  std::ofstream(dir_ / "2004.csv")
+      << "date,time,x1,y1,x2,y2\n2004-06-08,08:00,-0.14,0.58,-0.15,0.55\n";
+  std::ofstream(dir_ / "mixed.csv") << "date,time,x1,y1,x2,y2\n1639-12-04,18:00,0.1,0.2,0.1,0.21\n"
+                                       "2117-12-11,02:00,0.1,0.2,0.1,0.21\n";
+  std::ofstream(dir_ / "2012.csv")
+      << "date,time,x1,y1,x2,y2\n2012-06-06,01:30,-0.14,0.58,-0.15,0.55\n";
+  const std::string sites[] = {"--site1", Sydney, "--site2", Anchorage};
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* named;
+  };
+  const Case cases[] = {
+      {{"2012-06-05", "--log", (dir_ / "2004.csv").string()}, 1, "another transit"},
+      {{"--results", (dir_ / "mixed.csv").string()}, 1, "more than one transit"},
+      {{"2012-06-05", "--results", (dir_ / "2012.csv").string()}, 2, "DATE goes with --log"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"plot"};
+    args.insert(args.end(), std::begin(sites), std::end(sites));
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const SkyRun run = Sky(args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+  }
+}
+
+// A combined parallax of 0 (identical positions with their sigma) has no
+// finite AU: the legends say so, where they once read "AU = inf \u00b1 inf".
+TEST_F(PlotFiles, LegendsShowNoInfiniteNumbers) {
+  const fs::path log = dir_ / "zero.csv";
+  std::ofstream(log)
+      << "date,time,x1,y1,x2,y2,sigma\n2012-06-06,01:30,-0.15,0.57,-0.15,0.57,0.001\n";
+  for (const char* option : {"--log", "--results"}) {
+    std::vector<std::string> args = {"plot",    "--site1", Sydney,      "--site2",
+                                     Anchorage, option,    log.string()};
+    if (std::string(option) == "--log") args.push_back("2012-06-06");
+    const SkyRun run = Sky(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.find("inf"), std::string::npos) << option;
+    EXPECT_EQ(run.out.find("nan"), std::string::npos) << option;
+    EXPECT_NE(run.out.find("no finite AU"), std::string::npos) << option;
+  }
+}
+
+// The example's misread line is ringed in both pictures and left out of the
+// legend's result; --keep-all keeps it in.
+TEST_F(PlotFiles, LinesSetAsideAreRinged) {
+  for (const char* option : {"--log", "--results"}) {
+    std::vector<std::string> args = {"plot", "--site1",          Sydney, "--site2", Anchorage,
+                                     option, QUORVEL_EXAMPLE_LOG};
+    if (std::string(option) == "--log") args.push_back("2012-06-06");
+    const SkyRun run = Sky(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("stroke-dasharray=\"3 2\""), std::string::npos) << option;
+    EXPECT_NE(run.out.find("11 observations"), std::string::npos) << option;
+    args.emplace_back("--keep-all");
+    const SkyRun all = Sky(args);
+    EXPECT_EQ(all.out.find("stroke-dasharray=\"3 2\""), std::string::npos) << option;
+    EXPECT_NE(all.out.find("12 observations"), std::string::npos) << option;
+  }
+}
+
+}  // namespace

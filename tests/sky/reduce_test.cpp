@@ -434,12 +434,12 @@ TEST(Reduce, JsonHasTheKeysAndNullForAnUnknownSigma) {
   std::sort(keys.begin(), keys.end());
   EXPECT_EQ(keys, (std::vector<std::string>{"au", "auKm", "auSigma", "betaArcsec", "classicAu",
                                             "classicParallax", "date", "parallax", "parallaxSigma",
-                                            "time"}));
+                                            "residual", "setAside", "time"}));
   keys.clear();
   for (const auto& [key, value] : json.at("combined").items()) keys.push_back(key);
   std::sort(keys.begin(), keys.end());
   EXPECT_EQ(keys, (std::vector<std::string>{"au", "auKm", "auSigma", "chi2PerDof", "n", "parallax",
-                                            "parallaxSigma"}));
+                                            "parallaxSigma", "ruleScale", "setAside", "sigmaScale"}));
   EXPECT_TRUE(json.at("observations").at(0).at("parallaxSigma").is_null());
   EXPECT_TRUE(json.at("combined").at("auSigma").is_null());
   EXPECT_TRUE(json.at("combined").at("chi2PerDof").is_null());
@@ -608,6 +608,56 @@ TEST(Reduce, ColumnsNeverRunTogether) {
   EXPECT_TRUE(fields) << line;
   EXPECT_NEAR(beta, 29.9, 0.05) << line;
   EXPECT_GT(parallax, 1e9) << line;
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped example has one misread position (site 1 at 02:15, y too
+// large by 0.03), which pulled the combined AU 7 % low with nothing said
+// (21,798 +/- 454 Earth radii, chi^2/dof 10.4). The residual rule sets that
+// line, and only it, aside; --keep-all keeps it, flagged all the same, and
+// then says plainly that the sigma is scaled by sqrt(chi^2/dof).
+TEST(Reduce, TheExamplesMisreadLineIsSetAside) {
+  std::ifstream file(QUORVEL_EXAMPLE_LOG);
+  std::ostringstream text;
+  text << file.rdbuf();
+  cli::ReduceRequest request = SydneyAnchorage(cli::ReduceFormat::Json);
+  const Reduced robust = Reduce(text.str(), request);
+  ASSERT_EQ(robust.status, 0) << robust.err;
+  const nlohmann::json json = nlohmann::json::parse(robust.out);
+  std::vector<std::string> aside;
+  for (const nlohmann::json& line : json.at("observations")) {
+    if (line.at("setAside").get<bool>()) aside.push_back(line.at("time"));
+  }
+  EXPECT_EQ(aside, std::vector<std::string>{"02:15"});
+  const nlohmann::json& combined = json.at("combined");
+  EXPECT_EQ(combined.at("setAside"), 1);
+  EXPECT_EQ(combined.at("n"), 11);
+  // Within its sigma of the true value, where the misread line put it 4
+  // sigma below.
+  const double au = combined.at("au");
+  EXPECT_LT(std::fabs(au - TrueAu), combined.at("auSigma").get<double>()) << au;
+  EXPECT_LT(combined.at("chi2PerDof").get<double>(), 2.0);
+
+  request.keepAll = true;
+  const nlohmann::json all = nlohmann::json::parse(Reduce(text.str(), request).out);
+  EXPECT_EQ(all.at("combined").at("setAside"), 0);
+  EXPECT_EQ(all.at("combined").at("n"), 12);
+  const double scale = all.at("combined").at("sigmaScale");
+  EXPECT_NEAR(scale * scale, all.at("combined").at("chi2PerDof").get<double>(), 1e-9);
+  EXPECT_GT(all.at("observations").at(7).at("residual").get<double>(), 3.0);
+
+  request.format = cli::ReduceFormat::Table;
+  const Reduced table = Reduce(text.str(), request);
+  EXPECT_NE(table.out.find("The lines scatter more than their sigmas say"), std::string::npos)
+      << table.out;
+  request.keepAll = false;
+  const Reduced flagged = Reduce(text.str(), request);
+  EXPECT_NE(flagged.out.find("02:15  "), std::string::npos);
+  EXPECT_NE(flagged.out.find("  set aside\n"), std::string::npos) << flagged.out;
+  EXPECT_NE(flagged.out.find("1 set aside by the residual rule, 11 used"), std::string::npos);
 }
 
 }  // namespace

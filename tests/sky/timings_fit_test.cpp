@@ -46,7 +46,7 @@ World MakeWorld(std::size_t sites, std::mt19937_64& random) {
   return w;
 }
 
-struct CampaignSpec {
+struct CampaignSetup {
   std::size_t observers = 30;
   double factor = 1;                // the true parallax over IauParallax
   double noise = 1;                 // true scatter over the stated sigma
@@ -63,17 +63,17 @@ struct Campaign {
 
 // Each observer times two to four contacts (always two for a pair of
 // observers, so that Halley's method has pairs too).
-Campaign MakeCampaign(const CampaignSpec& spec, std::uint64_t seed) {
+Campaign MakeCampaign(const CampaignSetup& setup, std::uint64_t seed) {
   std::mt19937_64 random(seed);
   Campaign c;
-  c.world = MakeWorld(spec.observers, random);
+  c.world = MakeWorld(setup.observers, random);
   std::uniform_real_distribution<double> sigma(1, 5);
   std::uniform_real_distribution<double> unit(-1, 1);
   std::normal_distribution<double> normal;
   std::uniform_int_distribution<int> kinds(2, 4);
-  for (std::size_t o = 0; o < spec.observers; ++o) {
+  for (std::size_t o = 0; o < setup.observers; ++o) {
     const int count = o % 3 == 0 ? 2 : kinds(random);
-    const double clock = spec.clock * unit(random);
+    const double clock = setup.clock * unit(random);
     for (int k = 0; k < 4; ++k) {
       // Two contacts: II and III; three: I, II, III; four: all.
       if ((count == 2 && (k == 0 || k == 3)) || (count == 3 && k == 3)) continue;
@@ -83,14 +83,14 @@ Campaign MakeCampaign(const CampaignSpec& spec, std::uint64_t seed) {
       t.observer = o;
       t.contact = kind;
       t.sigma = sigma(random);
-      t.time = c.world.Time(o, kind, spec.factor) + clock + spec.offset[k] +
-               spec.noise * t.sigma * normal(random);
+      t.time = c.world.Time(o, kind, setup.factor) + clock + setup.offset[k] +
+               setup.noise * t.sigma * normal(random);
       c.timings.push_back(t);
       c.gross.push_back(false);
     }
   }
   std::uniform_int_distribution<std::size_t> pick(0, c.timings.size() - 1);
-  for (std::size_t g = 0; g < spec.gross; ++g) {
+  for (std::size_t g = 0; g < setup.gross; ++g) {
     const std::size_t i = pick(random);
     if (c.gross[i]) continue;
     c.gross[i] = true;
@@ -153,11 +153,11 @@ TEST(TimingFit, ExactTimingsGiveTheirParallaxAndOffsets) {
       {sky::TimingMethod::Halley, false, 1.45}, {sky::TimingMethod::Halley, true, 0.98},
   };
   for (const Case& c : cases) {
-    CampaignSpec spec;
-    spec.factor = c.factor;
-    spec.noise = 0;
-    if (c.offsets) spec.offset[1] = 9, spec.offset[2] = -6;
-    const Campaign campaign = MakeCampaign(spec, 11);
+    CampaignSetup setup;
+    setup.factor = c.factor;
+    setup.noise = 0;
+    if (c.offsets) setup.offset[1] = 9, setup.offset[2] = -6;
+    const Campaign campaign = MakeCampaign(setup, 11);
     const sky::TimingFit fit = sky::ReduceTimings(campaign.timings, campaign.world.Predictor(),
                                                   {c.method, false, c.offsets});
     ASSERT_TRUE(fit.solved) << fit.problem;
@@ -175,7 +175,7 @@ TEST(TimingFit, ExactTimingsGiveTheirParallaxAndOffsets) {
       const std::size_t k = static_cast<std::size_t>(o.contact);
       // Halley's method measures them from contact I's.
       const double expected =
-          spec.offset[k] - (c.method == sky::TimingMethod::Halley ? spec.offset[0] : 0);
+          setup.offset[k] - (c.method == sky::TimingMethod::Halley ? setup.offset[0] : 0);
       EXPECT_NEAR(o.value, expected, 3e-3) << k;
       EXPECT_EQ(o.reference, c.method == sky::TimingMethod::Halley && k == 0);
     }
@@ -216,23 +216,23 @@ TEST(TimingFit, SigmaIsHonestOverSeededCampaigns) {
     std::size_t goodRejected = 0;
     std::size_t good = 0;
     for (int seed = 0; seed < Campaigns; ++seed) {
-      CampaignSpec spec;
-      spec.factor = 0.97;
-      spec.noise = c.noise;
-      spec.gross = c.gross;
-      spec.clock = c.clock;
-      const Campaign campaign = MakeCampaign(spec, static_cast<std::uint64_t>(1000 + seed));
+      CampaignSetup setup;
+      setup.factor = 0.97;
+      setup.noise = c.noise;
+      setup.gross = c.gross;
+      setup.clock = c.clock;
+      const Campaign campaign = MakeCampaign(setup, static_cast<std::uint64_t>(1000 + seed));
       const sky::TimingFit fit = sky::ReduceTimings(campaign.timings, campaign.world.Predictor(),
                                                     {c.method, false, c.offsets});
       ASSERT_TRUE(fit.solved) << c.name << " " << seed << ": " << fit.problem;
-      const double error = fit.parallax - spec.factor * sky::IauParallax;
+      const double error = fit.parallax - setup.factor * sky::IauParallax;
       const double pull = error / fit.parallaxSigmaScaled;
       sum += pull;
       squares += pull * pull;
       estimates += error;
       estimateSquares += error * error;
       sigmas += fit.parallaxSigmaScaled;
-      std::vector<bool> observerErred(spec.observers, false);
+      std::vector<bool> observerErred(setup.observers, false);
       for (std::size_t i = 0; i < campaign.timings.size(); ++i) {
         if (campaign.gross[i]) observerErred[campaign.timings[i].observer] = true;
       }
@@ -269,9 +269,9 @@ TEST(TimingFit, SigmaIsHonestOverSeededCampaigns) {
 }
 
 TEST(TimingFit, KeepAllUsesTheGrossErrorsToo) {
-  CampaignSpec spec;
-  spec.gross = 3;
-  const Campaign campaign = MakeCampaign(spec, 5);
+  CampaignSetup setup;
+  setup.gross = 3;
+  const Campaign campaign = MakeCampaign(setup, 5);
   const sky::TimingFit robust =
       sky::ReduceTimings(campaign.timings, campaign.world.Predictor(), {});
   const sky::TimingFit all = sky::ReduceTimings(campaign.timings, campaign.world.Predictor(),
@@ -291,9 +291,9 @@ TEST(TimingFit, KeepAllUsesTheGrossErrorsToo) {
 }
 
 TEST(TimingFit, HalleyPairWithAGrossErrorGoesWhole) {
-  CampaignSpec spec;
-  spec.clock = 30;
-  Campaign campaign = MakeCampaign(spec, 9);
+  CampaignSetup setup;
+  setup.clock = 30;
+  Campaign campaign = MakeCampaign(setup, 9);
   // Observer 0 timed II and III only; its III is ten minutes off.
   ASSERT_EQ(campaign.timings[1].observer, 0u);
   campaign.timings[1].time += 600;
@@ -307,9 +307,9 @@ TEST(TimingFit, HalleyPairWithAGrossErrorGoesWhole) {
 }
 
 TEST(TimingFit, WhatCannotBeSolvedIsSaid) {
-  CampaignSpec spec;
-  spec.observers = 4;
-  Campaign campaign = MakeCampaign(spec, 3);
+  CampaignSetup setup;
+  setup.observers = 4;
+  Campaign campaign = MakeCampaign(setup, 3);
   const auto fit = [&](const std::vector<sky::TimedContact>& timings, sky::TimingFitOptions o,
                        const sky::ContactPredictor& predict) {
     return sky::ReduceTimings(timings, predict, o);

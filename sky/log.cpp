@@ -113,6 +113,12 @@ std::string_view LogColumnName(LogColumn column) {
   return ColumnNames[static_cast<std::size_t>(column)];
 }
 
+std::optional<double> ParseSigma(std::string_view text) {
+  const std::optional<double> sigma = Number(Trim(text));
+  if (!sigma || !(*sigma >= MinSigma && *sigma <= MaxSigma)) return std::nullopt;
+  return sigma;
+}
+
 bool IsLogComment(std::string_view line) {
   line = Trim(line);
   return line.empty() || line.front() == '#';
@@ -215,9 +221,10 @@ ObservationText ReadObservation(std::string_view line, const LogLayout& layout) 
                                                      DecimalCommaHint(at(LogColumn::Sigma)));
       return result;
     }
-    if (!(*sigma > 0)) {
-      result.problem = Problem(LogColumn::Sigma, ShownText(at(LogColumn::Sigma)) +
-                                                     " is not above 0: an uncertainty must be");
+    if (!(*sigma >= MinSigma && *sigma <= MaxSigma)) {
+      result.problem =
+          Problem(LogColumn::Sigma, ShownText(at(LogColumn::Sigma)) +
+                                        " is no sigma: it must lie from 1e-12 to 1 solar radius");
       return result;
     }
     o.sigma = *sigma;

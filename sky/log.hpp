@@ -76,6 +76,14 @@ struct ObservationText {
 // magnitude at most MaxDiscCoordinate; sigma, when there, a number above 0
 // (an empty sigma field is no sigma). A trailing CR is ignored.
 inline constexpr double MaxDiscCoordinate = 1.5;
+// A sigma of a position, solar radii, lies from MinSigma to MaxSigma: above
+// the Sun's radius it says nothing of a position on the disc, and far below
+// any measurement (a subnormal, say) its weight 1 / sigma^2 overflows.
+inline constexpr double MinSigma = 1e-12;
+inline constexpr double MaxSigma = 1;
+// A sigma as typed: a decimal number (as in a log: no hex, no infinity) from
+// MinSigma to MaxSigma; nothing otherwise.
+std::optional<double> ParseSigma(std::string_view text);
 ObservationText ReadObservation(std::string_view line, const LogLayout& layout);
 
 }  // namespace quorvel::sky

@@ -93,15 +93,15 @@ struct Arguments {
   std::optional<double> parallax;  // contacts --parallax: arcseconds
   bool keepAll = false;            // reduce, plot: the residual rule sets nothing aside
   std::string log;
-  std::optional<double> sigma;
-  std::string output;              // plot: the file to write, standard output when empty
-  std::string format;              // plot: svg, png or pdf; empty for -o's extension
-  std::string results;             // plot --results: the log whose results are drawn
-  std::vector<std::string> sites;  // plan: --site, once per site
-  std::string tz;                  // plan: --tz, the zone of every local time
-  double minAltitude = 0;          // plan: degrees
-  bool julian = false;             // plan: DATE is in the Julian calendar
-  std::string text;                // sites: what the names contain
+  std::optional<std::string> sigma;  // --sigma as typed
+  std::string output;                // plot: the file to write, standard output when empty
+  std::string format;                // plot: svg, png or pdf; empty for -o's extension
+  std::string results;               // plot --results: the log whose results are drawn
+  std::vector<std::string> sites;    // plan: --site, once per site
+  std::string tz;                    // plan: --tz, the zone of every local time
+  double minAltitude = 0;            // plan: degrees
+  bool julian = false;               // plan: DATE is in the Julian calendar
+  std::string text;                  // sites: what the names contain
 };
 
 std::string Almanac(const Arguments& a) {
@@ -165,6 +165,18 @@ std::string ContactTimes(const Arguments& a) {
   return table;
 }
 
+// --sigma, when given: a decimal number from MinSigma to MaxSigma (0x10,
+// inf, 1e999, 1e-320 and the empty text once passed).
+std::optional<double> SigmaArgument(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  const std::optional<double> sigma = ParseSigma(*text);
+  if (!sigma) {
+    throw Stop{UsageError, "--sigma: '" + ShownText(*text) +
+                               "' is no sigma: a decimal number of solar radii from 1e-12 to 1"};
+  }
+  return sigma;
+}
+
 // read(stream) on the log `name`: standard input for "-", otherwise the
 // file, which must open and be no folder (a folder opens, then reads as
 // nothing).
@@ -186,8 +198,7 @@ int Reduce(const Arguments& a, std::ostream& out, std::ostream& err) {
   ReduceRequest request;
   request.site1 = SiteArgument("--site1", a.site1);
   request.site2 = SiteArgument("--site2", a.site2);
-  if (a.sigma && !(*a.sigma > 0)) throw Stop{UsageError, "--sigma: must be above 0"};
-  request.sigma = a.sigma;
+  request.sigma = SigmaArgument(a.sigma);
   request.format = a.csv ? ReduceFormat::Csv : a.json ? ReduceFormat::Json : ReduceFormat::Table;
   request.keepAll = a.keepAll;
   return WithLog(a.log, [&](std::istream& in) { return ReduceLog(in, a.log, request, out, err); });
@@ -225,8 +236,8 @@ std::string PictureOut(const Arguments& a, const std::string& svg) {
 
 // The log named by --log or --results, reduced whole; a bad log ends the run.
 ReducedLog LogArgument(const std::string& name, const Site& site1, const Site& site2,
-                       std::optional<double> sigma, bool keepAll) {
-  if (sigma && !(*sigma > 0)) throw Stop{UsageError, "--sigma: must be above 0"};
+                       const std::optional<std::string>& sigmaText, bool keepAll) {
+  const std::optional<double> sigma = SigmaArgument(sigmaText);
   const ReducedLogText read = WithLog(name, [&](std::istream& in) {
     return ReduceWholeLog(in, name, site1, site2, sigma, keepAll);
   });

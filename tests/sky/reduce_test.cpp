@@ -339,9 +339,11 @@ TEST(Reduce, BadLinesStopTheRunBeforeAnyResult) {
        "transit of "
        "Venus\n"},
       {"sigma 0", start + "2012-06-06,01:45,0.1,0.2,0.3,0.4,0\n",
-       "quorvel-sky: log.csv:3: column sigma: 0 is not above 0: an uncertainty must be\n"},
+       "quorvel-sky: log.csv:3: column sigma: 0 is no sigma: it must lie from 1e-12 to 1 solar "
+       "radius\n"},
       {"a negative sigma", start + "2012-06-06,01:45,0.1,0.2,0.3,0.4,-0.01\n",
-       "quorvel-sky: log.csv:3: column sigma: -0.01 is not above 0: an uncertainty must be\n"},
+       "quorvel-sky: log.csv:3: column sigma: -0.01 is no sigma: it must lie from 1e-12 to 1 "
+       "solar radius\n"},
       {"a date outside the ephemeris's years",
        std::string(Header) + "1590-06-06,01:45,0.1,0.2,0.3,0.4,0.001\n",
        "quorvel-sky: log.csv:2: column date: 1590-06-06 lies outside the years 1600 to 2200\n"},
@@ -438,8 +440,9 @@ TEST(Reduce, JsonHasTheKeysAndNullForAnUnknownSigma) {
   keys.clear();
   for (const auto& [key, value] : json.at("combined").items()) keys.push_back(key);
   std::sort(keys.begin(), keys.end());
-  EXPECT_EQ(keys, (std::vector<std::string>{"au", "auKm", "auSigma", "chi2PerDof", "n", "parallax",
-                                            "parallaxSigma", "ruleScale", "setAside", "sigmaScale"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"au", "auKm", "auSigma", "chi2PerDof", "n", "parallax",
+                                      "parallaxSigma", "ruleScale", "setAside", "sigmaScale"}));
   EXPECT_TRUE(json.at("observations").at(0).at("parallaxSigma").is_null());
   EXPECT_TRUE(json.at("combined").at("auSigma").is_null());
   EXPECT_TRUE(json.at("combined").at("chi2PerDof").is_null());
@@ -497,7 +500,7 @@ TEST(Reduce, CommandLineErrors) {
       {{"quorvel-sky", "reduce", "--site1", "-33.862,151.205", "--site2", "61.167,-149.983",
         "--sigma", "0", "log.csv"},
        2,
-       "quorvel-sky: --sigma: must be above 0\n"},
+       "quorvel-sky: --sigma: '0' is no sigma: a decimal number of solar radii from 1e-12 to 1\n"},
       {{"quorvel-sky", "reduce", "--site1", "-33.862,151.205", "--site2", "61.167,-149.983",
         "/nonexistent/log.csv"},
        1,
@@ -658,6 +661,23 @@ TEST(Reduce, TheExamplesMisreadLineIsSetAside) {
   EXPECT_NE(flagged.out.find("02:15  "), std::string::npos);
   EXPECT_NE(flagged.out.find("  set aside\n"), std::string::npos) << flagged.out;
   EXPECT_NE(flagged.out.find("1 set aside by the residual rule, 11 used"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// --sigma once took 0x10 (16, though a log refuses hex), inf and 1e999 (every
+// result "-"), 1e-320 ("parallax - +/- 0.000000") and "" (no sigma at all).
+TEST(Reduce, SigmaOutsideItsRangeIsAUsageError) {
+  for (const char* sigma : {"0x10", "inf", "1e999", "1e-320", "", "2", "nan"}) {
+    const quorvel::sky::testing::SkyRun run =
+        quorvel::sky::testing::Sky({"reduce", "--site1", "-33.862,151.205", "--site2",
+                                    "61.167,-149.983", "--sigma", sigma, "log.csv"});
+    EXPECT_EQ(run.status, 2) << sigma;
+    EXPECT_EQ(run.out, "") << sigma;
+    EXPECT_NE(run.err.find("is no sigma"), std::string::npos) << run.err;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The contacts of a transit of Venus: searches on the separation of the
 // apparent centres of Venus and the Sun.
+#include <erfa.h>
+
 #include <cmath>
 #include <limits>
 
@@ -26,25 +28,25 @@ struct Geometry {
 struct Search {
   CalendarDate date;
   DayNutation nutation;
-  std::optional<Site> site;
-  double factor = 1;  // the site's geocentric position and velocity scaled by it
+  const EphemerisFit* fit = nullptr;
+  const ContactsRequest* request = nullptr;
 
-  // The site at the ephemeris's instant, scaled.
-  Observer SiteAt(const Ephemeris& e) const {
-    Observer o = ObserverAt(e, *site);
-    for (std::size_t k = 0; k < 3; ++k) {
-      o.position[k] *= factor;
-      o.velocity[k] *= factor;
-    }
-    return o;
+  std::optional<Instant> InstantAfter(double seconds) const {
+    return InstantAt(date, seconds, request->conventions.deltaT);
+  }
+  Ephemeris EphemerisOf(const Instant& instant) const {
+    return EphemerisAt(instant, nutation, request->conventions.venusRadius, fit);
+  }
+  Observer ObserverOf(const Ephemeris& e) const {
+    return request->site ? ObserverAt(e, *request->site, request->parallaxScale) : Geocentre();
   }
 
   // At `seconds` after 0 h UT of the date; infinite separation outside the range.
   Geometry At(double seconds) const {
-    const std::optional<Instant> instant = InstantAt(date, seconds);
+    const std::optional<Instant> instant = InstantAfter(seconds);
     if (!instant) return {};
-    const Ephemeris e = EphemerisAt(*instant, nutation);
-    const SunAndVenus seen = Observe(e, site ? SiteAt(e) : Geocentre());
+    const Ephemeris e = EphemerisOf(*instant);
+    const SunAndVenus seen = Observe(e, ObserverOf(e));
     return {Separation(seen.sun.direction, seen.venus.direction), seen.sun.radius,
             seen.venus.radius};
   }
@@ -64,9 +66,20 @@ struct Search {
 
 std::optional<Contacts> ContactsOn(CalendarDate date, const std::optional<Site>& site,
                                    double parallaxFactor) {
+  ContactsRequest request;
+  request.site = site;
+  request.parallaxScale = parallaxFactor;
+  return PredictContacts(date, request);
+}
+
+std::optional<Contacts> PredictContacts(CalendarDate date, const ContactsRequest& request) {
+  if (!(request.parallaxScale >= 0) || !std::isfinite(request.parallaxScale)) return std::nullopt;
+  const std::optional<Instant> midnight = InstantAt(date, 0, request.conventions.deltaT);
+  if (!midnight) return std::nullopt;
   const std::optional<DayNutation> nutation = NutationOn(date);
-  if (!nutation) return std::nullopt;
-  const Search search{nutation->date, *nutation, site, parallaxFactor};
+  const std::optional<EphemerisFit> fit = FitAround(date);
+  if (!nutation || !fit) return std::nullopt;
+  const Search search{nutation->date, *nutation, &*fit, &request};
 
   // A transit lasts less than nine hours, so one touching the date has its
   // middle within half a day of it. Near a conjunction the separation has a
@@ -95,7 +108,7 @@ std::optional<Contacts> ContactsOn(CalendarDate date, const std::optional<Site>&
   if (!(first < 24 * Hour && last > 0)) return std::nullopt;
 
   Contacts contacts;
-  const auto instant = [&search](double seconds) { return InstantAt(search.date, seconds); };
+  const auto instant = [&search](double seconds) { return search.InstantAfter(seconds); };
   contacts.contact1 = instant(first);
   contacts.contact4 = instant(last);
   contacts.greatest = instant(middle).value_or(Instant{});
@@ -105,13 +118,25 @@ std::optional<Contacts> ContactsOn(CalendarDate date, const std::optional<Site>&
     contacts.contact3 = instant(search.Crossing(middle, last, true));
   }
   if (!contacts.contact1 || !contacts.contact4 || !instant(middle)) return std::nullopt;
-  if (site) {
-    const std::optional<Instant> all[5] = {contacts.contact1, contacts.contact2, contacts.greatest,
-                                           contacts.contact3, contacts.contact4};
-    for (std::size_t i = 0; i < 5; ++i) {
-      if (!all[i]) continue;
-      const Ephemeris e = EphemerisAt(*all[i], *nutation);
-      contacts.sunAltitude[i] = DiscSeen(e, ObserverAt(e, *site)).sunAltitude;
+  const std::optional<Instant> all[5] = {contacts.contact1, contacts.contact2, contacts.greatest,
+                                         contacts.contact3, contacts.contact4};
+  for (std::size_t i = 0; i < 5; ++i) {
+    if (!all[i]) continue;
+    const Ephemeris e = search.EphemerisOf(*all[i]);
+    const SunAndVenus seen = Observe(e, search.ObserverOf(e));
+    // eraPas: the position angle of the second place from the first, from
+    // the north towards the east.
+    contacts.positionAngle[i] =
+        eraAnp(eraPas(seen.sun.ra, seen.sun.dec, seen.venus.ra, seen.venus.dec)) * ERFA_DR2D;
+    if (request.site) {
+      // The hour angle of the apparent Sun, and the horizon of the ellipsoid's
+      // normal (as the site's zenith in ObserverAt).
+      double azimuth = 0;
+      double altitude = 0;
+      eraHd2ae(e.gast + request.site->longitude - seen.sun.ra, seen.sun.dec, request.site->latitude,
+               &azimuth, &altitude);
+      contacts.sunAltitude[i] = altitude * ERFA_DR2D;
+      contacts.sunAzimuth[i] = eraAnp(azimuth) * ERFA_DR2D;
     }
   }
   return contacts;

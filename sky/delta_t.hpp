@@ -21,6 +21,7 @@ enum class DeltaTOrigin {
   Observed,  // interpolated in the IERS series
   Blend,     // the easing between the series and the polynomials
   Model,     // Espenak and Meeus
+  Given,     // by the user (--delta-t), for every instant
 };
 
 struct DeltaT {

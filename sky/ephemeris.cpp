@@ -1,4 +1,5 @@
-// The apparent Sun and Venus from ERFA: Earth (eraEpv00), Venus (eraPlan94),
+// The apparent Sun and Venus: Venus and the Earth about the Sun from VSOP87,
+// the rest from ERFA: the Earth about the barycentre (eraEpv00),
 // precession-nutation (IAU 2006/2000A), sidereal time, sites (eraGd2gc),
 // light time and aberration (eraAb).
 #include <erfa.h>
@@ -7,13 +8,13 @@
 
 #include "sky/constants.hpp"
 #include "sky/ephemeris.hpp"
+#include "sky/vsop87.hpp"
 
 namespace quorvel::sky {
 
 namespace {
 
-constexpr int VenusNumber = 2;  // eraPlan94's number for Venus
-constexpr int Wgs84 = 1;        // eraGd2gc's number for WGS84
+constexpr int Wgs84 = 1;  // eraGd2gc's number for WGS84
 constexpr double AuMetres = AuKm * 1000;
 constexpr double LightAuPerDay = 173.1446326742403;  // c in au/day (ERFA_CMPS * 86400 / ERFA_DAU)
 // The Earth's rotation rate, radians per day of UT1 (as eraPvtob takes it).
@@ -44,6 +45,16 @@ Vector TransposeTimes(const Matrix& m, const Vector& v) {
   return r;
 }
 
+// Venus's heliocentric position and velocity from the fit where it covers
+// the date, else from the series.
+VsopState VenusState(const Ephemeris& e, double tt1, double tt2) {
+  if (e.fit != nullptr && ChebyshevCovers(e.fit->venus, tt1, tt2)) {
+    const ChebyshevValue v = ChebyshevAt(e.fit->venus, tt1, tt2);
+    return {v.value, v.rate};
+  }
+  return VsopStateAt(VsopPlanet::Venus, tt1, tt2);
+}
+
 // Venus, barycentric, at the TT date less the light time, iterated from the
 // observer at ob. The Sun's barycentric motion over the light time (minutes)
 // is taken as uniform.
@@ -57,11 +68,10 @@ Light VenusFrom(const Ephemeris& e, const Vector& ob) {
   Light light;
   double tau = 0;
   for (int pass = 0; pass < 3; ++pass) {
-    double pv[2][3];
-    eraPlan94(e.instant.tt.whole, e.instant.tt.fraction - tau, VenusNumber, pv);
+    const VsopState venus = VenusState(e, e.instant.tt.whole, e.instant.tt.fraction - tau);
     const Vector sun = Sub(e.sunBary, Scale(tau, e.sunBaryVelocity));
-    light.position = Add({pv[0][0], pv[0][1], pv[0][2]}, sun);
-    light.velocity = Add({pv[1][0], pv[1][1], pv[1][2]}, e.sunBaryVelocity);
+    light.position = Add(venus.position, sun);
+    light.velocity = Add(venus.velocity, e.sunBaryVelocity);
     light.distance = Norm(Sub(light.position, ob));
     tau = light.distance / LightAuPerDay;
   }
@@ -115,13 +125,57 @@ std::optional<DayNutation> NutationOn(CalendarDate date) {
   DayNutation nutation;
   nutation.date = midnight->date;
   eraNut06a(midnight->tt.whole, midnight->tt.fraction, &nutation.dpsi, &nutation.deps);
+  double npb[3][3];
+  double epsa = 0;
+  double rb[3][3];
+  double rp[3][3];
+  double rbp[3][3];
+  double rn[3][3];
+  eraPn06(midnight->tt.whole, midnight->tt.fraction, nutation.dpsi, nutation.deps, &epsa, rb, rp,
+          rbp, rn, npb);
+  double x = 0;
+  double y = 0;
+  eraBpn2xy(npb, &x, &y);
+  nutation.cioLocator = eraS06(midnight->tt.whole, midnight->tt.fraction, x, y);
   return nutation;
 }
 
-Ephemeris EphemerisAt(const Instant& instant, const DayNutation& nutation) {
+std::optional<EphemerisFit> FitAround(CalendarDate date) {
+  const std::optional<Instant> midnight = InstantAt(date, 0);
+  if (!midnight) return std::nullopt;
+  const double start1 = midnight->tt.whole;
+  const double start2 = midnight->tt.fraction - 1;
+  constexpr double Days = 3;
+  EphemerisFit fit;
+  fit.venus = FitChebyshev(start1, start2, Days, [](double tt1, double tt2) {
+    return VsopPosition(VsopPlanet::Venus, tt1, tt2);
+  });
+  fit.earth = FitChebyshev(start1, start2, Days, [](double tt1, double tt2) {
+    return VsopPosition(VsopPlanet::Earth, tt1, tt2);
+  });
+  fit.earthBary = FitChebyshev(start1, start2, Days, [](double tt1, double tt2) {
+    double pvh[2][3];
+    double pvb[2][3];
+    eraEpv00(tt1, tt2, pvh, pvb);
+    return std::array<double, 3>{pvb[0][0], pvb[0][1], pvb[0][2]};
+  });
+  return fit;
+}
+
+Vector VenusHelio(const Ephemeris& e, double tt1, double tt2) {
+  if (e.fit != nullptr && ChebyshevCovers(e.fit->venus, tt1, tt2)) {
+    return ChebyshevAt(e.fit->venus, tt1, tt2).value;
+  }
+  return VsopPosition(VsopPlanet::Venus, tt1, tt2);
+}
+
+Ephemeris EphemerisAt(const Instant& instant, const DayNutation& nutation, VenusRadius venusRadius,
+                      const EphemerisFit* fit) {
   Ephemeris e;
   e.instant = instant;
   e.nutation = nutation;
+  e.venusRadius = venusRadius;
+  e.fit = fit;
   const double tt1 = instant.tt.whole;
   const double tt2 = instant.tt.fraction;
   double npb[3][3];
@@ -134,20 +188,39 @@ Ephemeris EphemerisAt(const Instant& instant, const DayNutation& nutation) {
   for (std::size_t i = 0; i < 3; ++i) {
     for (std::size_t j = 0; j < 3; ++j) e.npb[i][j] = npb[i][j];
   }
-  e.gast = eraGst06(instant.ut1.whole, instant.ut1.fraction, tt1, tt2, npb);
-
-  // eraEpv00 warns outside 1900-2100: its accuracy declines slowly there,
-  // which the range 1600-2200 accepts.
-  double pvh[2][3];
-  double pvb[2][3];
-  eraEpv00(tt1, tt2, pvh, pvb);
-  for (std::size_t k = 0; k < 3; ++k) {
-    e.earthBary[k] = pvb[0][k];
-    e.earthBaryVelocity[k] = pvb[1][k];
-    e.earthHelio[k] = pvh[0][k];
-    e.sunBary[k] = pvb[0][k] - pvh[0][k];
-    e.sunBaryVelocity[k] = pvb[1][k] - pvh[1][k];
+  if (nutation.cioLocator) {
+    // eraGst06 with the day's s: the Earth rotation angle less the equation
+    // of the origins.
+    e.gast = eraAnp(eraEra00(instant.ut1.whole, instant.ut1.fraction) -
+                    eraEors(npb, *nutation.cioLocator));
+  } else {
+    e.gast = eraGst06(instant.ut1.whole, instant.ut1.fraction, tt1, tt2, npb);
   }
+
+  // The Earth about the Sun from VSOP87, as Venus, so that the two agree;
+  // about the barycentre from eraEpv00, which enters only through the
+  // Earth's velocity (the aberration) and the Sun's slow motion over the
+  // light time. (eraEpv00 warns outside 1900-2100: its accuracy declines
+  // slowly there, far from what those need.)
+  VsopState earth;
+  if (fit != nullptr && ChebyshevCovers(fit->earth, tt1, tt2) &&
+      ChebyshevCovers(fit->earthBary, tt1, tt2)) {
+    const ChebyshevValue helio = ChebyshevAt(fit->earth, tt1, tt2);
+    const ChebyshevValue bary = ChebyshevAt(fit->earthBary, tt1, tt2);
+    earth = {helio.value, helio.rate};
+    e.earthBary = bary.value;
+    e.earthBaryVelocity = bary.rate;
+  } else {
+    earth = VsopStateAt(VsopPlanet::Earth, tt1, tt2);
+    double pvh[2][3];
+    double pvb[2][3];
+    eraEpv00(tt1, tt2, pvh, pvb);
+    e.earthBary = {pvb[0][0], pvb[0][1], pvb[0][2]};
+    e.earthBaryVelocity = {pvb[1][0], pvb[1][1], pvb[1][2]};
+  }
+  e.earthHelio = earth.position;
+  e.sunBary = Sub(e.earthBary, earth.position);
+  e.sunBaryVelocity = Sub(e.earthBaryVelocity, earth.velocity);
   return e;
 }
 
@@ -160,9 +233,10 @@ Observer Geocentre() {
   return {};
 }
 
-Observer ObserverAt(const Ephemeris& e, const Site& site) {
+Observer ObserverAt(const Ephemeris& e, const Site& site, double scale) {
   double itrs[3];
   eraGd2gc(Wgs84, site.longitude, site.latitude, site.height, itrs);
+  for (double& x : itrs) x *= scale;
   // The Earth's rotation takes the terrestrial frame to the true equator and
   // equinox of date.
   const double c = std::cos(e.gast);
@@ -188,9 +262,9 @@ SunAndVenus Observe(const Ephemeris& e, const Observer& observer) {
   const Light venus = VenusFrom(e, ob);
   SunAndVenus seen;
   seen.sun = Apparent(e, sun, ob, ov, sunDistance);
-  seen.sun.radius = SunRadiusAt1Au / sun.distance / ArcsecondsPerRadian;
+  seen.sun.radius = SunRadiusAt(sun.distance);
   seen.venus = Apparent(e, venus, ob, ov, sunDistance);
-  seen.venus.radius = std::asin(VenusRadiusKm / (venus.distance * AuKm));
+  seen.venus.radius = VenusRadiusAt(e.venusRadius, venus.distance);
   return seen;
 }
 

@@ -12,15 +12,49 @@
 
 namespace quorvel::sky {
 
-InstantReduction ReductionAt(const Instant& instant, const DayNutation& nutation, const Site& site1,
+ReductionDay ReductionDayOf(const Instant& instant) {
+  ReductionDay day;
+  day.nutation = NutationOn(instant.date).value_or(DayNutation{});
+  day.almanac = AlmanacDayOf(instant, &day.nutation);
+  day.fit = FitAround(instant.date);
+  return day;
+}
+
+void InstantSpread::Add(const Instant& instant) {
+  if (instants.empty()) {
+    low = high = instant;
+  } else {
+    if (instant.deltaT < low.deltaT) low = instant;
+    if (instant.deltaT > high.deltaT) high = instant;
+  }
+  if (std::none_of(instants.begin(), instants.end(), [&](const Instant& i) {
+        return i.source == instant.source && i.scale == instant.scale;
+      })) {
+    instants.push_back(instant);
+  }
+}
+
+std::vector<Instant> InstantSpread::Representatives() const {
+  std::vector<Instant> all = instants;
+  if (!instants.empty()) {
+    all.push_back(low);
+    all.push_back(high);
+  }
+  return all;
+}
+
+InstantReduction ReductionAt(const Instant& instant, const ReductionDay& day, const Site& site1,
                              const Site& site2) {
   InstantReduction r;
   r.instant = instant;
-  const Ephemeris ephemeris = EphemerisAt(instant, nutation);
+  const Ephemeris ephemeris =
+      EphemerisAt(instant, day.nutation, VenusRadius::Published, day.fit ? &*day.fit : nullptr);
   r.geometry = GeometryOf(ephemeris, site1, site2);
 
   // The answers quorvel would be given: the almanac's and the sites, as typed.
-  r.classicRun = ParallaxInputsOf(TypedAnswers(AlmanacFrom(ephemeris), site1, site2));
+  const Almanac almanac =
+      day.almanac ? AlmanacFrom(ephemeris, *day.almanac) : AlmanacFrom(ephemeris);
+  r.classicRun = ParallaxInputsOf(TypedAnswers(almanac, site1, site2));
   r.classicTime = PassTimeOf(TypedHhMm(instant.utSeconds));
   return r;
 }
@@ -68,7 +102,7 @@ LineReduction ReduceLine(LogReduction& log, std::string_view line) {
   const InstantKey key{o.day, o.seconds};
   auto known = log.instants.find(key);
   if (known == log.instants.end()) {
-    const std::optional<Instant> instant = InstantAt(o.day, o.seconds);
+    const std::optional<Instant> instant = InstantAt(o.day, o.seconds, log.deltaT);
     if (!instant) {
       return problem({"date", o.date + " lies outside the years " + std::to_string(FirstYear) +
                                   " to " + std::to_string(LastYear)});
@@ -77,14 +111,16 @@ LineReduction ReduceLine(LogReduction& log, std::string_view line) {
       return problem(
           {"time", o.date + " " + o.time + " is more than a day away from a transit of Venus"});
     }
-    auto nutation = std::find_if(log.nutations.begin(), log.nutations.end(),
-                                 [&](const DayNutation& n) { return n.date == instant->date; });
-    if (nutation == log.nutations.end()) {
-      log.nutations.push_back(NutationOn(instant->date).value_or(DayNutation{}));
-      nutation = log.nutations.end() - 1;
+    auto day = std::find_if(log.days.begin(), log.days.end(), [&](const ReductionDay& d) {
+      return d.nutation.date == instant->date;
+    });
+    if (day == log.days.end()) {
+      log.days.push_back(ReductionDayOf(*instant));
+      day = log.days.end() - 1;
     }
     if (log.instants.size() >= InstantsKept) log.instants.clear();
-    known = log.instants.emplace(key, ReductionAt(*instant, *nutation, log.site1, log.site2)).first;
+    known = log.instants.emplace(key, ReductionAt(*instant, *day, log.site1, log.site2)).first;
+    log.spread.Add(*instant);
   }
   r.kind = LineKind::Observation;
   r.result = ReduceObservation(known->second, o, log.sigma);

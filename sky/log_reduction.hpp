@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "compute/classic_parallax.hpp"
+#include "sky/almanac.hpp"
 #include "sky/contacts.hpp"
 #include "sky/ephemeris.hpp"
 #include "sky/log.hpp"
@@ -39,9 +40,18 @@ struct InstantReduction {
   double classicTime = 0;  // radians
 };
 
-// The instant's geometry and classic inputs. The nutation must be that of
-// the instant's UT date (as almanac uses it).
-InstantReduction ReductionAt(const Instant& instant, const DayNutation& nutation, const Site& site1,
+// What serves every instant of one UT date: its nutation, the almanac's part
+// of the date, and the ephemeris fitted around it.
+struct ReductionDay {
+  DayNutation nutation;
+  std::optional<AlmanacDay> almanac;
+  std::optional<EphemerisFit> fit;
+};
+ReductionDay ReductionDayOf(const Instant& instant);
+
+// The instant's geometry and classic inputs. The day must be that of the
+// instant's UT date (as almanac uses it).
+InstantReduction ReductionAt(const Instant& instant, const ReductionDay& day, const Site& site1,
                              const Site& site2);
 
 Classic ClassicOf(const InstantReduction& at, const Observation& observation);
@@ -68,13 +78,25 @@ struct InstantKeyHash {
 };
 inline constexpr std::size_t InstantsKept = 4096;
 
+// The instants of a log, in constant memory: those of least and greatest
+// Delta T, and one of each origin of Delta T and time scale.
+struct InstantSpread {
+  Instant low;
+  Instant high;
+  std::vector<Instant> instants;  // one per origin and scale met
+  void Add(const Instant& instant);
+  std::vector<Instant> Representatives() const;
+};
+
 struct LogReduction {
   Site site1;
   Site site2;
   std::optional<double> sigma;      // for lines without their own
   std::optional<LogLayout> layout;  // once the header has been read
+  std::optional<double> deltaT;     // TT - UT1 for every line, when given
   TransitCache transits;
-  std::vector<DayNutation> nutations;
+  std::vector<ReductionDay> days;
+  InstantSpread spread;
   std::unordered_map<InstantKey, InstantReduction, InstantKeyHash> instants;
   Combination combination;  // of the lines so far
   std::size_t observations = 0;

@@ -28,14 +28,19 @@ struct Span {
 
 }  // namespace
 
-std::optional<Transit> TransitOn(CalendarDate date, const Site& site1, const Site& site2) {
-  const std::optional<Instant> origin = InstantAt(date, 0);
+std::optional<Transit> TransitOn(CalendarDate date, const Site& site1, const Site& site2,
+                                 const Conventions& conventions) {
+  const std::optional<Instant> origin = InstantAt(date, 0, conventions.deltaT);
   const std::optional<DayNutation> nutation = NutationOn(date);
-  if (!origin || !nutation) return std::nullopt;
+  const std::optional<EphemerisFit> fit = FitAround(date);
+  if (!origin || !nutation || !fit) return std::nullopt;
   std::vector<Span> spans;
   for (const std::optional<Site>& site :
        {std::optional<Site>(), std::optional(site1), std::optional(site2)}) {
-    const std::optional<Contacts> contacts = ContactsOn(date, site);
+    ContactsRequest request;
+    request.site = site;
+    request.conventions = conventions;
+    const std::optional<Contacts> contacts = PredictContacts(date, request);
     if (!contacts || !contacts->contact1 || !contacts->contact4) return std::nullopt;
     spans.push_back({site, *contacts, SecondsBetween(*origin, *contacts->contact1),
                      SecondsBetween(*origin, *contacts->contact4)});
@@ -44,8 +49,11 @@ std::optional<Transit> TransitOn(CalendarDate date, const Site& site1, const Sit
   // Each path: its contacts, and whole minutes between contact I and IV. One
   // ephemeris serves the three observers at each minute; the day's nutation
   // serves every instant of a transit, which lasts less than a day.
+  const auto ephemerisOf = [&](const Instant& instant) {
+    return EphemerisAt(instant, *nutation, conventions.venusRadius, &*fit);
+  };
   const auto at = [&](double seconds) {
-    return EphemerisAt(InstantAt(date, seconds).value(), *nutation);
+    return ephemerisOf(InstantAt(date, seconds, conventions.deltaT).value());
   };
   std::vector<Path> paths(spans.size());
   for (std::size_t i = 0; i < spans.size(); ++i) {
@@ -55,7 +63,7 @@ std::optional<Transit> TransitOn(CalendarDate date, const Site& site1, const Sit
       if (contact) {
         const double seconds = SecondsBetween(*origin, *contact);
         paths[i].contacts.push_back(
-            {number, PointFrom(EphemerisAt(*contact, *nutation), spans[i].site, seconds)});
+            {number, PointFrom(ephemerisOf(*contact), spans[i].site, seconds)});
       }
       ++number;
     }
@@ -86,7 +94,7 @@ std::optional<Transit> TransitOn(CalendarDate date, const Site& site1, const Sit
   transit.path2 = paths[2];
   const Instant& greatest = spans[0].contacts.greatest;
   transit.greatest = SecondsBetween(*origin, greatest);
-  const SunAndVenus seen = Observe(EphemerisAt(greatest, *nutation), Geocentre());
+  const SunAndVenus seen = Observe(ephemerisOf(greatest), Geocentre());
   transit.venusRadius = seen.venus.radius / seen.sun.radius;
   return transit;
 }

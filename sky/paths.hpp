@@ -48,8 +48,10 @@ struct Transit {
 
 // The transit of Venus that touches the UT date, seen from the Earth's centre
 // and both sites, each path from its own contact I to contact IV. Nothing when
-// no transit touches the date (or the date is out of range).
-std::optional<Transit> TransitOn(CalendarDate date, const Site& site1, const Site& site2);
+// no transit touches the date (or the date is out of range). The conventions
+// give Venus's radius and, when given, Delta T.
+std::optional<Transit> TransitOn(CalendarDate date, const Site& site1, const Site& site2,
+                                 const Conventions& conventions = {});
 
 // The point of a path at a time, interpolated linearly between its points;
 // nothing outside the path's span.

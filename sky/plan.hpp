@@ -23,10 +23,7 @@
 
 namespace quorvel::sky {
 
-// The solar parallax the contacts' sensitivity is stated against (IAU 2012:
-// the astronomical unit's 149,597,870.7 km seen from the equatorial radius),
-// arcseconds.
-inline constexpr double SolarParallaxArcsec = 8.794143;
+// The contacts' sensitivity is stated against SolarParallaxArcsec (contacts.hpp).
 
 // The Sun's centre at the top of the almanac's sunrise and sunset: the upper
 // limb on the horizon with the standard refraction of 34', degrees.

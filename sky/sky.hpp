@@ -4,7 +4,10 @@
 // many of them.
 //
 //   constants    sky/constants.hpp  the range of dates, the IAU's figures
+//   conventions  sky/conventions.hpp  the radii of the Sun and Venus, Delta T given
 //   time         sky/time.hpp       InstantAt (UT date and seconds -> UT, UT1 and TT)
+//   Delta T      sky/delta_t.hpp    DeltaTAt (TT - UT1: observed, Espenak-Meeus, eased between)
+//   VSOP87       sky/vsop87.hpp     VsopPosition, VsopStateAt (Venus and the Earth about the Sun)
 //   ephemeris    sky/ephemeris.hpp  EphemerisAt, ObserverAt, Observe (apparent Sun and Venus)
 //   almanac      sky/almanac.hpp    AlmanacAt (the six once-per-run answers of quorvel's dialogue)
 //   answers      sky/answers.hpp    TypedAnswers (the dialogue's ten answers as typed)
@@ -25,6 +28,8 @@
 #include "sky/almanac.hpp"
 #include "sky/constants.hpp"
 #include "sky/contacts.hpp"
+#include "sky/conventions.hpp"
+#include "sky/delta_t.hpp"
 #include "sky/disc.hpp"
 #include "sky/ephemeris.hpp"
 #include "sky/log.hpp"

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "sky/delta_t.hpp"
+
 namespace quorvel::sky {
 
 // A day of the Gregorian calendar.
@@ -21,13 +23,12 @@ struct JulianDate {
   double fraction = 0;  // days
 };
 
-// Where TT - UT comes from.
-enum class DeltaTSource {
-  LeapSeconds,  // 1962 to the end of ERFA's leap-second table: UT is UTC,
-                // TT = UTC + (TAI - UTC) + 32.184 s, UT1 taken as UTC
-  Model,        // before 1962 and after the table: UT is UT1 and TT - UT1 is
-                // the polynomial of Espenak and Meeus (NASA, Five Millennium
-                // Canon of Solar Eclipses, 2006)
+// What the times typed and printed are.
+enum class TimeScale {
+  Utc,  // from 1962 to the end of the observed Delta T (late 2022), unless
+        // Delta T is given: TT = UTC + (TAI - UTC) + 32.184 s exactly, and
+        // UT1 = TT - Delta T observed
+  Ut1,  // before and after, or with Delta T given: TT = UT1 + Delta T
 };
 
 // One instant on the three time scales the astronomy needs. Made only by
@@ -35,22 +36,25 @@ enum class DeltaTSource {
 struct Instant {
   CalendarDate date;     // the UT date the instant falls on
   double utSeconds = 0;  // seconds after 0 h UT of date, 0 <= s < 86400
-  JulianDate ut;         // UT as given (UTC quasi-JD in the leap-second era)
+  JulianDate ut;         // UT as given: UTC (quasi-JD) or UT1, as `scale` says
   JulianDate ut1;        // UT1: the Earth's rotation
   JulianDate tt;         // TT: the ephemerides (used as TDB, which differs by < 2 ms)
   double deltaT = 0;     // TT - UT1, seconds
-  DeltaTSource source = DeltaTSource::LeapSeconds;
+  DeltaTOrigin source = DeltaTOrigin::Observed;
+  TimeScale scale = TimeScale::Utc;
 };
 
 // Given a UT date and seconds after its 0 h (any value: 90000 s is 01:00 on
-// the next day, negative values go back), returns the instant, or nothing when
-// the date is not a day of the calendar or the instant lies outside FirstYear
-// to LastYear.
+// the next day, negative values go back) and, optionally, TT - UT1 in seconds
+// to use instead of the built-in series (delta_t.hpp), returns the instant, or
+// nothing when the date is not a day of the calendar, the instant lies
+// outside FirstYear to LastYear, or the Delta T given is not finite.
 //  1. A leap second itself (23:59:60) cannot be named: 86400 s and more fall
 //     on the next day.
-//  2. The switch from the table to the model after the table's end is a step
-//     of a few seconds in TT; no transit of Venus falls near it.
-std::optional<Instant> InstantAt(CalendarDate date, double utSeconds);
+//  2. Where the observed series ends, the times typed change from UTC to UT1:
+//     TT steps by UT1 - UTC there (0.02 s); Delta T itself has no step.
+std::optional<Instant> InstantAt(CalendarDate date, double utSeconds,
+                                 std::optional<double> deltaT = std::nullopt);
 
 // The time from one instant to another on the UT scale given, days or
 // seconds (negative when `to` is earlier); whole and fraction apart, so that
@@ -59,7 +63,7 @@ double DaysBetween(const Instant& from, const Instant& to);
 double SecondsBetween(const Instant& from, const Instant& to);
 
 // The UT instant `days` after `instant` (days may be fractional or negative),
-// or nothing outside the range.
+// with the same Delta T if it was given, or nothing outside the range.
 std::optional<Instant> Later(const Instant& instant, double days);
 
 }  // namespace quorvel::sky

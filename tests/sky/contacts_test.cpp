@@ -11,15 +11,17 @@ namespace sky = quorvel::sky;
 
 namespace {
 
-// Within 60 s: eraPlan94 puts Venus up to about 3" off along its path, which
-// Venus crosses in about 45 s; the published times come from a JPL ephemeris.
-constexpr double ContactSeconds = 60;
+constexpr double Degree = 0.017453292519943295769;
 
-struct Published {
-  sky::CalendarDate date;  // the date asked for
-  sky::CalendarDate day1;  // the UT date of contact I
-  double contact[5];       // I, II, greatest, III, IV: seconds after 0 h UT of day1
-};
+// The published contacts are those of a JPL ephemeris with the Sun's radius
+// 959.63" and Venus's 8.41" at 1 au, and their UT is TT less the Delta T they
+// name (64.6 s in 2004, 66.9 s in 2012): with the same conventions, VSOP87
+// (within 0.05" of the JPL ephemeris; Venus crosses the limb at about 0.07"
+// a second at ingress and egress) comes within a second or so.
+constexpr double GeocentreSeconds = 2;
+constexpr double SiteSeconds = 3;           // the local tables round to the second, and the site's
+                                            // geometry adds its own
+constexpr double PositionAngleDegrees = 1;  // published to the whole degree
 
 constexpr double At(int h, int m, int s) {
   return h * 3600.0 + m * 60.0 + s;
@@ -27,42 +29,141 @@ constexpr double At(int h, int m, int s) {
 
 // Seconds of an instant after 0 h UT of a day (a day or so either side).
 double SecondsAfter(const sky::Instant& instant, const sky::CalendarDate& day) {
-  const sky::Instant midnight = sky::InstantAt(day, 0).value();
-  return ((instant.ut1.whole - midnight.ut1.whole) +
-          (instant.ut1.fraction - midnight.ut1.fraction)) *
+  const std::optional<double> given = instant.source == sky::DeltaTOrigin::Given
+                                          ? std::optional<double>(instant.deltaT)
+                                          : std::nullopt;
+  const sky::Instant midnight = sky::InstantAt(day, 0, given).value();
+  return ((instant.ut.whole - midnight.ut.whole) + (instant.ut.fraction - midnight.ut.fraction)) *
          86400;
 }
 
-TEST(SkyContacts, PublishedGeocentricTimes) {
+struct Published {
+  const char* name;
+  sky::CalendarDate date;                  // the date asked for
+  std::optional<sky::Site> site;           // none: the Earth's centre
+  double deltaT;                           // the Delta T of the publication
+  sky::CalendarDate day1;                  // the UT date of contact I
+  std::optional<double> contact[5];        // I, II, greatest, III, IV: seconds after 0 h UT of day1
+  std::optional<double> positionAngle[5];  // degrees
+};
+
+const sky::Site Honolulu{21.307 * Degree, -157.858 * Degree, 0};
+const sky::Site Anchorage{61.218 * Degree, -149.900 * Degree, 0};
+
+TEST(SkyContacts, PublishedTimesAndPositionAngles) {
   const Published cases[] = {
-      {{2004, 6, 8},
+      {"2004 centre",
        {2004, 6, 8},
-       {At(5, 13, 29), At(5, 32, 55), At(8, 19, 44), At(11, 6, 33), At(11, 25, 59)}},
+       {},
+       64.6,
+       {2004, 6, 8},
+       {At(5, 13, 29), At(5, 32, 55), At(8, 19, 44), At(11, 6, 33), At(11, 25, 59)},
+       {116, 119, {}, 214, 216}},
       // 2012: either UT date the transit touches names it.
-      {{2012, 6, 5},
+      {"2012 centre",
        {2012, 6, 5},
-       {At(22, 9, 38), At(22, 27, 34), At(25, 29, 36), At(28, 31, 38), At(28, 49, 35)}},
-      {{2012, 6, 6},
+       {},
+       66.9,
        {2012, 6, 5},
-       {At(22, 9, 38), At(22, 27, 34), At(25, 29, 36), At(28, 31, 38), At(28, 49, 35)}},
+       {At(22, 9, 38), At(22, 27, 34), At(25, 29, 36), At(28, 31, 38), At(28, 49, 35)},
+       {41, 38, 345, 293, 290}},
+      {"2012 centre, 6 June",
+       {2012, 6, 6},
+       {},
+       66.9,
+       {2012, 6, 5},
+       {At(22, 9, 38), At(22, 27, 34), At(25, 29, 36), At(28, 31, 38), At(28, 49, 35)},
+       {}},
+      {"2012 Honolulu",
+       {2012, 6, 5},
+       Honolulu,
+       66.9,
+       {2012, 6, 5},
+       {At(22, 10, 7), At(22, 27, 46), {}, At(28, 26, 38), At(28, 44, 38)},
+       {}},
+      {"2012 Anchorage",
+       {2012, 6, 5},
+       Anchorage,
+       66.9,
+       {2012, 6, 5},
+       {At(22, 6, 30), At(22, 24, 4), {}, At(28, 30, 46), At(28, 48, 32)},
+       {}},
   };
   for (const Published& p : cases) {
-    const std::optional<sky::Contacts> c = sky::ContactsOn(p.date, std::nullopt);
-    ASSERT_TRUE(c) << p.date.year << "-" << p.date.day;
+    sky::ContactsRequest request;
+    request.site = p.site;
+    request.conventions.deltaT = p.deltaT;
+    const std::optional<sky::Contacts> c = sky::PredictContacts(p.date, request);
+    ASSERT_TRUE(c) << p.name;
     const sky::Instant got[5] = {c->contact1.value(), c->contact2.value(), c->greatest,
                                  c->contact3.value(), c->contact4.value()};
-    for (int i = 0; i < 5; ++i) {
-      EXPECT_NEAR(SecondsAfter(got[i], p.day1), p.contact[i], ContactSeconds)
-          << p.date.year << "-" << p.date.day << " contact " << i;
+    for (std::size_t i = 0; i < 5; ++i) {
+      EXPECT_EQ(got[i].scale, sky::TimeScale::Ut1) << p.name;
+      if (p.contact[i]) {
+        EXPECT_NEAR(SecondsAfter(got[i], p.day1), *p.contact[i],
+                    p.site ? SiteSeconds : GeocentreSeconds)
+            << p.name << " contact " << i;
+      }
+      ASSERT_TRUE(c->positionAngle[i]) << p.name << " " << i;
+      if (p.positionAngle[i]) {
+        EXPECT_NEAR(*c->positionAngle[i], *p.positionAngle[i], PositionAngleDegrees)
+            << p.name << " contact " << i;
+      }
     }
   }
 }
 
+// The published least separations of the centres: 626.9" (2004), 554.4" (2012).
 TEST(SkyContacts, LeastSeparation) {
-  // Published least separations: 626.9" (2004), 554.4" (2012); eraPlan94's
-  // error across the path is about 1".
-  EXPECT_NEAR(sky::ContactsOn({2004, 6, 8}, std::nullopt)->separation, 626.9, 1.5);
-  EXPECT_NEAR(sky::ContactsOn({2012, 6, 6}, std::nullopt)->separation, 554.4, 1.5);
+  EXPECT_NEAR(sky::ContactsOn({2004, 6, 8}, std::nullopt)->separation, 626.9, 0.1);
+  EXPECT_NEAR(sky::ContactsOn({2012, 6, 6}, std::nullopt)->separation, 554.4, 0.1);
+}
+
+// The conventions as the published predictions weigh them: Venus's body
+// radius (8.34" at 1 au) makes Venus smaller, so contact I comes later and
+// II earlier, by about 4.5 s each in 2012; Delta T moves every time by what
+// it differs by.
+TEST(SkyContacts, ConventionsMoveTheContactsAsTheyShould) {
+  sky::ContactsRequest published;
+  published.conventions.deltaT = 66.9;
+  sky::ContactsRequest body = published;
+  body.conventions.venusRadius = sky::VenusRadius::Body;
+  sky::ContactsRequest later = published;
+  later.conventions.deltaT = 56.9;  // UT 10 s later for the same TT
+  const sky::Contacts a = sky::PredictContacts({2012, 6, 5}, published).value();
+  const sky::Contacts b = sky::PredictContacts({2012, 6, 5}, body).value();
+  const sky::Contacts c = sky::PredictContacts({2012, 6, 5}, later).value();
+  const sky::CalendarDate day{2012, 6, 5};
+  EXPECT_NEAR(SecondsAfter(*b.contact1, day) - SecondsAfter(*a.contact1, day), 4.5, 1);
+  EXPECT_NEAR(SecondsAfter(*b.contact2, day) - SecondsAfter(*a.contact2, day), -4.5, 1);
+  EXPECT_NEAR(SecondsAfter(*c.contact1, day) - SecondsAfter(*a.contact1, day), 10, 0.2);
+  // Without Delta T given, 2012's times are UTC, and TT - UT1 is the observed 66.77 s.
+  const sky::Contacts utc = sky::ContactsOn({2012, 6, 5}, std::nullopt).value();
+  EXPECT_EQ(utc.contact1->scale, sky::TimeScale::Utc);
+  EXPECT_NEAR(utc.contact1->deltaT, 66.77, 0.02);
+}
+
+// A solar parallax twice the true one doubles how far a site's contacts lie
+// from the centre's, to first order; at scale 0 the site sees the centre's
+// times, and a negative scale is refused.
+TEST(SkyContacts, AGivenSolarParallaxScalesTheSitesShift) {
+  EXPECT_NEAR(std::asin(sky::EarthRadiusKm / sky::AuKm) * sky::ArcsecondsPerRadian,
+              sky::SolarParallaxArcsec, 1e-6);
+  sky::ContactsRequest centre;
+  sky::ContactsRequest site;
+  site.site = Anchorage;
+  sky::ContactsRequest doubled = site;
+  doubled.parallaxScale = 2;
+  const sky::CalendarDate day{2012, 6, 5};
+  const double c = SecondsAfter(*sky::PredictContacts(day, centre)->contact2, day);
+  const double s = SecondsAfter(*sky::PredictContacts(day, site)->contact2, day);
+  const double d = SecondsAfter(*sky::PredictContacts(day, doubled)->contact2, day);
+  EXPECT_NEAR((d - c) / (s - c), 2, 0.1);  // 1.96: the site turns on in the meantime
+  sky::ContactsRequest none = site;
+  none.parallaxScale = 0;
+  EXPECT_NEAR(SecondsAfter(*sky::PredictContacts(day, none)->contact2, day), c, 0.1);
+  none.parallaxScale = -1;
+  EXPECT_FALSE(sky::PredictContacts(day, none));
 }
 
 TEST(SkyContacts, DatesWithoutATransit) {
@@ -94,7 +195,14 @@ TEST(SkyContacts, ASiteSeesTheContactsMinutesApartFromTheCentre) {
     EXPECT_GT(*site.sunAltitude[i], 10) << i;
     EXPECT_LT(*site.sunAltitude[i], 34) << i;
     EXPECT_FALSE(centre.sunAltitude[i]) << i;
+    EXPECT_FALSE(centre.sunAzimuth[i]) << i;
   }
+  // From 8 h to 15 h local time: the Sun in the north-east at contact I and
+  // in the north-west at IV.
+  EXPECT_GT(*site.sunAzimuth[0], 30);
+  EXPECT_LT(*site.sunAzimuth[0], 90);
+  EXPECT_GT(*site.sunAzimuth[4], 300);
+  EXPECT_LT(*site.sunAzimuth[4], 340);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "sky/instant_text.hpp"
 #include "sky/sky.hpp"
 
 namespace sky = quorvel::sky;
@@ -133,36 +135,51 @@ TEST(SkyText, Sites) {
   EXPECT_EQ(site.height, 58);
 }
 
-// TT - UT1 of each era: the leap-second table from 1962 until ERFA's table
-// ends, the Espenak-Meeus polynomials elsewhere (values worked by hand from
-// the published formulas with y = year + (month - 0.5) / 12).
-TEST(SkyTime, TheThreeScalesOfEachEra) {
+// TT - UT1 of each era: observed from 1962 to late 2022, where the times
+// are UTC and TT follows from the leap seconds; the Espenak-Meeus
+// polynomials before (values worked by hand from the published formulas),
+// and eased into after; Delta T as given, with the times UT1.
+TEST(SkyTime, TheScalesOfEachEra) {
   struct Case {
     sky::CalendarDate date;
-    sky::DeltaTSource source;
+    std::optional<double> given;
+    sky::DeltaTOrigin source;
+    sky::TimeScale scale;
     double deltaT;  // seconds
     double tolerance;
+    std::optional<double> ttMinusUtc;  // exactly, where the times are UTC
   };
+  using Origin = sky::DeltaTOrigin;
+  using Scale = sky::TimeScale;
   const Case cases[] = {
-      {{2012, 6, 6}, sky::DeltaTSource::LeapSeconds, 66.184, 1e-9},  // TAI - UTC 34 s
-      {{2004, 6, 8}, sky::DeltaTSource::LeapSeconds, 64.184, 1e-9},  // 32 s
-      {{2017, 1, 1}, sky::DeltaTSource::LeapSeconds, 69.184, 1e-9},  // the last leap second
-      {{1961, 12, 31}, sky::DeltaTSource::Model, 33.99, 0.05},       // 1961-1986 polynomial
-      {{1882, 12, 6}, sky::DeltaTSource::Model, -5.46, 0.05},        // the transit of 1882
-      {{1769, 6, 3}, sky::DeltaTSource::Model, 16.22, 0.05},         // the transit of 1769
-      {{2117, 12, 11}, sky::DeltaTSource::Model, 246.1, 0.1},        // the next transit
-      {{1600, 1, 1}, sky::DeltaTSource::Model, 120 - 0.9808 * 0.0417, 0.1},
+      // IERS: 66.77 s and 64.66 s observed; TAI - UTC 34 s and 32 s.
+      {{2012, 6, 6}, {}, Origin::Observed, Scale::Utc, 66.77, 0.02, 66.184},
+      {{2004, 6, 8}, {}, Origin::Observed, Scale::Utc, 64.66, 0.02, 64.184},
+      {{2017, 1, 1}, {}, Origin::Observed, Scale::Utc, 68.59, 0.02, 69.184},
+      {{2012, 6, 6}, 66.9, Origin::Given, Scale::Ut1, 66.9, 0, {}},
+      {{1961, 12, 31}, {}, Origin::Model, Scale::Ut1, 33.99, 0.02, {}},  // eased to 33.997
+      {{1882, 12, 6}, {}, Origin::Model, Scale::Ut1, -5.46, 0.05, {}},   // the transit of 1882
+      {{1769, 6, 3}, {}, Origin::Model, Scale::Ut1, 16.22, 0.05, {}},    // the transit of 1769
+      {{2117, 12, 11}, {}, Origin::Model, Scale::Ut1, 246.1, 0.1, {}},   // the next transit
+      {{1600, 1, 1}, {}, Origin::Model, Scale::Ut1, 120, 0.1, {}},
+      {{2030, 1, 1}, {}, Origin::Blend, Scale::Ut1, 71.5, 0.5, {}},  // between 69.2 and 77.6
   };
   for (const Case& c : cases) {
-    const std::optional<sky::Instant> instant = sky::InstantAt(c.date, 3600);
+    const std::optional<sky::Instant> instant = sky::InstantAt(c.date, 3600, c.given);
     ASSERT_TRUE(instant) << c.date.year;
     EXPECT_EQ(instant->source, c.source) << c.date.year;
+    EXPECT_EQ(instant->scale, c.scale) << c.date.year;
     EXPECT_NEAR(instant->deltaT, c.deltaT, c.tolerance) << c.date.year;
     // TT runs ahead of UT1 by exactly deltaT.
     const double tt =
         (instant->tt.whole - instant->ut1.whole) + instant->tt.fraction - instant->ut1.fraction;
     EXPECT_NEAR(tt * 86400, instant->deltaT, 1e-4) << c.date.year;
+    const double ut =
+        ((instant->tt.whole - instant->ut.whole) + instant->tt.fraction - instant->ut.fraction) *
+        86400;
+    EXPECT_NEAR(ut, c.ttMinusUtc.value_or(instant->deltaT), 1e-4) << c.date.year;
   }
+  EXPECT_FALSE(sky::InstantAt({2012, 6, 6}, 0, std::nan("")));
 }
 
 TEST(SkyTime, TheRangeIs1600To2200) {
@@ -201,6 +218,59 @@ TEST(SkyDisc, PhasesAroundTheContactsOf2012) {
   for (const Case& c : cases) {
     const sky::Ephemeris e = sky::EphemerisAt(sky::InstantAt(c.date, c.seconds).value());
     EXPECT_EQ(sky::DiscSeen(e, sky::Geocentre()).phase, c.want) << c.seconds;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SkyText, InstantsOneALine) {
+  struct Case {
+    const char* text;
+    std::optional<double> seconds;  // after 0 h of 2012-06-05; none: not an instant
+  };
+  const Case cases[] = {
+      {"2012-06-05 22:09:38", 79778.0},    {"2012-06-05T22:09", 79740.0},
+      {"  2012-06-05 01:00\r", 3600.0},    {"2012-06-05", 0.0},
+      {"2012-06-05 25:30", 91800.0},       {"2012-06-05  22:09", std::nullopt},
+      {"2012-06-05T22:09Z", std::nullopt}, {"2012-06-05 22", std::nullopt},
+      {"2012-06-05x22:09", std::nullopt},  {"2012-06-31 01:00", std::nullopt},
+      {"22:09 2012-06-05", std::nullopt},  {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<sky::TypedInstant> got = sky::ParseInstant(c.text);
+    ASSERT_EQ(got.has_value(), c.seconds.has_value()) << c.text;
+    if (got) {
+      EXPECT_EQ(got->date.day, 5) << c.text;
+      EXPECT_DOUBLE_EQ(got->seconds, *c.seconds) << c.text;
+    }
+  }
+  EXPECT_TRUE(sky::IsInstantComment("  # the first night"));
+  EXPECT_TRUE(sky::IsInstantComment(" \t\r"));
+  EXPECT_FALSE(sky::IsInstantComment("2012-06-05"));
+}
+
+// A batch fits the ephemeris for a date with many instants; its answers are
+// those of the instants one by one, well within 0.005".
+TEST(SkyAlmanac, ABatchIsTheInstantsOneByOne) {
+  std::vector<sky::Instant> instants;
+  for (int i = 0; i < 120; ++i) {
+    instants.push_back(sky::InstantAt({2012, 6, 5}, 60000 + 400.0 * i).value());
+  }
+  instants.push_back(sky::InstantAt({1769, 6, 3}, 80000).value());  // a date of its own
+  const std::vector<sky::Almanac> batch = sky::AlmanacBatch(instants);
+  ASSERT_EQ(batch.size(), instants.size());
+  constexpr double Degrees = 1e-7;  // 0.36 milliarcseconds
+  for (std::size_t i = 0; i < instants.size(); i += 7) {
+    const sky::Almanac one = sky::AlmanacAt(instants[i]);
+    EXPECT_NEAR(batch[i].sunRa, one.sunRa, Degrees) << i;
+    EXPECT_NEAR(batch[i].sunDec, one.sunDec, Degrees) << i;
+    EXPECT_NEAR(batch[i].venusRa, one.venusRa, Degrees) << i;
+    EXPECT_NEAR(batch[i].venusDec, one.venusDec, Degrees) << i;
+    EXPECT_NEAR(batch[i].sunDistance, one.sunDistance, 1e-12) << i;
+    EXPECT_NEAR(batch[i].radiusRatio, one.radiusRatio, 1e-12) << i;
+    EXPECT_DOUBLE_EQ(batch[i].siderealHours, one.siderealHours) << i;
   }
 }
 

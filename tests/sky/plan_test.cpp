@@ -41,7 +41,9 @@ TEST(Plan, TheSunAndTheLimbAsAstropySeesThem) {
       EXPECT_LT(AngleGap(view.azimuth, row.Number("sun_azimuth")),
                 0.003 / std::cos(altitude * Degree))
           << what;
-      EXPECT_LT(AngleGap(view.positionAngle, row.Number("position_angle")), 0.02) << what;
+      // astropy's own ephemeris takes Venus from eraPlan94, about 3" off; on
+      // the limb (950" from the centre) that is 0.2 degrees of position angle.
+      EXPECT_LT(AngleGap(view.positionAngle, row.Number("position_angle")), 0.2) << what;
     } else if (kind == "rise" || kind == "set") {
       // The local day's search, started 9 hours before.
       const SunDay day = SunRiseAndSet(site, Later(instant, -9.0 / 24).value(), 24);

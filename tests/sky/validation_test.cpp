@@ -20,13 +20,13 @@ namespace sky = quorvel::sky;
 namespace {
 
 // The reference ephemeris is itself good to about 1" and 1e-5 au; ours
-// (eraPlan94 for Venus, eraEpv00 for the Earth) to a few arcseconds for Venus.
+// (VSOP87 for Venus and the Earth) to 0.05".
 constexpr double RaDecArcsec = 1.5;       // the Sun's place: both good to ~1"
 constexpr double RadiusArcmin = 0.005;    // follows from the distance; the data's last digit
-constexpr double SiderealSeconds = 1;     // both round to the whole second
+constexpr double SiderealSeconds = 1;     // the reference rounds to the whole second
 constexpr double DistanceAu = 2e-5;       // twice the reference's 1e-5 au
 constexpr double RatioTolerance = 2e-5;   // the same, over Venus's distance
-constexpr double DiscRadii = 0.003;       // ~3": eraPlan94's own error for Venus
+constexpr double DiscRadii = 0.002;       // 2": the reference's own error (1.4" measured)
 constexpr double DifferenceRadii = 1e-5;  // the parallax: both ephemerides' errors cancel in
                                           // x1 - x2 and y1 - y2, the site geometry does not
 
@@ -67,7 +67,12 @@ TEST(SkyValidation, AlmanacOnEveryCase) {
     EXPECT_NEAR(a.sunRa * 3600 * cosDec, row.Number("sunRa") * 3600 * cosDec, RaDecArcsec) << id;
     EXPECT_NEAR(a.sunDec * 3600, row.Number("sunDec") * 3600, RaDecArcsec) << id;
     EXPECT_NEAR(a.sunRadius, row.Number("sunRadius"), RadiusArcmin) << id;
-    EXPECT_NEAR(a.siderealHours * 3600, SiderealSecondsOf(row.field.at("sidereal")),
+    // The reference's UT is UT1; ours is UTC in 2012, and 0 h UTC comes
+    // UT1 - UTC (-0.59 s then) after 0 h UT1 in sidereal time.
+    const sky::Instant instant = InstantOf(row);
+    const double ut1MinusUtc = 32.184 + 34 - instant.deltaT;
+    EXPECT_NEAR(a.siderealHours * 3600,
+                SiderealSecondsOf(row.field.at("sidereal")) + ut1MinusUtc * 1.00273781191135448,
                 SiderealSeconds)
         << id;
     EXPECT_NEAR(a.sunDistance, row.Number("sunDistance"), DistanceAu) << id;
@@ -80,7 +85,11 @@ TEST(SkyValidation, DiscPositionsAndTheirDifferenceOnEveryCase) {
   double worstDifference = 0;
   for (const Row& row : ReadRows()) {
     const std::string id = row.field.at("id");
-    const sky::DiscPair d = sky::DiscAt(InstantOf(row), SiteOf(row, "1"), SiteOf(row, "2"));
+    // The reference takes Venus's radius as a body's, 6051.8 km, in its phases.
+    const sky::Instant instant = InstantOf(row);
+    const sky::DiscPair d = sky::DiscsFrom(
+        sky::EphemerisAt(instant, sky::NutationOn(instant.date).value(), sky::VenusRadius::Body),
+        SiteOf(row, "1"), SiteOf(row, "2"));
     EXPECT_NEAR(d.site1.x, row.Number("x1"), DiscRadii) << id;
     EXPECT_NEAR(d.site1.y, row.Number("y1"), DiscRadii) << id;
     EXPECT_NEAR(d.site2.x, row.Number("x2"), DiscRadii) << id;

@@ -14,24 +14,28 @@ constexpr double Degree = 0.017453292519943295769;
 const sky::Site Sydney{-33.862 * Degree, 151.205 * Degree, 0};
 const sky::Site Anchorage{61.167 * Degree, -149.983 * Degree, 0};
 
-// The work of one instant of predict --dialogue: the ephemeris once, the
-// almanac and both sites from it. The date's nutation is computed once per
-// date (the next benchmark), as predict does.
+// The work of one instant of a run of many (predict, almanac --instants):
+// the ephemeris, the almanac and both sites. What depends on the date alone
+// (the nutation, the sidereal time at 0 h, the ephemeris's fit) is made once
+// per date, as those runs make it.
 void BM_AlmanacAndPredictInstant(benchmark::State& state) {
-  const sky::DayNutation nutation = sky::NutationOn({2012, 6, 6}).value();
+  const sky::Instant midnight = sky::InstantAt({2012, 6, 6}, 0).value();
+  const sky::AlmanacDay day = sky::AlmanacDayOf(midnight).value();
+  const sky::EphemerisFit fit = sky::FitAround({2012, 6, 6}).value();
   double seconds = 6300;
   for (auto _ : state) {
     const sky::Instant instant = sky::InstantAt({2012, 6, 6}, seconds).value();
-    const sky::Ephemeris ephemeris = sky::EphemerisAt(instant, nutation);
-    benchmark::DoNotOptimize(sky::AlmanacFrom(ephemeris));
+    const sky::Ephemeris ephemeris =
+        sky::EphemerisAt(instant, day.nutation, sky::VenusRadius::Published, &fit);
+    benchmark::DoNotOptimize(sky::AlmanacFrom(ephemeris, day));
     benchmark::DoNotOptimize(sky::DiscsFrom(ephemeris, Sydney, Anchorage));
     seconds += 1;  // a new instant each time
   }
 }
 BENCHMARK(BM_AlmanacAndPredictInstant);
 
-// The same for an instant on a date not seen before: the nutation (IAU 2000A)
-// as well.
+// The same for a lone instant on a date not seen before: the nutation (IAU
+// 2000A) as well, and the full VSOP87 series instead of a fit.
 void BM_AlmanacAndPredictInstantNewDate(benchmark::State& state) {
   int day = 0;
   for (auto _ : state) {

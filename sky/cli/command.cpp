@@ -24,6 +24,7 @@
 #include "sky/cli/timings.hpp"
 #include "sky/cli/write_file.hpp"
 #include "sky/figures/svg.hpp"
+#include "sky/instant_text.hpp"
 #include "sky/plot.hpp"
 #include "sky/sky.hpp"
 
@@ -33,6 +34,7 @@ namespace {
 
 constexpr int UsageError = 2;
 constexpr int NoAnswer = 1;
+constexpr double MaxDeltaT = 3600;  // seconds: ten times the largest Delta T of 1600-2200
 
 // Ends a command with its status and one line for standard error.
 struct Stop {
@@ -70,9 +72,10 @@ Site SiteArgument(const std::string& name, const std::string& text) {
 
 // The instant, in range as it is shown: to the whole second, so that
 // 2200-12-31 23:59:59.6 (shown as 2201-01-01T00:00:00Z) is out of range too.
-Instant InstantArgument(const std::string& name, const CalendarDate& date, double seconds) {
-  const std::optional<Instant> instant = InstantAt(date, seconds);
-  if (!instant || !InstantAt(date, std::round(seconds))) {
+Instant InstantArgument(const std::string& name, const CalendarDate& date, double seconds,
+                        std::optional<double> deltaT) {
+  const std::optional<Instant> instant = InstantAt(date, seconds, deltaT);
+  if (!instant || !InstantAt(date, std::round(seconds), deltaT)) {
     throw Stop{NoAnswer, name + ": the date lies outside the years " + std::to_string(FirstYear) +
                              " to " + std::to_string(LastYear)};
   }
@@ -81,7 +84,6 @@ Instant InstantArgument(const std::string& name, const CalendarDate& date, doubl
 
 struct Arguments {
   std::string date;
-  std::string time = "00:00";
   std::vector<std::string> times;
   std::string site1;
   std::string site2;
@@ -93,76 +95,158 @@ struct Arguments {
   std::optional<double> parallax;  // contacts --parallax: arcseconds
   bool keepAll = false;            // reduce, plot: the residual rule sets nothing aside
   std::string log;
-  std::optional<std::string> sigma;  // --sigma as typed
-  std::string output;                // plot: the file to write, standard output when empty
-  std::string format;                // plot: svg, png or pdf; empty for -o's extension
-  std::string results;               // plot --results: the log whose results are drawn
-  std::vector<std::string> sites;    // plan: --site, once per site
-  std::string tz;                    // plan: --tz, the zone of every local time
-  double minAltitude = 0;            // plan: degrees
-  bool julian = false;               // plan: DATE is in the Julian calendar
-  std::string text;                  // sites: what the names contain
+  std::optional<std::string> sigma;       // --sigma as typed
+  std::string output;                     // plot: the file to write, standard output when empty
+  std::string format;                     // plot: svg, png or pdf; empty for -o's extension
+  std::string results;                    // plot --results: the log whose results are drawn
+  std::vector<std::string> sites;         // plan: --site, once per site
+  std::string tz;                         // plan: --tz, the zone of every local time
+  double minAltitude = 0;                 // plan: degrees
+  bool julian = false;                    // plan: DATE is in the Julian calendar
+  std::string text;                       // sites: what the names contain
+  std::optional<double> deltaT;           // --delta-t: TT - UT1, seconds
+  std::string venusRadius = "published";  // --venus-radius: published or body
+  std::string instants;                   // almanac --instants: a file of instants, - for stdin
+  bool venus = false;                     // almanac --venus
 };
 
+// The conventions the options ask for.
+Conventions ConventionsOf(const Arguments& a) {
+  Conventions conventions;
+  if (a.deltaT) {
+    if (!(std::fabs(*a.deltaT) <= MaxDeltaT)) {
+      throw Stop{UsageError, "--delta-t: must be a number of seconds from -3600 to 3600"};
+    }
+    conventions.deltaT = a.deltaT;
+  }
+  conventions.venusRadius = a.venusRadius == "body" ? VenusRadius::Body : VenusRadius::Published;
+  return conventions;
+}
+
+// The options every subcommand takes: Delta T and Venus's radius.
+void AddConventionOptions(CLI::App* command, Arguments& a) {
+  command->add_option("--delta-t", a.deltaT,
+                      "SECONDS: TT - UT1 for every instant, instead of the built-in series "
+                      "(then every time is UT1)");
+  command
+      ->add_option("--venus-radius", a.venusRadius,
+                   "published (8.41\" at 1 au, the default) or body (6051.8 km)")
+      ->check(CLI::IsMember({"published", "body"}));
+}
+
+// The instants of an --instants list, one a line; a line that is no instant
+// ends the run with its number.
+std::vector<TypedInstant> ReadInstants(std::istream& in, const std::string& name) {
+  std::vector<TypedInstant> typed;
+  std::string line;
+  for (long number = 1; std::getline(in, line); ++number) {
+    if (IsInstantComment(line)) continue;
+    const std::optional<TypedInstant> instant = ParseInstant(line);
+    if (!instant) {
+      throw Stop{UsageError, name + ":" + std::to_string(number) + ": '" + line.substr(0, 40) +
+                                 "' is not an instant (YYYY-MM-DD hh:mm[:ss])"};
+    }
+    typed.push_back(*instant);
+  }
+  if (in.bad()) throw Stop{NoAnswer, "--instants: cannot read " + name};
+  return typed;
+}
+
 std::string Almanac(const Arguments& a) {
-  const CalendarDate date = DateArgument("DATE", a.date);
-  const Instant instant = InstantArgument("DATE", date, TimeArgument("TIME", a.time));
-  const sky::Almanac almanac = AlmanacAt(instant);
-  if (a.json) return AlmanacJson(almanac).dump(2) + "\n";
-  if (a.answers) return AlmanacAnswers(almanac);
-  return AlmanacTable(almanac, instant);
+  const Conventions conventions = ConventionsOf(a);
+  std::vector<TypedInstant> typed;
+  if (!a.date.empty()) {
+    const CalendarDate date = DateArgument("DATE", a.date);
+    if (a.times.empty()) typed.push_back({date, 0});
+    for (const std::string& text : a.times) typed.push_back({date, TimeArgument("TIME", text)});
+  } else if (a.instants.empty()) {
+    throw Stop{UsageError, "DATE is required (or --instants FILE)"};
+  }
+  if (!a.instants.empty()) {
+    std::vector<TypedInstant> listed;
+    if (a.instants == "-") {
+      listed = ReadInstants(std::cin, "-");
+    } else {
+      std::ifstream file(a.instants, std::ios::binary);
+      if (!file) throw Stop{NoAnswer, "--instants: cannot open " + a.instants};
+      listed = ReadInstants(file, a.instants);
+    }
+    typed.insert(typed.end(), listed.begin(), listed.end());
+  }
+  if (typed.empty()) throw Stop{NoAnswer, "--instants " + a.instants + ": no instant in it"};
+  std::vector<Instant> instants;
+  instants.reserve(typed.size());
+  for (const TypedInstant& t : typed) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%04d-%02d-%02d", t.date.year, t.date.month, t.date.day);
+    instants.push_back(InstantArgument(name, t.date, t.seconds, conventions.deltaT));
+  }
+  const std::vector<sky::Almanac> almanacs = AlmanacBatch(instants);
+  const bool one = instants.size() == 1 && a.instants.empty();
+  if (a.answers) {
+    if (!one) throw Stop{UsageError, "--answers: for one instant only"};
+    return AlmanacAnswers(almanacs.front());
+  }
+  if (a.json) {
+    return (one ? AlmanacJson(almanacs.front(), instants.front(), conventions)
+                : AlmanacListJson(almanacs, instants, conventions))
+               .dump(2) +
+           "\n";
+  }
+  if (a.csv) return AlmanacCsv(almanacs, instants, conventions, a.venus);
+  if (one && !a.venus) return AlmanacTable(almanacs.front(), instants.front(), conventions);
+  return AlmanacRows(almanacs, instants, conventions, a.venus);
 }
 
 std::string Predict(const Arguments& a) {
   const Site site1 = SiteArgument("--site1", a.site1);
   const Site site2 = SiteArgument("--site2", a.site2);
   const CalendarDate date = DateArgument("DATE", a.date);
+  const Conventions conventions = ConventionsOf(a);
   std::vector<PredictRow> rows;
   std::optional<DayNutation> nutation;
+  // Many times: the ephemeris fitted around the date once (it costs what
+  // about 50 instants cost without it, and covers a transit that touches it).
+  const std::optional<EphemerisFit> fit =
+      a.times.size() >= 16 ? FitAround(date) : std::optional<EphemerisFit>();
   for (const std::string& text : a.times) {
     PredictRow row;
     row.seconds = TimeArgument("TIME", text);
-    row.instant = InstantArgument("TIME " + text, date, row.seconds);
+    row.instant = InstantArgument("TIME " + text, date, row.seconds, conventions.deltaT);
     // One nutation serves every instant within a day of its date.
     if (!nutation || std::abs(row.seconds - rows.front().seconds) > SecondsPerDay) {
       nutation = NutationOn(row.instant.date);
     }
-    row.discs = DiscsFrom(EphemerisAt(row.instant, *nutation), site1, site2);
+    row.discs = DiscsFrom(
+        EphemerisAt(row.instant, *nutation, conventions.venusRadius, fit ? &*fit : nullptr), site1,
+        site2);
     rows.push_back(row);
   }
-  if (a.json) return PredictJson(rows).dump(2) + "\n";
-  if (a.csv) return PredictCsv(rows);
+  if (a.json) return PredictJson(rows, conventions).dump(2) + "\n";
+  if (a.csv) return PredictCsv(rows, conventions);
   if (a.dialogue) return Dialogue(AlmanacAt(rows.front().instant), site1, site2, rows);
-  return PredictTable(rows);
+  return PredictTable(rows, conventions);
 }
 
 std::string ContactTimes(const Arguments& a) {
-  std::optional<Site> site;
-  if (!a.site.empty()) site = SiteArgument("--site", a.site);
-  if (a.csv && !site) throw Stop{UsageError, "--csv: needs --site (timings are made at a site)"};
+  ContactsRequest request;
+  if (!a.site.empty()) request.site = SiteArgument("--site", a.site);
+  if (a.csv && !request.site) {
+    throw Stop{UsageError, "--csv: needs --site (timings are made at a site)"};
+  }
   // From a tenth of the true parallax to ten times it: the AU from 0.1 to 10 au.
   if (a.parallax && !(*a.parallax >= 0.1 * IauParallax && *a.parallax <= 10 * IauParallax)) {
     throw Stop{UsageError, "--parallax: must lie between 0.88 and 87.9 arcseconds"};
   }
   const CalendarDate date = DateArgument("DATE", a.date);
-  InstantArgument("DATE", date, 0);
-  const double factor = a.parallax ? *a.parallax / IauParallax : 1;
-  const std::optional<Contacts> contacts = ContactsOn(date, site, factor);
+  request.conventions = ConventionsOf(a);
+  if (a.parallax) request.parallaxScale = *a.parallax / SolarParallaxArcsec;
+  InstantArgument("DATE", date, 0, request.conventions.deltaT);
+  const std::optional<Contacts> contacts = PredictContacts(date, request);
   if (!contacts) throw Stop{NoAnswer, "DATE " + a.date + ": no transit of Venus on this date"};
-  if (a.csv) return ContactsLogCsv(*contacts, a.site, *site);
-  if (a.json) {
-    nlohmann::ordered_json j = ContactsJson(*contacts);
-    if (a.parallax) j["parallaxArcsec"] = *a.parallax;
-    return j.dump(2) + "\n";
-  }
-  std::string table = ContactsTable(*contacts);
-  if (a.parallax && site) {
-    char note[96];
-    std::snprintf(note, sizeof note, "  for a solar parallax of %.6g arcsec, not the true %.6f\n",
-                  *a.parallax, IauParallax);
-    table += note;
-  }
-  return table;
+  if (a.csv) return ContactsLogCsv(*contacts, a.site, *request.site);
+  if (a.json) return ContactsJson(*contacts, request).dump(2) + "\n";
+  return ContactsTable(*contacts, request);
 }
 
 // --sigma, when given: a decimal number from MinSigma to MaxSigma (0x10,
@@ -199,6 +283,7 @@ int Reduce(const Arguments& a, std::ostream& out, std::ostream& err) {
   request.site1 = SiteArgument("--site1", a.site1);
   request.site2 = SiteArgument("--site2", a.site2);
   request.sigma = SigmaArgument(a.sigma);
+  request.deltaT = ConventionsOf(a).deltaT;
   request.format = a.csv ? ReduceFormat::Csv : a.json ? ReduceFormat::Json : ReduceFormat::Table;
   request.keepAll = a.keepAll;
   return WithLog(a.log, [&](std::istream& in) { return ReduceLog(in, a.log, request, out, err); });
@@ -236,10 +321,11 @@ std::string PictureOut(const Arguments& a, const std::string& svg) {
 
 // The log named by --log or --results, reduced whole; a bad log ends the run.
 ReducedLog LogArgument(const std::string& name, const Site& site1, const Site& site2,
-                       const std::optional<std::string>& sigmaText, bool keepAll) {
+                       const std::optional<std::string>& sigmaText, bool keepAll,
+                       std::optional<double> deltaT) {
   const std::optional<double> sigma = SigmaArgument(sigmaText);
   const ReducedLogText read = WithLog(name, [&](std::istream& in) {
-    return ReduceWholeLog(in, name, site1, site2, sigma, keepAll);
+    return ReduceWholeLog(in, name, site1, site2, sigma, keepAll, deltaT);
   });
   if (!read.log) throw Stop{NoAnswer, read.problem};
   return *read.log;
@@ -316,7 +402,8 @@ std::string Plot(const Arguments& a) {
       throw Stop{UsageError, "DATE " + a.date +
                                  ": --results draws the log's own transit; DATE goes with --log"};
     }
-    const ReducedLog log = LogArgument(a.results, site1, site2, a.sigma, a.keepAll);
+    const ReducedLog log =
+        LogArgument(a.results, site1, site2, a.sigma, a.keepAll, ConventionsOf(a).deltaT);
     std::vector<plot::AuPoint> points;
     plot::ResultsNotes notes = AuPoints(log, site1, site2, points);
     notes.site1Name = given1.name;
@@ -325,14 +412,15 @@ std::string Plot(const Arguments& a) {
   }
   if (a.date.empty()) throw Stop{UsageError, "DATE is required (or --results LOG)"};
   const CalendarDate date = DateArgument("DATE", a.date);
-  const Instant origin = InstantArgument("DATE", date, 0);
-  const std::optional<sky::Transit> transit = sky::TransitOn(date, site1, site2);
+  const Conventions conventions = ConventionsOf(a);
+  const Instant origin = InstantArgument("DATE", date, 0, conventions.deltaT);
+  const std::optional<sky::Transit> transit = sky::TransitOn(date, site1, site2, conventions);
   if (!transit) throw Stop{NoAnswer, "DATE " + a.date + ": no transit of Venus on this date"};
   plot::FigureNotes notes;
   notes.site1Name = given1.name;
   notes.site2Name = given2.name;
   if (!a.log.empty()) {
-    const ReducedLog log = LogArgument(a.log, site1, site2, a.sigma, a.keepAll);
+    const ReducedLog log = LogArgument(a.log, site1, site2, a.sigma, a.keepAll, conventions.deltaT);
     for (const ReducedObservation& r : log.observations) {
       const Observation& o = r.observation;
       const double seconds = SecondsBetween(origin, r.instant);
@@ -367,7 +455,7 @@ std::string PlanCommand(const Arguments& a) {
   }
   const CivilDate gregorian = a.julian ? GregorianFromJulian(*typed) : *typed;
   const CalendarDate date{gregorian.year, gregorian.month, gregorian.day};
-  InstantArgument("DATE", date, 0);
+  InstantArgument("DATE", date, 0, std::nullopt);
   std::optional<TimeZone> zone;
   if (!a.tz.empty()) {
     const TimeZoneText opened = OpenTimeZone(a.tz);
@@ -421,11 +509,22 @@ int RunCommand(int argc, const char* const argv[], std::ostream& out, std::ostre
 
   CLI::App* almanac = app.add_subcommand(
       "almanac", "The six answers quorvel asks for first (the Sun, sidereal time, distances)");
-  almanac->add_option("DATE", a.date, "UT date, YYYY-MM-DD")->required();
-  almanac->add_option("TIME", a.time, "UT, hh:mm or hh:mm:ss (default 00:00)");
+  almanac->add_option("DATE", a.date, "UT date, YYYY-MM-DD");
+  almanac->add_option("TIME", a.times,
+                      "UT, hh:mm or hh:mm:ss (default 00:00); several give one row each");
+  almanac->add_option("--instants", a.instants,
+                      "FILE: more instants, one a line, YYYY-MM-DD hh:mm[:ss]; - reads standard "
+                      "input");
+  almanac->add_flag("--venus", a.venus, "add Venus's geocentric right ascension and declination");
   CLI::Option* answers =
       almanac->add_flag("--answers", a.answers, "the six values as lines for quorvel's prompts");
-  almanac->add_flag("--json", a.json, "one JSON object")->excludes(answers);
+  CLI::Option* almanacJson =
+      almanac->add_flag("--json", a.json, "JSON: one object, or a list for many instants")
+          ->excludes(answers);
+  almanac->add_flag("--csv", a.csv, "CSV, one row per instant")
+      ->excludes(answers)
+      ->excludes(almanacJson);
+  AddConventionOptions(almanac, a);
 
   CLI::App* predict = app.add_subcommand(
       "predict", "Venus on the solar disc seen from two sites, and the Sun's altitude there");
@@ -444,6 +543,7 @@ int RunCommand(int argc, const char* const argv[], std::ostream& out, std::ostre
   predict->add_flag("--csv", a.csv, "a log that reduce reads (add noise of your own)")
       ->excludes(dialogue)
       ->excludes(predictJson);
+  AddConventionOptions(predict, a);
 
   CLI::App* contacts = app.add_subcommand(
       "contacts", "Contacts I to IV and greatest transit of the transit touching DATE");
@@ -459,6 +559,7 @@ int RunCommand(int argc, const char* const argv[], std::ostream& out, std::ostre
   contacts->add_option("--parallax", a.parallax,
                        "ARCSEC: what the site would see were the solar parallax this (default the "
                        "true 8.794143)");
+  AddConventionOptions(contacts, a);
 
   CLI::App* reduce = app.add_subcommand(
       "reduce", "The astronomical unit from an observing log: classic and rigorous, with sigma");
@@ -473,6 +574,7 @@ int RunCommand(int argc, const char* const argv[], std::ostream& out, std::ostre
                    "combine every line: the residual rule sets none aside (each is still flagged)");
   CLI::Option* reduceCsv = reduce->add_flag("--csv", a.csv, "CSV, one row per observation");
   reduce->add_flag("--json", a.json, "one JSON object")->excludes(reduceCsv);
+  AddConventionOptions(reduce, a);
   reduce
       ->add_option("LOG", a.log,
                    "CSV or TSV: date,time,x1,y1,x2,y2[,sigma] (UT; solar radii, x east, y north); "
@@ -504,6 +606,7 @@ int RunCommand(int argc, const char* const argv[], std::ostream& out, std::ostre
   plot->add_option("--format", a.format,
                    "svg, png or pdf (default: -o's extension, else svg); PNG and PDF are drawn by "
                    "quorvel-sky-render");
+  AddConventionOptions(plot, a);
 
   CLI::App* plan = app.add_subcommand(
       "plan", "An observer's plan: contacts in UT and local time, the Sun, the limb, sunrise");

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "sky/answers.hpp"
 
@@ -33,8 +34,101 @@ CalendarDate NextDay(CalendarDate date) {
   return date;
 }
 
-nlohmann::ordered_json InstantOrNull(const std::optional<Instant>& instant) {
-  return instant ? nlohmann::ordered_json(IsoText(*instant)) : nlohmann::ordered_json(nullptr);
+std::string DeltaTOriginName(DeltaTOrigin origin) {
+  switch (origin) {
+    case DeltaTOrigin::Observed: return "observed (IERS EOP C04)";
+    case DeltaTOrigin::Blend: return "from the last observed value eased into Espenak-Meeus";
+    case DeltaTOrigin::Model: return "Espenak-Meeus polynomial";
+    case DeltaTOrigin::Given: return "given";
+  }
+  return "given";
+}
+
+std::string DeltaTOriginKey(DeltaTOrigin origin) {
+  switch (origin) {
+    case DeltaTOrigin::Observed: return "observed";
+    case DeltaTOrigin::Blend: return "blend";
+    case DeltaTOrigin::Model: return "model";
+    case DeltaTOrigin::Given: return "given";
+  }
+  return "given";
+}
+
+// What the instants have: the range of Delta T, its origins and the time
+// scales, in the order met.
+struct Spread {
+  double low = 0;
+  double high = 0;
+  std::vector<DeltaTOrigin> origins;
+  std::vector<TimeScale> scales;
+};
+
+Spread SpreadOf(const std::vector<Instant>& instants) {
+  Spread spread;
+  for (std::size_t i = 0; i < instants.size(); ++i) {
+    const Instant& at = instants[i];
+    spread.low = i == 0 ? at.deltaT : std::min(spread.low, at.deltaT);
+    spread.high = i == 0 ? at.deltaT : std::max(spread.high, at.deltaT);
+    if (std::find(spread.origins.begin(), spread.origins.end(), at.source) ==
+        spread.origins.end()) {
+      spread.origins.push_back(at.source);
+    }
+    if (std::find(spread.scales.begin(), spread.scales.end(), at.scale) == spread.scales.end()) {
+      spread.scales.push_back(at.scale);
+    }
+  }
+  return spread;
+}
+
+template <typename Item, typename Name>
+std::string Joined(const std::vector<Item>& items, Name name) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += i + 1 == items.size() ? " and " : ", ";
+    text += name(items[i]);
+  }
+  return text;
+}
+
+std::string ConventionLines(const Conventions& conventions, const std::vector<Instant>& instants,
+                            bool venus);
+
+std::string VenusRadiusText(VenusRadius radius) {
+  return radius == VenusRadius::Published
+             ? Format("Venus %.2f\" at 1 au (the published predictions')", VenusRadiusAt1Au)
+             : Format("Venus %.1f km (its body)", VenusBodyRadiusKm);
+}
+
+// The time column's heading: "time (UTC)".
+std::string TimeHeading(const std::vector<Instant>& instants) {
+  return "time (" + Joined(SpreadOf(instants).scales, TimeScaleName) + ")";
+}
+
+nlohmann::ordered_json AlmanacRowJson(const Almanac& a, const Instant& instant) {
+  return {{"time", IsoText(instant)},
+          {"timeScale", TimeScaleName(instant.scale)},
+          {"deltaT", instant.deltaT},
+          {"sunRa", a.sunRa},
+          {"sunDec", a.sunDec},
+          {"sunRadius", a.sunRadius},
+          {"sidereal", SiderealText(a.siderealHours)},
+          {"siderealHours", a.siderealHours},
+          {"sunDistance", a.sunDistance},
+          {"radiusRatio", a.radiusRatio},
+          {"venusRa", a.venusRa},
+          {"venusDec", a.venusDec},
+          {"venusDistance", a.venusDistance}};
+}
+
+nlohmann::ordered_json ContactJson(const Contacts& c, std::size_t i,
+                                   const std::optional<Instant>& at) {
+  if (!at) return nullptr;
+  nlohmann::ordered_json contact = {{"time", IsoText(*at)}};
+  contact["positionAngle"] = c.positionAngle[i] ? nlohmann::ordered_json(*c.positionAngle[i])
+                                                : nlohmann::ordered_json(nullptr);
+  if (c.sunAltitude[i]) contact["sunAltitude"] = *c.sunAltitude[i];
+  if (c.sunAzimuth[i]) contact["sunAzimuth"] = *c.sunAzimuth[i];
+  return contact;
 }
 
 }  // namespace
@@ -54,8 +148,64 @@ std::string IsoText(const Instant& instant) {
     s -= 86400;
     date = NextDay(date);
   }
-  return DateText(date) + Format("T%02ld:%02ld:%02ldZ", s / 3600, s / 60 % 60, s % 60);
+  return DateText(date) + Format("T%02ld:%02ld:%02ld%s", s / 3600, s / 60 % 60, s % 60,
+                                 instant.scale == TimeScale::Utc ? "Z" : "");
 }
+
+std::string TimeScaleName(TimeScale scale) {
+  return scale == TimeScale::Utc ? "UTC" : "UT1";
+}
+
+std::string ConventionsText(const Conventions& conventions, const std::vector<Instant>& instants) {
+  return ConventionLines(conventions, instants, true);
+}
+
+std::string TimesText(const Conventions& conventions, const std::vector<Instant>& instants) {
+  return ConventionLines(conventions, instants, false);
+}
+
+nlohmann::ordered_json ConventionsJson(const Conventions& conventions,
+                                       const std::vector<Instant>& instants) {
+  nlohmann::ordered_json json = {{"ephemeris", "VSOP87, ERFA"},
+                                 {"sunRadiusAt1AuArcsec", SunRadiusAt1Au}};
+  if (conventions.venusRadius == VenusRadius::Published) {
+    json["venusRadius"] = "published";
+    json["venusRadiusAt1AuArcsec"] = VenusRadiusAt1Au;
+  } else {
+    json["venusRadius"] = "body";
+    json["venusRadiusKm"] = VenusBodyRadiusKm;
+  }
+  const Spread spread = SpreadOf(instants);
+  json["deltaTMin"] = spread.low;
+  json["deltaTMax"] = spread.high;
+  nlohmann::ordered_json origins = nlohmann::ordered_json::array();
+  for (const DeltaTOrigin o : spread.origins) origins.push_back(DeltaTOriginKey(o));
+  json["deltaTSources"] = origins;
+  nlohmann::ordered_json scales = nlohmann::ordered_json::array();
+  for (const TimeScale t : spread.scales) scales.push_back(TimeScaleName(t));
+  json["timeScales"] = scales;
+  return json;
+}
+
+namespace {
+
+std::string ConventionLines(const Conventions& conventions, const std::vector<Instant>& instants,
+                            bool venus) {
+  std::string text =
+      "Ephemeris: VSOP87 for Venus and the Earth, ERFA (IAU 2006/2000A) for the rest\n";
+  text += Format("Radii: the Sun %.2f\" at 1 au", SunRadiusAt1Au) +
+          (venus ? ", " + VenusRadiusText(conventions.venusRadius) : std::string()) + "\n";
+  if (instants.empty()) return text;
+  const Spread spread = SpreadOf(instants);
+  text += spread.high - spread.low < 0.005
+              ? Format("Delta T = TT - UT1 = %.2f s, ", spread.low)
+              : Format("Delta T = TT - UT1 = %.2f to %.2f s, ", spread.low, spread.high);
+  text += Joined(spread.origins, DeltaTOriginName) + "; times " +
+          Joined(spread.scales, TimeScaleName) + "\n";
+  return text;
+}
+
+}  // namespace
 
 std::string DialogueTime(double seconds) {
   const bool negative = seconds < 0;
@@ -81,16 +231,20 @@ std::string PhaseName(Phase phase) {
   return "off-disc";
 }
 
-std::string AlmanacTable(const Almanac& a, const Instant& instant) {
-  std::string text = "The Sun at " + IsoText(instant) + " (geocentric, apparent, of date)\n";
+std::string AlmanacTable(const Almanac& a, const Instant& instant, const Conventions& conventions) {
+  std::string text = "The Sun at " + IsoText(instant) + " " + TimeScaleName(instant.scale) +
+                     " (geocentric, apparent, of date)\n";
   text += Format("  right ascension          %12.6f deg\n", a.sunRa);
   text += Format("  declination              %12.6f deg\n", a.sunDec);
   text += Format("  radius                   %12.5f arcmin\n", a.sunRadius);
-  text += Format("  sidereal time at 0 h UT  %12s hh:mm:ss (Greenwich, apparent, %s)\n",
-                 SiderealText(a.siderealHours).c_str(), DateText(instant.date).c_str());
+  text += Format("  sidereal time at 0 h %s %12s hh:mm:ss (Greenwich, apparent, %s)\n",
+                 TimeScaleName(instant.scale).c_str(), SiderealText(a.siderealHours).c_str(),
+                 DateText(instant.date).c_str());
   text += Format("  distance                 %12.7f au\n", a.sunDistance);
   text += Format("  rVenus/rEarth            %12.7f\n", a.radiusRatio);
-  return text;
+  text += Format("Venus: right ascension %.6f deg, declination %.6f deg, distance %.7f au\n",
+                 a.venusRa, a.venusDec, a.venusDistance);
+  return text + ConventionsText(conventions, {instant});
 }
 
 std::string AlmanacAnswers(const Almanac& a) {
@@ -100,20 +254,77 @@ std::string AlmanacAnswers(const Almanac& a) {
          Format("\n%.*f\n%.*f\n", DistanceDecimals, a.sunDistance, DistanceDecimals, a.radiusRatio);
 }
 
-nlohmann::ordered_json AlmanacJson(const Almanac& a) {
-  return {{"sunRa", a.sunRa},
-          {"sunDec", a.sunDec},
-          {"sunRadius", a.sunRadius},
-          {"sidereal", SiderealText(a.siderealHours)},
-          {"siderealHours", a.siderealHours},
-          {"sunDistance", a.sunDistance},
-          {"radiusRatio", a.radiusRatio}};
+nlohmann::ordered_json AlmanacJson(const Almanac& a, const Instant& instant,
+                                   const Conventions& conventions) {
+  nlohmann::ordered_json json = AlmanacRowJson(a, instant);
+  json["conventions"] = ConventionsJson(conventions, {instant});
+  return json;
 }
 
-std::string PredictTable(const std::vector<PredictRow>& rows) {
-  std::string text =
-      "time (UT)                   x1         y1         x2         y2    sun alt 1  sun alt 2  "
-      "Venus 1    Venus 2\n";
+std::string AlmanacRows(const std::vector<Almanac>& almanacs, const std::vector<Instant>& instants,
+                        const Conventions& conventions, bool venus) {
+  std::string text = Format("%-21s %11s %10s %10s %9s %11s %10s", TimeHeading(instants).c_str(),
+                            "Sun RA", "Sun Dec", "radius'", "ST 0h", "distance", "rV/rE");
+  if (venus) text += Format(" %11s %10s", "Venus RA", "Venus Dec");
+  text += "\n";
+  for (std::size_t i = 0; i < almanacs.size() && i < instants.size(); ++i) {
+    const Almanac& a = almanacs[i];
+    text += Format("%-21s %11.6f %10.6f %10.5f %9s %11.7f %10.7f", IsoText(instants[i]).c_str(),
+                   a.sunRa, a.sunDec, a.sunRadius, SiderealText(a.siderealHours).c_str(),
+                   a.sunDistance, a.radiusRatio);
+    if (venus) text += Format(" %11.6f %10.6f", a.venusRa, a.venusDec);
+    text += "\n";
+  }
+  text +=
+      "Geocentric, apparent, of date; degrees; radius in arcminutes; ST 0h: Greenwich apparent "
+      "sidereal time at 0 h of the date; distance in au\n";
+  return text + ConventionsText(conventions, instants);
+}
+
+std::string AlmanacCsv(const std::vector<Almanac>& almanacs, const std::vector<Instant>& instants,
+                       const Conventions& conventions, bool venus) {
+  std::string text;
+  std::istringstream notes(ConventionsText(conventions, instants));
+  for (std::string line; std::getline(notes, line);) text += "# " + line + "\n";
+  text +=
+      "time,timeScale,deltaT,sunRa,sunDec,sunRadius,sidereal,siderealHours,sunDistance,"
+      "radiusRatio";
+  text += venus ? ",venusRa,venusDec,venusDistance\n" : "\n";
+  for (std::size_t i = 0; i < almanacs.size() && i < instants.size(); ++i) {
+    const Almanac& a = almanacs[i];
+    const Instant& at = instants[i];
+    text += Format("%s,%s,%.3f,%.7f,%.7f,%.6f,%s,%.9f,%.9f,%.9f", IsoText(at).c_str(),
+                   TimeScaleName(at.scale).c_str(), at.deltaT, a.sunRa, a.sunDec, a.sunRadius,
+                   SiderealText(a.siderealHours).c_str(), a.siderealHours, a.sunDistance,
+                   a.radiusRatio);
+    if (venus) text += Format(",%.7f,%.7f,%.9f", a.venusRa, a.venusDec, a.venusDistance);
+    text += "\n";
+  }
+  return text;
+}
+
+nlohmann::ordered_json AlmanacListJson(const std::vector<Almanac>& almanacs,
+                                       const std::vector<Instant>& instants,
+                                       const Conventions& conventions) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (std::size_t i = 0; i < almanacs.size() && i < instants.size(); ++i) {
+    list.push_back(AlmanacRowJson(almanacs[i], instants[i]));
+  }
+  return {{"conventions", ConventionsJson(conventions, instants)}, {"instants", list}};
+}
+
+std::vector<Instant> InstantsOf(const std::vector<PredictRow>& rows) {
+  std::vector<Instant> instants;
+  instants.reserve(rows.size());
+  for (const PredictRow& row : rows) instants.push_back(row.instant);
+  return instants;
+}
+
+std::string PredictTable(const std::vector<PredictRow>& rows, const Conventions& conventions) {
+  const std::vector<Instant> instants = InstantsOf(rows);
+  std::string text = Format("%-20s", TimeHeading(instants).c_str()) +
+                     "        x1         y1         x2         y2    sun alt 1  sun alt 2  "
+                     "Venus 1    Venus 2\n";
   for (const PredictRow& row : rows) {
     const Disc& d1 = row.discs.site1;
     const Disc& d2 = row.discs.site2;
@@ -124,13 +335,16 @@ std::string PredictTable(const std::vector<PredictRow>& rows) {
   text +=
       "x toward increasing right ascension (east), y north, in solar radii; "
       "sun alt in degrees, no refraction\n";
-  return text;
+  return text + ConventionsText(conventions, instants);
 }
 
-nlohmann::ordered_json PredictJson(const std::vector<PredictRow>& rows) {
+nlohmann::ordered_json PredictJson(const std::vector<PredictRow>& rows,
+                                   const Conventions& conventions) {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const PredictRow& row : rows) {
     list.push_back({{"time", IsoText(row.instant)},
+                    {"timeScale", TimeScaleName(row.instant.scale)},
+                    {"deltaT", row.instant.deltaT},
                     {"x1", row.discs.site1.x},
                     {"y1", row.discs.site1.y},
                     {"x2", row.discs.site2.x},
@@ -140,7 +354,7 @@ nlohmann::ordered_json PredictJson(const std::vector<PredictRow>& rows) {
                     {"phase1", PhaseName(row.discs.site1.phase)},
                     {"phase2", PhaseName(row.discs.site2.phase)}});
   }
-  return list;
+  return {{"conventions", ConventionsJson(conventions, InstantsOf(rows))}, {"rows", list}};
 }
 
 std::string Dialogue(const Almanac& almanac, const Site& site1, const Site& site2,
@@ -165,28 +379,58 @@ std::string Dialogue(const Almanac& almanac, const Site& site1, const Site& site
   return text;
 }
 
-std::string ContactsTable(const Contacts& c) {
-  const auto line = [](const char* name, const std::optional<Instant>& at,
-                       const std::optional<double>& altitude) {
-    std::string text =
-        Format("  %-20s %s", name, at ? IsoText(*at).c_str() : "none (grazing transit)");
-    if (altitude) text += Format("   Sun altitude %5.1f deg", *altitude);
-    return text + "\n";
-  };
-  std::string text = "Transit of Venus (UT)\n";
-  text += line("contact I", c.contact1, c.sunAltitude[0]);
-  text += line("contact II", c.contact2, c.sunAltitude[1]);
-  text += line("greatest transit", c.greatest, c.sunAltitude[2]);
-  text += line("contact III", c.contact3, c.sunAltitude[3]);
-  text += line("contact IV", c.contact4, c.sunAltitude[4]);
+std::string ContactsTable(const Contacts& c, const ContactsRequest& request) {
+  const std::optional<Instant> all[5] = {c.contact1, c.contact2, c.greatest, c.contact3,
+                                         c.contact4};
+  const char* names[5] = {"contact I", "contact II", "greatest transit", "contact III",
+                          "contact IV"};
+  std::vector<Instant> instants;
+  for (const std::optional<Instant>& at : all) {
+    if (at) instants.push_back(*at);
+  }
+  std::string text = "Transit of Venus (" + Joined(SpreadOf(instants).scales, TimeScaleName) +
+                     (request.site ? "; from the site" : "; from the Earth's centre") + ")\n";
+  for (std::size_t i = 0; i < 5; ++i) {
+    text += Format("  %-20s %-20s", names[i], all[i] ? IsoText(*all[i]).c_str() : "none (grazing)");
+    if (c.positionAngle[i]) text += Format("  PA %5.1f deg", *c.positionAngle[i]);
+    if (c.sunAltitude[i] && c.sunAzimuth[i]) {
+      text += Format("   Sun altitude %5.1f deg, azimuth %5.1f deg", *c.sunAltitude[i],
+                     *c.sunAzimuth[i]);
+    }
+    text += "\n";
+  }
   text += Format("  %-20s %.1f arcsec\n", "least separation", c.separation);
-  return text;
+  text += "PA: Venus's centre from the Sun's, degrees from the north point towards the east";
+  text += request.site ? "; altitude without refraction, azimuth from the north towards the east\n"
+                       : "\n";
+  if (request.parallaxScale != 1) {
+    text += Format("Solar parallax %.6f\" (the ephemeris's %.6f\" times %.6f)\n",
+                   SolarParallaxArcsec * request.parallaxScale, SolarParallaxArcsec,
+                   request.parallaxScale);
+  }
+  return text + ConventionsText(request.conventions, instants);
 }
 
-nlohmann::ordered_json ContactsJson(const Contacts& c) {
-  return {{"contact1", InstantOrNull(c.contact1)}, {"contact2", InstantOrNull(c.contact2)},
-          {"greatest", IsoText(c.greatest)},       {"contact3", InstantOrNull(c.contact3)},
-          {"contact4", InstantOrNull(c.contact4)}, {"separationArcsec", c.separation}};
+nlohmann::ordered_json ContactsJson(const Contacts& c, const ContactsRequest& request) {
+  std::vector<Instant> instants;
+  for (const std::optional<Instant>& at :
+       {c.contact1, c.contact2, std::optional<Instant>(c.greatest), c.contact3, c.contact4}) {
+    if (at) instants.push_back(*at);
+  }
+  nlohmann::ordered_json json = {
+      {"contact1", ContactJson(c, 0, c.contact1)}, {"contact2", ContactJson(c, 1, c.contact2)},
+      {"greatest", ContactJson(c, 2, c.greatest)}, {"contact3", ContactJson(c, 3, c.contact3)},
+      {"contact4", ContactJson(c, 4, c.contact4)}, {"separationArcsec", c.separation}};
+  if (request.site) {
+    json["site"] = {{"latitude", request.site->latitude * ERFA_DR2D},
+                    {"longitude", request.site->longitude * ERFA_DR2D},
+                    {"height", request.site->height}};
+  } else {
+    json["site"] = nullptr;
+  }
+  json["solarParallaxArcsec"] = SolarParallaxArcsec * request.parallaxScale;
+  json["conventions"] = ConventionsJson(request.conventions, instants);
+  return json;
 }
 
 }  // namespace quorvel::sky::cli

@@ -15,8 +15,22 @@ namespace quorvel::sky::cli {
 // becomes 00:00:00).
 std::string SiderealText(double hours);
 
-// An instant as ISO 8601 UT, rounded to the nearest second: 2012-06-05T22:09:38Z.
+// An instant as ISO 8601, rounded to the nearest second: 2012-06-05T22:09:38Z
+// for UTC; for UT1 without the Z (which means UTC): 2117-12-11T02:48:20.
 std::string IsoText(const Instant& instant);
+
+// "UTC" or "UT1".
+std::string TimeScaleName(TimeScale scale);
+
+// What the results rest on, for every output to say: the ephemeris, the
+// radii, and TT - UT1 with where it comes from and the scale of the times,
+// over the instants of the run (its range when it changes among them).
+// Tables end with these lines; JSON carries the object.
+std::string ConventionsText(const Conventions& conventions, const std::vector<Instant>& instants);
+// The same without Venus's radius, for results that do not depend on it.
+std::string TimesText(const Conventions& conventions, const std::vector<Instant>& instants);
+nlohmann::ordered_json ConventionsJson(const Conventions& conventions,
+                                       const std::vector<Instant>& instants);
 
 // Seconds after 0 h as quorvel's time prompt takes them, hh.mm with the
 // fraction of a minute in further digits: 5430 s is 1.30 and 6330 s 1.45;
@@ -27,9 +41,23 @@ std::string DialogueTime(double seconds);
 std::string PhaseName(Phase phase);
 
 // almanac: the table, the six answer lines for quorvel's first prompts, JSON.
-std::string AlmanacTable(const Almanac& almanac, const Instant& instant);
+std::string AlmanacTable(const Almanac& almanac, const Instant& instant,
+                         const Conventions& conventions);
 std::string AlmanacAnswers(const Almanac& almanac);
-nlohmann::ordered_json AlmanacJson(const Almanac& almanac);
+nlohmann::ordered_json AlmanacJson(const Almanac& almanac, const Instant& instant,
+                                   const Conventions& conventions);
+
+// almanac of many instants: one row each, with Venus's right ascension and
+// declination when `venus` is set; a table, CSV (a header row, then one row
+// per instant, and the conventions as # comment lines first) or a JSON list
+// of AlmanacJson's objects. almanacs[i] belongs to instants[i].
+std::string AlmanacRows(const std::vector<Almanac>& almanacs, const std::vector<Instant>& instants,
+                        const Conventions& conventions, bool venus);
+std::string AlmanacCsv(const std::vector<Almanac>& almanacs, const std::vector<Instant>& instants,
+                       const Conventions& conventions, bool venus);
+nlohmann::ordered_json AlmanacListJson(const std::vector<Almanac>& almanacs,
+                                       const std::vector<Instant>& instants,
+                                       const Conventions& conventions);
 
 // predict: one row per time.
 struct PredictRow {
@@ -37,8 +65,10 @@ struct PredictRow {
   double seconds = 0;  // as typed, seconds after 0 h of the date given
   DiscPair discs;
 };
-std::string PredictTable(const std::vector<PredictRow>& rows);
-nlohmann::ordered_json PredictJson(const std::vector<PredictRow>& rows);
+std::string PredictTable(const std::vector<PredictRow>& rows, const Conventions& conventions);
+// {"conventions": ..., "rows": [one object per time]}.
+nlohmann::ordered_json PredictJson(const std::vector<PredictRow>& rows,
+                                   const Conventions& conventions);
 // A whole input for quorvel: the six almanac answers (at the first time), the
 // two sites (a site 2 on the equator at latitude 0.000000001, as quorvel takes
 // 0 for the Earth's centre), then one pass per row. Times count from 0 h UT of the first
@@ -46,8 +76,9 @@ nlohmann::ordered_json PredictJson(const std::vector<PredictRow>& rows);
 std::string Dialogue(const Almanac& almanac, const Site& site1, const Site& site2,
                      const std::vector<PredictRow>& rows);
 
-// contacts.
-std::string ContactsTable(const Contacts& contacts);
-nlohmann::ordered_json ContactsJson(const Contacts& contacts);
+// contacts: each with its position angle and, for a site, the Sun's altitude
+// and azimuth; the conventions, and the solar parallax when not the true one.
+std::string ContactsTable(const Contacts& contacts, const ContactsRequest& request);
+nlohmann::ordered_json ContactsJson(const Contacts& contacts, const ContactsRequest& request);
 
 }  // namespace quorvel::sky::cli

@@ -9,8 +9,10 @@
 namespace quorvel::sky::cli {
 
 ReducedLogText ReduceWholeLog(std::istream& in, const std::string& name, const Site& site1,
-                              const Site& site2, std::optional<double> sigma, bool keepAll) {
+                              const Site& site2, std::optional<double> sigma, bool keepAll,
+                              std::optional<double> deltaT) {
   LogReduction reduction;
+  reduction.deltaT = deltaT;
   reduction.site1 = site1;
   reduction.site2 = site2;
   reduction.sigma = sigma;
@@ -19,7 +21,7 @@ ReducedLogText ReduceWholeLog(std::istream& in, const std::string& name, const S
     Observation o = *read.observation;
     if (!o.sigma) o.sigma = sigma;
     // ReduceLine has found the instant in range.
-    log.observations.push_back({o, InstantAt(o.day, o.seconds).value(), read.result});
+    log.observations.push_back({o, InstantAt(o.day, o.seconds, deltaT).value(), read.result});
     return std::string();
   });
   if (!problem.empty()) return {std::nullopt, problem};

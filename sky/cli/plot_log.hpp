@@ -38,6 +38,7 @@ struct ReducedLogText {
 // The combination is reduce's, with its residual rule (none set aside with
 // keepAll).
 ReducedLogText ReduceWholeLog(std::istream& in, const std::string& name, const Site& site1,
-                              const Site& site2, std::optional<double> sigma, bool keepAll = false);
+                              const Site& site2, std::optional<double> sigma, bool keepAll = false,
+                              std::optional<double> deltaT = std::nullopt);
 
 }  // namespace quorvel::sky::cli

@@ -292,9 +292,12 @@ void AppendRow(std::string& text, ReduceFormat format, const Observation& o,
   }
 }
 
-void AppendEnd(std::string& text, ReduceFormat format, const LogCombined& log) {
+void AppendEnd(std::string& text, ReduceFormat format, const LogCombined& log,
+               const std::vector<Instant>& instants, std::optional<double> deltaT) {
   const Combined& c = log.combined;
   const std::size_t solved = c.n + log.setAside;
+  Conventions conventions;
+  conventions.deltaT = deltaT;
   switch (format) {
     case ReduceFormat::Table: {
       text += "\nresid: the line's parallax less the combined one, over its sigma times s = ";
@@ -343,6 +346,7 @@ void AppendEnd(std::string& text, ReduceFormat format, const LogCombined& log) {
         AppendFixed(text, log.sigmaScale, 2, 0);
         text += ".\n";
       }
+      text += TimesText(conventions, instants);
       return;
     }
     case ReduceFormat::Csv:
@@ -353,6 +357,7 @@ void AppendEnd(std::string& text, ReduceFormat format, const LogCombined& log) {
       text += ",";
       text += std::to_string(log.setAside);
       text += '\n';
+      text += "# " + TimesText(conventions, instants);
       return;
     case ReduceFormat::Json: {
       const nlohmann::ordered_json combined = {{"n", c.n},
@@ -365,7 +370,12 @@ void AppendEnd(std::string& text, ReduceFormat format, const LogCombined& log) {
                                                {"setAside", log.setAside},
                                                {"sigmaScale", log.sigmaScale},
                                                {"ruleScale", log.ruleScale}};
-      text += "\n  ],\n  \"combined\": " + combined.dump() + "\n}\n";
+      nlohmann::ordered_json times = ConventionsJson(conventions, instants);
+      times.erase("venusRadius");
+      times.erase("venusRadiusKm");
+      times.erase("venusRadiusAt1AuArcsec");
+      text += "\n  ],\n  \"combined\": " + combined.dump() +
+              ",\n  \"conventions\": " + times.dump() + "\n}\n";
       return;
     }
   }
@@ -379,6 +389,7 @@ int ReduceLog(std::istream& in, const std::string& name, const ReduceRequest& re
   log.site1 = request.site1;
   log.site2 = request.site2;
   log.sigma = request.sigma;
+  log.deltaT = request.deltaT;
   // The solved lines' parallaxes, for the residual rule at the end: 24 bytes
   // a line are all a log's length costs.
   std::vector<LineParallax> solved;
@@ -397,15 +408,25 @@ int ReduceLog(std::istream& in, const std::string& name, const ReduceRequest& re
     return 1;
   }
   const LogCombined combined = CombineLog(solved, request.keepAll);
-  AppendEnd(held.text, request.format, combined);
+  AppendEnd(held.text, request.format, combined, log.spread.Representatives(), request.deltaT);
   errno = 0;
   if (Release(held, out, request.format, combined.lines)) return 0;
   err << "quorvel-sky: " << OutputProblem() << "\n";
   return 1;
 }
 
-std::string PredictCsv(const std::vector<PredictRow>& rows) {
-  std::string text = "date,time,x1,y1,x2,y2,sunAlt1,sunAlt2,phase1,phase2\n";
+std::string PredictCsv(const std::vector<PredictRow>& rows, const Conventions& conventions) {
+  std::vector<Instant> instants;
+  for (const PredictRow& row : rows) instants.push_back(row.instant);
+  std::string text;
+  const std::string conventionLines = ConventionsText(conventions, instants);
+  std::string_view notes = conventionLines;
+  while (!notes.empty()) {
+    const std::size_t end = notes.find('\n');
+    text.append("# ").append(notes.substr(0, end)).append("\n");
+    notes.remove_prefix(end == std::string_view::npos ? notes.size() : end + 1);
+  }
+  text += "date,time,x1,y1,x2,y2,sunAlt1,sunAlt2,phase1,phase2\n";
   for (const PredictRow& row : rows) {
     const Instant& at = row.instant;
     char line[256];

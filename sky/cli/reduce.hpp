@@ -23,14 +23,18 @@ enum class ReduceFormat { Table, Csv, Json };
 void AppendHead(std::string& text, ReduceFormat format);
 void AppendRow(std::string& text, ReduceFormat format, const Observation& observation,
                const ObservationResult& result, bool first);
-void AppendEnd(std::string& text, ReduceFormat format, const LogCombined& combined);
+// The end also says what the instants' Delta T and time scale were (their
+// representatives: InstantSpread), and whether Delta T was given.
+void AppendEnd(std::string& text, ReduceFormat format, const LogCombined& combined,
+               const std::vector<Instant>& instants, std::optional<double> deltaT);
 
 struct ReduceRequest {
   Site site1;
   Site site2;
   std::optional<double> sigma;  // --sigma: for lines without their own
   ReduceFormat format = ReduceFormat::Table;
-  bool keepAll = false;  // --keep-all: the residual rule sets nothing aside
+  bool keepAll = false;          // --keep-all: the residual rule sets nothing aside
+  std::optional<double> deltaT;  // --delta-t: TT - UT1, seconds
 };
 
 // Reads the log from `in` (named `name` in messages), reduces it line by line
@@ -41,9 +45,10 @@ struct ReduceRequest {
 int ReduceLog(std::istream& in, const std::string& name, const ReduceRequest& request,
               std::ostream& out, std::ostream& err);
 
-// predict's rows as a log for reduce: a header, then date, time (the instant
-// in UT, seconds with decimals when it has them), x1, y1, x2, y2 to 1e-10
-// solar radii, and the Sun's altitudes and the phases, which reduce ignores.
-std::string PredictCsv(const std::vector<PredictRow>& rows);
+// predict's rows as a log for reduce: the conventions as # comment lines, a
+// header, then date, time (the instant in UTC or UT1 as the comment says,
+// seconds with decimals when it has them), x1, y1, x2, y2 to 1e-10 solar
+// radii, and the Sun's altitudes and the phases, which reduce ignores.
+std::string PredictCsv(const std::vector<PredictRow>& rows, const Conventions& conventions);
 
 }  // namespace quorvel::sky::cli

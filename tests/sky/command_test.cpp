@@ -35,7 +35,6 @@ TEST(SkyCommand, UsageErrorsAndRequestsWithoutAnswer) {
   const Case cases[] = {
       {{}, 2, "subcommand"},
       {{"bogus"}, 2, "bogus"},
-      {{"almanac"}, 2, "DATE"},
       {{"almanac", "2012-02-30"}, 2, "2012-02-30"},
       {{"almanac", "06/06/2012"}, 2, "06/06/2012"},
       {{"almanac", "2012-06-06", "25:61"}, 2, "25:61"},
@@ -57,6 +56,17 @@ TEST(SkyCommand, UsageErrorsAndRequestsWithoutAnswer) {
       {{"contacts", "2012-06-07"}, 1, "no transit"},
       {{"contacts", "2012-06-06", "--site", "x,y"}, 2, "--site"},
       {{"contacts", "1500-06-06"}, 1, "1600"},
+      {{"contacts", "2012-06-06", "--delta-t", "x"}, 2, "--delta-t"},
+      {{"contacts", "2012-06-06", "--delta-t", "1e6"}, 2, "--delta-t"},
+      {{"contacts", "2012-06-06", "--delta-t", "nan"}, 2, "--delta-t"},
+      {{"contacts", "2012-06-06", "--parallax", "0"}, 2, "--parallax"},
+      {{"almanac", "2012-06-06", "--venus-radius", "big"}, 2, "--venus-radius"},
+      {{"almanac"}, 2, "--instants"},
+      {{"almanac", "--instants", "/nonexistent/instants"}, 1, "/nonexistent/instants"},
+      {{"almanac", "2012-06-06", "01:00", "02:00", "--answers"}, 2, "--answers"},
+      {{"reduce", "--site1", Sydney, "--site2", Anchorage, "--delta-t", "-1e9", "-"},
+       2,
+       "--delta-t"},
   };
   for (const Case& c : cases) {
     const SkyRun run = Sky(c.args);
@@ -105,30 +115,52 @@ TEST(SkyCommand, JsonKeys) {
     for (const auto& item : object.items()) names.push_back(item.key());
     return names;
   };
+  const std::vector<std::string> conventionKeys = {
+      "deltaTMax",  "deltaTMin",   "deltaTSources",         "ephemeris", "sunRadiusAt1AuArcsec",
+      "timeScales", "venusRadius", "venusRadiusAt1AuArcsec"};
   const nlohmann::json almanac =
       nlohmann::json::parse(Sky({"almanac", "2012-06-06", "--json"}).out);
-  EXPECT_EQ(keys(almanac),
-            (std::vector<std::string>{"radiusRatio", "sidereal", "siderealHours", "sunDec",
-                                      "sunDistance", "sunRa", "sunRadius"}));
+  EXPECT_EQ(keys(almanac), (std::vector<std::string>{
+                               "conventions", "deltaT", "radiusRatio", "sidereal", "siderealHours",
+                               "sunDec", "sunDistance", "sunRa", "sunRadius", "time", "timeScale",
+                               "venusDec", "venusDistance", "venusRa"}));
+  EXPECT_EQ(keys(almanac["conventions"]), conventionKeys);
   EXPECT_TRUE(almanac["sidereal"].is_string());
   EXPECT_TRUE(almanac["sunRa"].is_number());
+  EXPECT_EQ(almanac["timeScale"], "UTC");
+  EXPECT_EQ(almanac["conventions"]["deltaTSources"][0], "observed");
+
+  const nlohmann::json many =
+      nlohmann::json::parse(Sky({"almanac", "2012-06-06", "01:00", "02:00", "--json"}).out);
+  EXPECT_EQ(keys(many), (std::vector<std::string>{"conventions", "instants"}));
+  ASSERT_EQ(many["instants"].size(), 2U);
+  EXPECT_EQ(many["instants"][1]["time"], "2012-06-06T02:00:00Z");
 
   const nlohmann::json predict =
       nlohmann::json::parse(Sky({"predict", "--site1", Sydney, "--site2", Anchorage, "2012-06-05",
-                                 "21:00", "25:45", "--json"})
+                                 "21:00", "25:45", "--json", "--delta-t", "66.9"})
                                 .out);
-  ASSERT_EQ(predict.size(), 2U);
-  EXPECT_EQ(keys(predict[0]), (std::vector<std::string>{"phase1", "phase2", "sunAlt1", "sunAlt2",
-                                                        "time", "x1", "x2", "y1", "y2"}));
-  EXPECT_EQ(predict[0]["phase1"], "off-disc");
-  EXPECT_EQ(predict[1]["phase1"], "on-disc");
-  EXPECT_EQ(predict[1]["time"], "2012-06-06T01:45:00Z");
+  EXPECT_EQ(keys(predict), (std::vector<std::string>{"conventions", "rows"}));
+  const nlohmann::json rows = predict["rows"];
+  ASSERT_EQ(rows.size(), 2U);
+  EXPECT_EQ(keys(rows[0]),
+            (std::vector<std::string>{"deltaT", "phase1", "phase2", "sunAlt1", "sunAlt2", "time",
+                                      "timeScale", "x1", "x2", "y1", "y2"}));
+  EXPECT_EQ(rows[0]["phase1"], "off-disc");
+  EXPECT_EQ(rows[1]["phase1"], "on-disc");
+  EXPECT_EQ(rows[1]["time"], "2012-06-06T01:45:00");  // UT1: no Z
+  EXPECT_EQ(rows[1]["timeScale"], "UT1");
+  EXPECT_EQ(predict["conventions"]["deltaTSources"][0], "given");
 
-  const nlohmann::json contacts =
-      nlohmann::json::parse(Sky({"contacts", "2012-06-06", "--json"}).out);
-  EXPECT_EQ(keys(contacts), (std::vector<std::string>{"contact1", "contact2", "contact3",
-                                                      "contact4", "greatest", "separationArcsec"}));
-  EXPECT_TRUE(contacts["contact1"].is_string());
+  const nlohmann::json contacts = nlohmann::json::parse(
+      Sky({"contacts", "2012-06-06", "--json", "--site", Sydney, "--venus-radius", "body"}).out);
+  EXPECT_EQ(keys(contacts), (std::vector<std::string>{
+                                "contact1", "contact2", "contact3", "contact4", "conventions",
+                                "greatest", "separationArcsec", "site", "solarParallaxArcsec"}));
+  EXPECT_EQ(keys(contacts["contact1"]),
+            (std::vector<std::string>{"positionAngle", "sunAltitude", "sunAzimuth", "time"}));
+  EXPECT_EQ(contacts["conventions"]["venusRadius"], "body");
+  EXPECT_EQ(contacts["conventions"]["venusRadiusKm"], 6051.8);
 }
 
 TEST(SkyCommand, AnswersAreTheDialoguesFirstSixLines) {
@@ -143,7 +175,7 @@ TEST(SkyCommand, AnswersAreTheDialoguesFirstSixLines) {
   std::vector<std::string> all;
   for (std::string l; std::getline(lines, l);) all.push_back(l);
   ASSERT_EQ(all.size(), 20U);
-  EXPECT_EQ(all[3], "16:55:18");
+  EXPECT_EQ(all[3], "16:55:17");  // at 0 h UTC: 16:55:17.6
   EXPECT_EQ(all[6], "-33.862000");
   EXPECT_EQ(all[10], "22.45");
   EXPECT_EQ(all[15], "25.30");  // past midnight the hours run on
@@ -179,7 +211,7 @@ TEST(SkyFormat, TimesForPeopleAndForQuorvel) {
   // The last half second of the range is the next year's first second, not
   // a 24th hour.
   const quorvel::sky::Instant last = quorvel::sky::InstantAt({2200, 12, 31}, 86399.6).value();
-  EXPECT_EQ(quorvel::sky::cli::IsoText(last), "2201-01-01T00:00:00Z");
+  EXPECT_EQ(quorvel::sky::cli::IsoText(last), "2201-01-01T00:00:00");  // UT1: no Z
 }
 
 // The answers reduce's classic column computes with are the numbers quorvel

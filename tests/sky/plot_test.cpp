@@ -369,7 +369,8 @@ TEST_F(PlotFiles, PathsPassWherePredictPutsVenus) {
   };
   const Rgba site1 = FromHex(plot::Site1Colour);
   const Rgba site2 = FromHex(plot::Site2Colour);
-  for (const nlohmann::json& row : nlohmann::json::parse(predict.out)) {
+  const nlohmann::json predicted = nlohmann::json::parse(predict.out);
+  for (const nlohmann::json& row : predicted.at("rows")) {
     const std::string time = row["time"];
     const svg::Point p1 = disc(row["x1"], row["y1"]);
     const svg::Point p2 = disc(row["x2"], row["y2"]);
@@ -484,7 +485,8 @@ std::string LogFromPredict(double offNorth, double sigma) {
   std::string log = "# made from predict\ndate,time,x1,y1,x2,y2";
   log += sigma > 0 ? ",sigma\n" : "\n";
   int i = 0;
-  for (const nlohmann::json& row : nlohmann::json::parse(predict.out)) {
+  const nlohmann::json predicted = nlohmann::json::parse(predict.out);
+  for (const nlohmann::json& row : predicted.at("rows")) {
     const std::string time = row["time"];  // ISO 8601: 2012-06-05T23:10:00Z
     const double y1 = row["y1"].get<double>() + (i++ == 2 ? offNorth : 0);
     char line[200];
@@ -523,7 +525,7 @@ void OffChord(const Image& image, double off, double sigma) {
   };
   const SkyRun predict =
       Sky({"predict", "--site1", Sydney, "--site2", Anchorage, "2012-06-05", "25:40", "--json"});
-  const nlohmann::json row = nlohmann::json::parse(predict.out).at(0);
+  const nlohmann::json row = nlohmann::json::parse(predict.out).at("rows").at(0);
   const Rgba site1 = FromHex(plot::Site1Colour);
   const auto isSite1 = [&](Rgba p) { return Near(p, site1); };
   // The moved point is drawn where it was measured, north of the chord ...

@@ -213,7 +213,7 @@ TEST(Reduce, RoundTripThroughPredict) {
     cli::ReduceRequest request;
     request.site1 = pair.site1;
     request.site2 = pair.site2;
-    const nlohmann::json json = ReduceJson(cli::PredictCsv(rows), request);
+    const nlohmann::json json = ReduceJson(cli::PredictCsv(rows, {}), request);
     ASSERT_EQ(json.at("observations").size(), rows.size());
     for (const nlohmann::json& o : json.at("observations")) {
       EXPECT_NEAR(o.at("parallax").get<double>() / trueParallax, 1, 1e-6) << o.dump();
@@ -430,7 +430,7 @@ TEST(Reduce, JsonHasTheKeysAndNullForAnUnknownSigma) {
       SydneyAnchorage());
   std::vector<std::string> keys;
   for (const auto& [key, value] : json.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"combined", "observations"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"combined", "conventions", "observations"}));
   keys.clear();
   for (const auto& [key, value] : json.at("observations").at(0).items()) keys.push_back(key);
   std::sort(keys.begin(), keys.end());

@@ -417,6 +417,7 @@ int ReduceLog(std::istream& in, const std::string& name, const ReduceRequest& re
 
 std::string PredictCsv(const std::vector<PredictRow>& rows, const Conventions& conventions) {
   std::vector<Instant> instants;
+  instants.reserve(rows.size());
   for (const PredictRow& row : rows) instants.push_back(row.instant);
   std::string text;
   const std::string conventionLines = ConventionsText(conventions, instants);

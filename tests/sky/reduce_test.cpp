@@ -83,13 +83,13 @@ nlohmann::json ReduceJson(const std::string& log, cli::ReduceRequest request) {
 // The positions of the data are noise-free but rounded to 1e-7 solar radii.
 // On a long baseline (a displacement of 15" to 35", 0.016 to 0.036 solar
 // radii) that rounding moves the separation, and so the astronomical unit, by
-// at most 1e-5 of itself, and the geometry of the two ephemerides differs by
-// less than 1e-5 solar radii in the difference of the positions, 3e-5 of the
-// displacement on the shortest of these baselines: 0.01 % holds both. On
-// close pairs (0.25" to 1.3") the same rounding and difference weigh 30 to 150
-// times more: 0.2 %.
-constexpr double LongTolerance = 1e-4;
-constexpr double CloseTolerance = 2e-3;
+// at most 1e-5 of itself; the two ephemerides (VSOP87 here, the reference's
+// own within about 1") differ by up to 2e-6 solar radii in the difference of
+// the positions, mostly across the displacement: 5.1e-5 of the AU measured at
+// worst, hence 0.007 %. On close pairs (0.2" to 1.3") the same rounding alone
+// may reach 7e-4 of the smallest displacement, and 1.6e-4 is measured: 0.05 %.
+constexpr double LongTolerance = 7e-5;
+constexpr double CloseTolerance = 5e-4;
 
 TEST(Reduce, RigorousAuOnEveryCaseOf2012) {
   const std::vector<Row> rows = ReadRows();

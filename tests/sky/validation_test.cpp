@@ -20,15 +20,20 @@ namespace sky = quorvel::sky;
 namespace {
 
 // The reference ephemeris is itself good to about 1" and 1e-5 au; ours
-// (VSOP87 for Venus and the Earth) to 0.05".
-constexpr double RaDecArcsec = 1.5;       // the Sun's place: both good to ~1"
-constexpr double RadiusArcmin = 0.005;    // follows from the distance; the data's last digit
-constexpr double SiderealSeconds = 1;     // the reference rounds to the whole second
-constexpr double DistanceAu = 2e-5;       // twice the reference's 1e-5 au
-constexpr double RatioTolerance = 2e-5;   // the same, over Venus's distance
-constexpr double DiscRadii = 0.002;       // 2": the reference's own error (1.4" measured)
-constexpr double DifferenceRadii = 1e-5;  // the parallax: both ephemerides' errors cancel in
-                                          // x1 - x2 and y1 - y2, the site geometry does not
+// (VSOP87 for Venus and the Earth) to 0.05" and 1e-7 au, so what these
+// tolerances allow is the reference's own error, measured on these rows with
+// VSOP87 (the worst figure beside each) and a little room.
+constexpr double RaDecArcsec = 0.8;         // the Sun's place: 0.61" measured
+constexpr double DistanceAu = 1.2e-5;       // 8.3e-6 au measured
+constexpr double RatioTolerance = 1e-5;     // the same, over Venus's distance: 7.0e-6 measured
+constexpr double RadiusArcmin = 2.5e-4;     // 959.63" over the distance, so its 8e-6 relative
+                                            // (1.3e-4' measured), and the data's last digit
+constexpr double SiderealSeconds = 0.55;    // the reference rounds to the whole second (0.42 s
+                                            // measured)
+constexpr double DiscRadii = 0.0016;        // 1.5": the reference's own Venus (1.39" measured)
+constexpr double DifferenceRadii = 2.5e-6;  // the parallax: both ephemerides' errors cancel in
+                                            // x1 - x2 and y1 - y2, the site geometry and the
+                                            // reference's time scale do not (1.9e-6 measured)
 
 using Row = quorvel::sky::testing::ValidationRow;
 

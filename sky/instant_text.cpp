@@ -1,6 +1,8 @@
 // Instants typed one a line.
 #include "sky/instant_text.hpp"
 
+#include "sky/text.hpp"
+
 namespace quorvel::sky {
 
 namespace {
@@ -34,6 +36,34 @@ std::optional<TypedInstant> ParseInstant(std::string_view text) {
 bool IsInstantComment(std::string_view line) {
   line = Trimmed(line);
   return line.empty() || line.front() == '#';
+}
+
+InstantList ReadInstantList(std::string_view text) {
+  constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+  if (text.starts_with(ByteOrderMark)) text.remove_prefix(ByteOrderMark.size());
+  InstantList list;
+  std::size_t number = 0;
+  while (!text.empty()) {
+    const std::size_t end = text.find_first_of("\r\n");
+    const std::string_view line = text.substr(0, end);
+    ++number;
+    if (end == std::string_view::npos) {
+      text = {};
+    } else {
+      const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+      text.remove_prefix(end + (crlf ? 2 : 1));
+    }
+    if (IsInstantComment(line)) continue;
+    const std::optional<TypedInstant> instant = ParseInstant(line);
+    if (!instant) {
+      list.instants.clear();
+      list.problemLine = number;
+      list.problemText = ShownText(line);
+      return list;
+    }
+    list.instants.push_back(*instant);
+  }
+  return list;
 }
 
 }  // namespace quorvel::sky

@@ -1,8 +1,11 @@
 // Instants typed one a line, for runs of many (almanac --instants).
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "sky/sky.hpp"
 
@@ -23,5 +26,17 @@ std::optional<TypedInstant> ParseInstant(std::string_view text);
 // Whether a line of a list of instants carries none: blank, or a comment
 // whose first non-blank character is #.
 bool IsInstantComment(std::string_view line);
+
+// A list of instants, one a line, as a file or standard input holds it: lines
+// end at LF, CR LF or CR alone, a UTF-8 byte-order mark may start it, and
+// blank lines and comments carry none. Either every instant in order, or the
+// first line that is none: its number (from 1) and its text as a message
+// shows it (ShownText), with no instant.
+struct InstantList {
+  std::vector<TypedInstant> instants;
+  std::size_t problemLine = 0;  // 0 when every line is read
+  std::string problemText;
+};
+InstantList ReadInstantList(std::string_view text);
 
 }  // namespace quorvel::sky

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sky/instant_text.hpp"
@@ -249,6 +250,45 @@ TEST(SkyText, InstantsOneALine) {
   EXPECT_TRUE(sky::IsInstantComment("  # the first night"));
   EXPECT_TRUE(sky::IsInstantComment(" \t\r"));
   EXPECT_FALSE(sky::IsInstantComment("2012-06-05"));
+}
+
+TEST(SkyText, ListsOfInstants) {
+  struct Case {
+    std::string_view text;
+    std::vector<double> seconds;  // after 0 h of 2012-06-05, in order
+    std::size_t problemLine;      // 0: none
+    const char* problemText;
+  };
+  using namespace std::string_view_literals;
+  const Case cases[] = {
+      {"2012-06-05 22:00\n2012-06-05 23:00\n", {79200, 82800}, 0, ""},
+      {"2012-06-05 22:00\r\n\r\n# ingress\r\n2012-06-05 23:00", {79200, 82800}, 0, ""},
+      {"\xEF\xBB\xBF"
+       "2012-06-05 22:00\r2012-06-05 23:00\r",
+       {79200, 82800},
+       0,
+       ""},
+      {"", {}, 0, ""},
+      {"# nothing\n\n", {}, 0, ""},
+      // The first bad line, counted as its ends are, shown as a message shows it.
+      {"2012-06-05 22:00\r\n\n2012-06-05 25:61\n2012-06-05", {}, 3, "2012-06-05 25:61"},
+      {"2012-06-05\r\r\x1b[2J\n", {}, 3, "\\x1b[2J"},
+      {"2012-06-05 01:00\0\n"sv, {}, 1, "2012-06-05 01:00\\x00"},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF"
+       "2012-06-05",
+       {},
+       1,
+       "\xEF\xBB\xBF"
+       "2012-06-05"},
+  };
+  for (const Case& c : cases) {
+    const sky::InstantList list = sky::ReadInstantList(c.text);
+    EXPECT_EQ(list.problemLine, c.problemLine) << c.text;
+    EXPECT_EQ(list.problemText, c.problemText) << c.text;
+    std::vector<double> seconds;
+    for (const sky::TypedInstant& t : list.instants) seconds.push_back(t.seconds);
+    EXPECT_EQ(seconds, c.seconds) << c.text;
+  }
 }
 
 // A batch fits the ephemeris for a date with many instants; its answers are

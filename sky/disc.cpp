@@ -1,5 +1,6 @@
 // Venus on the solar disc as a site sees it.
 #include <cmath>
+#include <string>
 
 #include "sky/constants.hpp"
 #include "sky/disc.hpp"
@@ -7,7 +8,27 @@
 
 namespace quorvel::sky {
 
-namespace {}  // namespace
+std::string PhaseName(Phase phase) {
+  switch (phase) {
+    case Phase::BeforeContact1: return "before-I";
+    case Phase::Entering: return "entering";
+    case Phase::OnDisc: return "on-disc";
+    case Phase::Leaving: return "leaving";
+    case Phase::AfterContact4: return "after-IV";
+  }
+  return "before-I";
+}
+
+std::string PhaseText(Phase phase) {
+  switch (phase) {
+    case Phase::BeforeContact1: return "before contact I";
+    case Phase::Entering: return "entering the disc (between contacts I and II)";
+    case Phase::OnDisc: return "on the disc";
+    case Phase::Leaving: return "leaving the disc (between contacts III and IV)";
+    case Phase::AfterContact4: return "after contact IV";
+  }
+  return "before contact I";
+}
 
 Disc DiscSeen(const Ephemeris& ephemeris, const Observer& observer) {
   const SunAndVenus seen = Observe(ephemeris, observer);
@@ -36,12 +57,13 @@ Disc DiscSeen(const Ephemeris& ephemeris, const Observer& observer) {
                 std::pow(s[0] * v[1] - s[1] * v[0], 2)),
       depth);
   const double cosineRate = Dot(seen.sun.motion, v) + Dot(s, seen.venus.motion);
+  const bool approaching = cosineRate > 0;
   if (separation >= seen.sun.radius + seen.venus.radius) {
-    disc.phase = Phase::OffDisc;
+    disc.phase = approaching ? Phase::BeforeContact1 : Phase::AfterContact4;
   } else if (separation <= seen.sun.radius - seen.venus.radius) {
     disc.phase = Phase::OnDisc;
   } else {
-    disc.phase = cosineRate > 0 ? Phase::Entering : Phase::Leaving;
+    disc.phase = approaching ? Phase::Entering : Phase::Leaving;
   }
   return disc;
 }

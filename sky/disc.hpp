@@ -1,17 +1,32 @@
 // Venus on the solar disc as a site sees it, and the Sun's altitude there.
 #pragma once
 
+#include <string>
+
 #include "sky/ephemeris.hpp"
 #include "sky/time.hpp"
 
 namespace quorvel::sky {
 
+// Where Venus stands against the Sun's disc. Off the disc, its centre
+// approaching the Sun's is before contact I and receding after contact IV:
+// true within weeks of a transit, which is where quorvel-sky asks (an
+// inferior conjunction without a transit goes the same way, off the disc).
 enum class Phase {
-  OffDisc,   // no part of Venus on the disc
-  Entering,  // Venus crosses the limb, its centre approaching the Sun's
-  OnDisc,    // Venus wholly on the disc
-  Leaving,   // Venus crosses the limb, its centre receding
+  BeforeContact1,  // no part of Venus on the disc yet
+  Entering,        // Venus crosses the limb, its centre approaching the Sun's: I to II
+  OnDisc,          // Venus wholly on the disc: II to III
+  Leaving,         // Venus crosses the limb, its centre receding: III to IV
+  AfterContact4,   // no part of Venus on the disc any more
 };
+
+// The phase as one word for tables, CSV and JSON: before-I, entering,
+// on-disc, leaving, after-IV.
+std::string PhaseName(Phase phase);
+// The phase in words for messages: "before contact I", "entering the disc
+// (between contacts I and II)", "on the disc", "leaving the disc (between
+// contacts III and IV)", "after contact IV".
+std::string PhaseText(Phase phase);
 
 // Venus on the solar disc as seen from one site.
 struct Disc {
@@ -19,7 +34,7 @@ struct Disc {
   double y = 0;  // ... toward the north celestial pole of date; both in the site's solar radii
   double sunAltitude = 0;  // the Sun centre's altitude, degrees, no refraction (90 for the
                            // Earth's centre, which has no horizon)
-  Phase phase = Phase::OffDisc;
+  Phase phase = Phase::BeforeContact1;
 };
 
 // Venus on the disc seen by the observer at the ephemeris's instant.

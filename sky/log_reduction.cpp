@@ -9,6 +9,7 @@
 #include "sky/almanac.hpp"
 #include "sky/answers.hpp"
 #include "sky/constants.hpp"
+#include "sky/transits.hpp"
 
 namespace quorvel::sky {
 
@@ -108,8 +109,9 @@ LineReduction ReduceLine(LogReduction& log, std::string_view line) {
                                   " to " + std::to_string(LastYear)});
     }
     if (!NearTransit(*instant, log.transits)) {
-      return problem(
-          {"time", o.date + " " + o.time + " is more than a day away from a transit of Venus"});
+      return problem({"time", o.date + " " + o.time +
+                                  " is more than a day away from a transit of Venus; " +
+                                  NearestTransitsText(instant->date)});
     }
     auto day = std::find_if(log.days.begin(), log.days.end(), [&](const ReductionDay& d) {
       return d.nutation.date == instant->date;

@@ -12,10 +12,14 @@
 //   almanac      sky/almanac.hpp    AlmanacAt (the six once-per-run answers of quorvel's dialogue)
 //   answers      sky/answers.hpp    TypedAnswers (the dialogue's ten answers as typed)
 //   disc         sky/disc.hpp       DiscAt (Venus on the solar disc from a site, the Sun's
-//   altitude) contacts     sky/contacts.hpp   ContactsOn (contacts I to IV and greatest transit),
-//   NearTransit search       sky/search.hpp     Minimum, Crossing, Converged (searches along one
-//   variable) text         sky/text.hpp       ParseDate, ParseTime, ParseAngle, ParseSite (what
-//   users type) log          sky/log.hpp        ReadLogHeader, ReadObservation (an observing log)
+//                                   altitude), Phase (before contact I ... after contact IV)
+//   caveats      sky/caveats.hpp    LowSunAltitude, SunHeightOf, WhyNotMeasurable (the flags)
+//   contacts     sky/contacts.hpp   ContactsOn (contacts I to IV and greatest transit),
+//                                   NearTransit
+//   transits     sky/transits.hpp   TransitsInRange, NearestTransitsText (the ten of 1600-2200)
+//   search       sky/search.hpp     Minimum, Crossing, Converged (searches along one variable)
+//   text         sky/text.hpp       ParseDate, ParseTime, ParseAngle, ParseSite (what users type)
+//   log          sky/log.hpp        ReadLogHeader, ReadObservation (an observing log)
 //   log reduction sky/log_reduction.hpp  ReduceLine (a log line by line: classic and rigorous)
 //   reduction    sky/reduction.hpp  GeometryOf, SolveParallax (the parallax from measured
 //                                   positions), Combine, CombinedResult (all observations at once)
@@ -26,6 +30,7 @@
 #pragma once
 
 #include "sky/almanac.hpp"
+#include "sky/caveats.hpp"
 #include "sky/constants.hpp"
 #include "sky/contacts.hpp"
 #include "sky/conventions.hpp"
@@ -37,4 +42,5 @@
 #include "sky/reduction.hpp"
 #include "sky/text.hpp"
 #include "sky/time.hpp"
+#include "sky/transits.hpp"
 #include "sky/vector.hpp"

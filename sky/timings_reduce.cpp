@@ -6,6 +6,8 @@
 #include <map>
 #include <utility>
 
+#include "sky/transits.hpp"
+
 namespace quorvel::sky {
 
 namespace {
@@ -126,7 +128,8 @@ TimingsReduction ReduceTimingLog(const std::vector<Timing>& timings,
   if (!track) {
     return Stop(timings.front().line, "column time: no transit of Venus within a day of " +
                                           timings.front().time + " (" +
-                                          std::string(ClockName(r.timings.front().clock)) + ")");
+                                          std::string(ClockName(r.timings.front().clock)) + "); " +
+                                          NearestTransitsText(instants.front().date));
   }
   r.day = track->day;
   r.geocentric = track->geocentric;

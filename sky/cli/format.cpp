@@ -221,16 +221,6 @@ std::string DialogueTime(double seconds) {
   return text.append(Format("%02.0f", hours)).append(".").append(digits);
 }
 
-std::string PhaseName(Phase phase) {
-  switch (phase) {
-    case Phase::OffDisc: return "off-disc";
-    case Phase::Entering: return "entering";
-    case Phase::OnDisc: return "on-disc";
-    case Phase::Leaving: return "leaving";
-  }
-  return "off-disc";
-}
-
 std::string AlmanacTable(const Almanac& a, const Instant& instant, const Conventions& conventions) {
   std::string text = "The Sun at " + IsoText(instant) + " " + TimeScaleName(instant.scale) +
                      " (geocentric, apparent, of date)\n";

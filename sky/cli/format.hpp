@@ -37,9 +37,6 @@ nlohmann::ordered_json ConventionsJson(const Conventions& conventions,
 // 91800 s (the next day) is 25.30, 1.455 is 1 h 45 min 30 s.
 std::string DialogueTime(double seconds);
 
-// The phase as one word: off-disc, entering, on-disc, leaving.
-std::string PhaseName(Phase phase);
-
 // almanac: the table, the six answer lines for quorvel's first prompts, JSON.
 std::string AlmanacTable(const Almanac& almanac, const Instant& instant,
                          const Conventions& conventions);

@@ -146,7 +146,7 @@ TEST(SkyCommand, JsonKeys) {
   EXPECT_EQ(keys(rows[0]),
             (std::vector<std::string>{"deltaT", "phase1", "phase2", "sunAlt1", "sunAlt2", "time",
                                       "timeScale", "x1", "x2", "y1", "y2"}));
-  EXPECT_EQ(rows[0]["phase1"], "off-disc");
+  EXPECT_EQ(rows[0]["phase1"], "before-I");
   EXPECT_EQ(rows[1]["phase1"], "on-disc");
   EXPECT_EQ(rows[1]["time"], "2012-06-06T01:45:00");  // UT1: no Z
   EXPECT_EQ(rows[1]["timeScale"], "UT1");

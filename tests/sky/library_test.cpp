@@ -210,11 +210,13 @@ TEST(SkyDisc, PhasesAroundTheContactsOf2012) {
     sky::Phase want;
   };
   const Case cases[] = {
-      {{2012, 6, 5}, 21 * 3600.0, sky::Phase::OffDisc},
+      {{2012, 6, 4}, 12 * 3600.0, sky::Phase::BeforeContact1},
+      {{2012, 6, 5}, 21 * 3600.0, sky::Phase::BeforeContact1},
       {{2012, 6, 5}, 22 * 3600.0 + 20 * 60, sky::Phase::Entering},
       {{2012, 6, 6}, 1.5 * 3600, sky::Phase::OnDisc},
       {{2012, 6, 6}, 4 * 3600.0 + 40 * 60, sky::Phase::Leaving},
-      {{2012, 6, 6}, 6 * 3600.0, sky::Phase::OffDisc},
+      {{2012, 6, 6}, 6 * 3600.0, sky::Phase::AfterContact4},
+      {{2012, 6, 7}, 12 * 3600.0, sky::Phase::AfterContact4},
   };
   for (const Case& c : cases) {
     const sky::Ephemeris e = sky::EphemerisAt(sky::InstantAt(c.date, c.seconds).value());

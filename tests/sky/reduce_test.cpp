@@ -336,8 +336,7 @@ TEST(Reduce, BadLinesStopTheRunBeforeAnyResult) {
        "quorvel-sky: log.csv:3: column time: '-9:-9' is not a time (hh:mm or hh:mm:ss, UT)\n"},
       {"far from a transit", start + "2012-06-08,01:45,0.1,0.2,0.3,0.4,0.001\n",
        "quorvel-sky: log.csv:3: column time: 2012-06-08 01:45 is more than a day away from a "
-       "transit of "
-       "Venus\n"},
+       "transit of Venus; the nearest are 2012-06-05/06 and 2117-12-10/11\n"},
       {"sigma 0", start + "2012-06-06,01:45,0.1,0.2,0.3,0.4,0\n",
        "quorvel-sky: log.csv:3: column sigma: 0 is no sigma: it must lie from 1e-12 to 1 solar "
        "radius\n"},

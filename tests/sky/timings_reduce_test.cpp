@@ -131,7 +131,8 @@ TEST(TimingsReduction, BadLogsStopAtTheirLine) {
       {"A,52,0,I,2004-06-08T05:20:43,2\nA,52,0,II,2004-06-08T05:40:28,\n",
        sky::TimingMethod::Delisle, 3, "column sigma: none given"},
       {"A,52,0,I,2005-06-08T05:20:43,2\n", sky::TimingMethod::Delisle, 2,
-       "no transit of Venus within a day"},
+       "no transit of Venus within a day of 2005-06-08T05:20:43 (utc); the nearest are 2004-06-08 "
+       "and 2012-06-05/06"},
       {"A,52,0,I,2004-06-08T05:20:43,2\nA,52,0,II,2004-06-08T05:40:28,2\n"
        "B,-33.9,151.2,III,2004-06-08T11:05:00,2\n",
        sky::TimingMethod::Halley, 4, "column contact: III: its observer timed only this contact"},

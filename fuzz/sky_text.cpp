@@ -1,11 +1,15 @@
 // What users type for quorvel-sky, each parser on every input: a date, a
-// time, an angle and a site. No undefined behaviour (the sanitizers watch);
-// what is accepted keeps the parser's promises, and what is refused says why.
+// time, an angle and a site (signed, or with hemisphere letters; decimal or
+// D:M:S; with degree signs and spaces). No undefined behaviour (the sanitizers
+// watch); what is accepted keeps the parser's promises, and what is refused
+// says why.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "sky/sky.hpp"
 
@@ -38,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (text.find_first_of("+-", 1) != std::string_view::npos) std::abort();
   }
 
-  // A site lies on the Earth, or there is a reason why the text is none.
+  // A site lies on the Earth, or there is a reason why the text is none, in
+  // one short line that the caller can put after the text it shows.
   const SiteText site = ParseSite(text);
   if (site.site) {
     const Site& s = *site.site;
@@ -47,7 +52,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         !(s.height <= 100000) || !site.problem.empty()) {
       std::abort();
     }
-  } else if (site.problem.empty()) {
+    // The hemisphere letters are the only letters a site has, on both
+    // coordinates or neither, and each mirrors its coordinate: N for S and E
+    // for W give the site opposite, exactly.
+    std::string mirrored(text);
+    bool lettered = false;
+    for (char& c : mirrored) {
+      for (const auto& [from, to] : {std::pair{'N', 'S'},
+                                     {'S', 'N'},
+                                     {'E', 'W'},
+                                     {'W', 'E'},
+                                     {'n', 's'},
+                                     {'s', 'n'},
+                                     {'e', 'w'},
+                                     {'w', 'e'}}) {
+        if (c == from) {
+          c = to;
+          lettered = true;
+          break;
+        }
+      }
+    }
+    if (lettered) {
+      const SiteText opposite = ParseSite(mirrored);
+      if (!opposite.site || opposite.site->latitude != -s.latitude ||
+          opposite.site->longitude != -s.longitude || opposite.site->height != s.height) {
+        std::abort();
+      }
+    }
+  } else if (site.problem.empty() || site.problem.size() > 160 ||
+             site.problem.find_first_of("\n\r") != std::string::npos) {
     std::abort();
   }
   return 0;

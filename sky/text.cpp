@@ -55,13 +55,70 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
   }
 }
 
-// prefix + the text as shown + suffix (built by appending: g++ 12 warns
-// falsely on "literal" + std::string at -O3).
-std::string Message(std::string_view prefix, std::string_view text, std::string_view suffix) {
-  std::string message(prefix);
-  message.append(ShownText(text));
-  message.append(suffix);
-  return message;
+// The text without the spaces around it.
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+enum Axis { Latitude, Longitude };
+
+// One coordinate of a site, in degrees north or east, or why the text is none.
+struct Coordinate {
+  double degrees = 0;
+  bool lettered = false;  // given with its hemisphere's letter
+  std::string problem;
+};
+
+// A coordinate as ParseSite takes it: the angle, signed or with a letter
+// after it, then perhaps a degree sign, with spaces allowed around each.
+Coordinate ReadCoordinate(std::string_view text, Axis axis) {
+  const bool north = axis == Latitude;
+  const char* const name = north ? "latitude" : "longitude";
+  const char* const form =
+      north ? " must be degrees north or D:M:S (21.3 or -21:18), or with N or S (21.3N, 21:18S)"
+            : " must be degrees east or D:M:S (157.8 or -157:51), or with E or W (157.8W, 157:51E)";
+  Coordinate c;
+  text = Trimmed(text);
+  if (text.empty()) {
+    c.problem = std::string(name) + " is empty";
+    return c;
+  }
+  const char last = static_cast<char>(text.back() & ~0x20);  // upper case for letters
+  const bool own = north ? last == 'N' || last == 'S' : last == 'E' || last == 'W';
+  const bool other = north ? last == 'E' || last == 'W' : last == 'N' || last == 'S';
+  if (own || other) {
+    c.lettered = true;
+    text = Trimmed(text.substr(0, text.size() - 1));
+  }
+  constexpr std::string_view DegreeSign = "\u00b0";
+  if (text.size() >= DegreeSign.size() &&
+      text.substr(text.size() - DegreeSign.size()) == DegreeSign) {
+    text = Trimmed(text.substr(0, text.size() - DegreeSign.size()));
+  }
+  const bool hasSign = !text.empty() && (text.front() == '-' || text.front() == '+');
+  const std::optional<double> angle = ParseAngle(text);
+  if (!angle) {
+    c.problem = std::string(name) + form;
+  } else if (other) {
+    c.problem = std::string(name) + (north ? " has E or W" : " has N or S") +
+                ": the latitude comes first, as in 21.3N,157.8W";
+  } else if (c.lettered && hasSign) {
+    c.problem = std::string(name) + " has both a sign and a hemisphere letter";
+  }
+  if (!c.problem.empty()) return c;
+  const double most = north ? 90 : c.lettered ? 180 : 360;
+  if (std::fabs(*angle) > most) {
+    c.problem = std::string(name) + " is beyond " +
+                (north        ? "90"
+                 : c.lettered ? "180"
+                              : "360") +
+                " degrees";
+    return c;
+  }
+  c.degrees = last == 'S' || last == 'W' ? 0.0 - *angle : *angle;  // 0S is no -0
+  return c;
 }
 
 }  // namespace
@@ -148,41 +205,39 @@ SiteText ParseSite(std::string_view text) {
   SiteText result;
   const std::vector<std::string_view> parts = Split(text, ',');
   if (parts.size() < 2 || parts.size() > 3) {
-    result.problem = Message("'", text, "' is not LAT,LON or LAT,LON,HEIGHT");
+    result.problem = parts.size() < 2 ? "needs a latitude and a longitude, with a comma between"
+                                      : "has more than LAT,LON,HEIGHT";
     return result;
   }
-  const std::optional<double> latitude = ParseAngle(parts[0]);
-  const std::optional<double> longitude = ParseAngle(parts[1]);
-  if (!latitude) {
-    result.problem = Message("latitude '", parts[0], "' is not an angle");
+  const Coordinate latitude = ReadCoordinate(parts[0], Latitude);
+  const Coordinate longitude = ReadCoordinate(parts[1], Longitude);
+  if (!latitude.problem.empty() || !longitude.problem.empty()) {
+    result.problem = latitude.problem.empty() ? longitude.problem : latitude.problem;
     return result;
   }
-  if (!longitude) {
-    result.problem = Message("longitude '", parts[1], "' is not an angle");
-    return result;
-  }
-  if (std::fabs(*latitude) > 90) {
-    result.problem = Message("latitude ", parts[0], " is beyond 90 degrees");
-    return result;
-  }
-  if (std::fabs(*longitude) > 360) {
-    result.problem = Message("longitude ", parts[1], " is beyond 360 degrees");
+  // A letter on one alone is most likely a letter forgotten on the other:
+  // 21.3N,157.8 is in the Pacific's west, Honolulu's 157.8W in its east.
+  if (latitude.lettered != longitude.lettered) {
+    result.problem = std::string(latitude.lettered ? "the latitude" : "the longitude") +
+                     " has a hemisphere letter and the " +
+                     (latitude.lettered ? "longitude" : "latitude") +
+                     " none: give both their letter (N or S, E or W) or neither";
     return result;
   }
   double height = 0;
   if (parts.size() == 3) {
-    std::string_view h = parts[2];
+    std::string_view h = Trimmed(parts[2]);
     const bool below = !h.empty() && h.front() == '-';
     if (below) h.remove_prefix(1);
     const std::optional<double> metres = Unsigned(h);
     // From the Dead Sea's shore to far above the highest summit.
     if (!metres || (below ? -*metres : *metres) < -1000 || *metres > 100000) {
-      result.problem = Message("height '", parts[2], "' is not a height in metres");
+      result.problem = "height must be metres above the sea, -1000 to 100000";
       return result;
     }
     height = below ? -*metres : *metres;
   }
-  result.site = Site{*latitude * ERFA_DD2R, *longitude * ERFA_DD2R, height};
+  result.site = Site{latitude.degrees * ERFA_DD2R, longitude.degrees * ERFA_DD2R, height};
   return result;
 }
 

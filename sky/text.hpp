@@ -24,12 +24,24 @@ std::optional<double> ParseTime(std::string_view text);
 // angle; returns degrees.
 std::optional<double> ParseAngle(std::string_view text);
 
-// A site typed as LAT,LON[,HEIGHT]: degrees (as ParseAngle) and metres.
+// A site typed as LAT,LON[,HEIGHT], latitude first. Each coordinate is
+// either signed, as ParseAngle reads it (degrees north, east: -33.862 or
+// -33:51:43; longitudes to 360), or unsigned with its hemisphere's letter
+// after it, N or S, E or W in either case (33.862S, 33:51:43s; longitudes to
+// 180); the two coordinates either both have their letter or neither does.
+// A degree sign may follow the number and spaces may surround the parts, so
+// that "21.307° N, 157.858° W", as the legends write a site, reads back.
+// HEIGHT is metres above the sea, -1000 to 100000. Returns the site in
+// radians and metres, or the problem: one line naming the faulty part, not
+// quoting the text.
 struct SiteText {
   std::optional<Site> site;
   std::string problem;  // why the text is no site, when it is none
 };
 SiteText ParseSite(std::string_view text);
+
+// Sites as ParseSite takes them, to show in a message about a site.
+inline constexpr std::string_view SiteExamples = "21.3N,157.8W or 21.307,-157.858,5";
 
 // Outside text as a message shows it: control bytes (a NUL, an escape) as
 // \xNN, and at most ShownTextMost bytes of it, then "...", so that a message

@@ -49,12 +49,13 @@ GivenSiteText LookUpSite(std::string_view text) {
     result.site = GivenSite{*coordinates.site, std::string(text), "", "", std::nullopt};
     return result;
   }
+  const std::string quoted = "\"" + ShownText(text) + "\": ";
+  const std::string examples = "e.g. " + std::string(SiteExamples) + " or Honolulu";
   if (LooksNumeric(text)) {
-    result.problem = coordinates.problem;
+    result.problem = quoted + coordinates.problem + " (" + examples + ")";
     return result;
   }
   const PlaceMatch match = FindPlace(TheGazetteer().places, text);
-  const std::string quoted = "'" + std::string(text) + "'";
   switch (match.kind) {
     case MatchKind::Found: {
       const NamedPlace& p = *match.place;
@@ -63,14 +64,18 @@ GivenSiteText LookUpSite(std::string_view text) {
       return result;
     }
     case MatchKind::Ambiguous:
-      result.problem = quoted + " fits several places: " + Names(match.candidates) +
+      result.problem = quoted + "fits several places: " + Names(match.candidates) +
                        (match.candidates.size() == MaxCandidates ? "; ..." : "") +
                        " (type more of the name)";
       return result;
     case MatchKind::Unknown:
-      result.problem = quoted + " is neither LAT,LON[,HEIGHT] nor a place quorvel-sky knows";
-      if (!match.candidates.empty()) result.problem += "; perhaps: " + Names(match.candidates);
-      result.problem += " (quorvel-sky sites lists them)";
+      result.problem = quoted + "neither coordinates nor a place quorvel-sky knows";
+      if (match.candidates.empty()) {
+        result.problem += " (quorvel-sky sites lists them; " + examples + ")";
+      } else {
+        result.problem +=
+            "; perhaps: " + Names(match.candidates) + " (quorvel-sky sites lists them)";
+      }
       return result;
   }
   return result;

@@ -30,8 +30,9 @@ struct GivenSiteText {
 };
 
 // Coordinates as ParseSite takes them, else a place's name as FindPlace
-// matches it in the gazetteer (loaded on the first name and kept). An
-// ambiguous or unknown name's problem lists the candidates.
+// matches it in the gazetteer (loaded on the first name and kept). The
+// problem begins with the text, quoted, and shows accepted sites: an
+// ambiguous or unknown name's lists the candidates, any other examples.
 GivenSiteText LookUpSite(std::string_view text);
 
 // The gazetteer, loaded on first use and kept for the run.

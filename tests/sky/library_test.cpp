@@ -98,42 +98,129 @@ TEST(SkyText, Angles) {
   }
 }
 
-TEST(SkyText, Sites) {
+// Every form of a site, each against the signed decimal degrees it means.
+TEST(SkyText, SitesAccepted) {
   struct Case {
     const char* text;
-    bool ok;
-    const char* problem;  // part of the message
+    double latitude;  // degrees
+    double longitude;
+    double height;  // metres
   };
+  constexpr double Honolulu[] = {21 + 18 / 60.0 + 25 / 3600.0, -(157 + 51 / 60.0 + 30 / 3600.0)};
   const Case cases[] = {
-      {"-33.862,151.205", true, ""},
-      {"-33.862,151.205,58", true, ""},
-      {"31.5,35.5,-400", true, ""},
-      {"-33:51:43,151:12:18", true, ""},
-      {"90,0", true, ""},
-      {"90.1,0", false, "latitude"},
-      {"-91,0", false, "latitude"},
-      {"10,400", false, "longitude"},
-      {"10", false, "LAT,LON"},
-      {"10,20,30,40", false, "LAT,LON"},
-      {"north,20", false, "latitude 'north'"},
-      {"10,east", false, "longitude 'east'"},
-      {"10,20,high", false, "height"},
-      {"10,20,-5000", false, "height"},
+      {"-33.862,151.205", -33.862, 151.205, 0},
+      {"-33.862,151.205,58", -33.862, 151.205, 58},
+      {"31.5,35.5,-400", 31.5, 35.5, -400},
+      {"-33:51:43,151:12:18", -(33 + 51 / 60.0 + 43 / 3600.0), 151 + 12 / 60.0 + 18 / 3600.0, 0},
+      {"21:18:25,-157:51:30", Honolulu[0], Honolulu[1], 0},
+      {"21:18:25,-157.858333333333", Honolulu[0], -157.858333333333, 0},  // forms mixed
+      {"90,0", 90, 0, 0},
+      {"-90,360", -90, 360, 0},
+      {"10,-360", 10, -360, 0},
+      {"21.3N,157.8W", 21.3, -157.8, 0},
+      {"21.3n,157.8w", 21.3, -157.8, 0},
+      {"33.862S,151.205E,58", -33.862, 151.205, 58},
+      {"33.862s,151.205e", -33.862, 151.205, 0},
+      {"21:18:25N,157:51:30W", Honolulu[0], Honolulu[1], 0},
+      {"21:18.5N,157:51W", 21 + 18.5 / 60, -(157 + 51 / 60.0), 0},
+      {"90S,180E", -90, 180, 0},
+      {"0N,180W,0", 0, -180, 0},
+      // As the legends write a site, and as people copy it.
+      {"21.307\u00b0 N, 157.858\u00b0 W", 21.307, -157.858, 0},
+      {" 21.3 N , 157.8 W , 5 ", 21.3, -157.8, 5},
+      {"21.3\u00b0,-157.8\u00b0", 21.3, -157.8, 0},
   };
   for (const Case& c : cases) {
     const sky::SiteText got = sky::ParseSite(c.text);
-    EXPECT_EQ(got.site.has_value(), c.ok) << c.text;
-    EXPECT_NE(got.problem.find(c.problem), std::string::npos) << c.text << ": " << got.problem;
+    ASSERT_TRUE(got.site.has_value()) << c.text << ": " << got.problem;
+    EXPECT_TRUE(got.problem.empty()) << c.text;
+    EXPECT_NEAR(got.site->latitude, c.latitude * Degree, 1e-15) << c.text;
+    EXPECT_NEAR(got.site->longitude, c.longitude * Degree, 1e-15) << c.text;
+    EXPECT_EQ(got.site->height, c.height) << c.text;
   }
-  // The text a message shows: one line whatever the input held.
-  EXPECT_EQ(sky::ParseSite(std::string("n\0\x1b[2J", 6) + ",0").problem,
-            "latitude 'n\\x00\\x1b[2J' is not an angle");
-  EXPECT_EQ(sky::ParseSite(std::string(100, '9') + ",0").problem,
-            "latitude " + std::string(sky::ShownTextMost, '9') + "... is beyond 90 degrees");
-  const sky::Site site = sky::ParseSite("-33.862,151.205,58").site.value();
-  EXPECT_NEAR(site.latitude, -33.862 * Degree, 1e-15);
-  EXPECT_NEAR(site.longitude, 151.205 * Degree, 1e-15);
-  EXPECT_EQ(site.height, 58);
+  // South of nothing is no negative zero (a "-0.000" in a table).
+  EXPECT_FALSE(std::signbit(sky::ParseSite("0S,0W").site.value().latitude));
+  EXPECT_FALSE(std::signbit(sky::ParseSite("0S,0W").site.value().longitude));
+}
+
+TEST(SkyText, SitesRefused) {
+  struct Case {
+    std::string text;
+    const char* problem;  // the start of the message
+  };
+  const Case cases[] = {
+      {"10", "needs a latitude and a longitude"},
+      {"", "needs a latitude and a longitude"},
+      {"10,20,30,40", "has more than LAT,LON,HEIGHT"},
+      // Out of range, each form.
+      {"90.1,0", "latitude is beyond 90"},
+      {"-91,0", "latitude is beyond 90"},
+      {"90.1N,0E", "latitude is beyond 90"},
+      {"90:00:01S,0E", "latitude is beyond 90"},
+      {"10,400", "longitude is beyond 360"},
+      {"10N,180.5W", "longitude is beyond 180"},
+      {"10N,200E", "longitude is beyond 180"},
+      {std::string(100, '9') + ",0", "latitude is beyond 90"},
+      {"0," + std::string(400, '9'), "longitude must be degrees east"},  // beyond a double
+      // Letters: doubled, misplaced, with a sign, on one coordinate alone.
+      {"21.3NN,157.8W", "latitude must be degrees north"},
+      {"21.3NS,157.8W", "latitude must be degrees north"},
+      {"21.3N,157.8WW", "longitude must be degrees east"},
+      {"N21.3,W157.8", "latitude must be degrees north"},
+      {"21N3,157W8", "latitude must be degrees north"},
+      {"21.3X,157.8W", "latitude must be degrees north"},
+      {"21.3E,157.8N", "latitude has E or W: the latitude comes first"},
+      {"21.3N,157.8S", "longitude has N or S: the latitude comes first"},
+      {"-21.3S,157.8W", "latitude has both a sign and a hemisphere letter"},
+      {"21.3N,+157.8E", "longitude has both a sign and a hemisphere letter"},
+      {"21.3N,157.8", "the latitude has a hemisphere letter and the longitude none"},
+      {"21.3,157.8W", "the longitude has a hemisphere letter and the latitude none"},
+      {"21.3N\u00b0,157.8W", "latitude must be degrees north"},  // the sign before the letter
+      {"21.3\u00b0\u00b0N,157.8W", "latitude must be degrees north"},
+      // Sexagesimal: 60 is no minute or second, decimals only last.
+      {"21:60,157", "latitude must be degrees north"},
+      {"21:18:60,157", "latitude must be degrees north"},
+      {"21,157:60:00", "longitude must be degrees east"},
+      {"21:18.5:30N,157W", "latitude must be degrees north"},
+      {"21:18:25:01,157", "latitude must be degrees north"},
+      // Empty parts.
+      {",157.8", "latitude is empty"},
+      {"21.3,", "longitude is empty"},
+      {" ,157.8", "latitude is empty"},
+      {"N,157.8W", "latitude must be degrees north"},
+      {"21.3N,157.8W,", "height must be metres"},
+      {"21::25,157", "latitude must be degrees north"},
+      {"21:,157", "latitude must be degrees north"},
+      {"21.,157", "latitude must be degrees north"},
+      {".5,157", "latitude must be degrees north"},
+      // Numbers C reads and a site does not: no NaN, infinity, exponent or hex.
+      {"nan,0", "latitude must be degrees north"},
+      {"NaN,0", "latitude must be degrees north"},
+      {"0,-nan", "longitude must be degrees east"},
+      {"inf,0", "latitude must be degrees north"},
+      {"0,infinity", "longitude must be degrees east"},
+      {"INFN,0E", "latitude must be degrees north"},
+      {"1e1,0", "latitude must be degrees north"},
+      {"1e999,0", "latitude must be degrees north"},
+      {"0,1e-999", "longitude must be degrees east"},
+      {"0x10,0", "latitude must be degrees north"},
+      {"north,20", "latitude must be degrees north"},
+      {"10,east", "longitude must be degrees east"},
+      {std::string("n\0\x1b[2J", 6) + ",0", "latitude must be degrees north"},
+      // Heights.
+      {"10,20,high", "height must be metres"},
+      {"10,20,-5000", "height must be metres"},
+      {"10,20,100001", "height must be metres"},
+      {"10,20,1e3", "height must be metres"},
+      {"10,20,5m", "height must be metres"},
+  };
+  for (const Case& c : cases) {
+    const sky::SiteText got = sky::ParseSite(c.text);
+    EXPECT_FALSE(got.site.has_value()) << c.text;
+    EXPECT_EQ(got.problem.rfind(c.problem, 0), 0U) << c.text << ": " << got.problem;
+    // One line, and none of the text: the caller shows it, escaped.
+    EXPECT_EQ(got.problem.find_first_of("\n\r"), std::string::npos) << c.text;
+  }
 }
 
 // TT - UT1 of each era: observed from 1962 to late 2022, where the times

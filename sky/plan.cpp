@@ -124,9 +124,13 @@ SunDay SunRiseAndSet(const Site& site, const Instant& from, double hours) {
   return day;
 }
 
-std::optional<SitePlan> PlanFor(CalendarDate date, const Site& site, double minAltitude) {
-  const std::optional<Contacts> local = ContactsOn(date, site);
-  const std::optional<Contacts> centre = ContactsOn(date, std::nullopt);
+std::optional<SitePlan> PlanFor(CalendarDate date, const Site& site, double minAltitude,
+                                const Conventions& conventions) {
+  ContactsRequest request;
+  request.conventions = conventions;
+  const std::optional<Contacts> centre = PredictContacts(date, request);
+  request.site = site;
+  const std::optional<Contacts> local = PredictContacts(date, request);
   if (!local || !centre) return std::nullopt;
   SitePlan plan;
   plan.site = site;

@@ -78,7 +78,8 @@ struct SitePlan {
 // The plan of the transit touching the UT date from the site, or nothing when
 // no transit touches that date. A moment is visible when the Sun's centre is
 // above minAltitude (degrees, no refraction) then.
-std::optional<SitePlan> PlanFor(CalendarDate date, const Site& site, double minAltitude);
+std::optional<SitePlan> PlanFor(CalendarDate date, const Site& site, double minAltitude,
+                                const Conventions& conventions = {});
 
 // A stretch of time, UT.
 struct Stretch {

@@ -133,8 +133,8 @@ std::optional<double> Crossing(const TransitTrack& track, const Terrestrial& sit
 }
 
 std::array<double, 3> PositionAt(CalendarDate day, const DayNutation& nutation, double days,
-                                 bool venus) {
-  const std::optional<Instant> instant = InstantAt(day, days * SecondsPerDay);
+                                 bool venus, std::optional<double> deltaT) {
+  const std::optional<Instant> instant = InstantAt(day, days * SecondsPerDay, deltaT);
   if (!instant) return {0, 0, 0};
   const SunAndVenus seen = Observe(EphemerisAt(*instant, nutation), Geocentre());
   const Place& p = venus ? seen.venus : seen.sun;
@@ -143,29 +143,33 @@ std::array<double, 3> PositionAt(CalendarDate day, const DayNutation& nutation, 
 
 }  // namespace
 
-std::optional<TransitTrack> TrackTransit(CalendarDate date) {
-  const std::optional<Contacts> contacts = ContactsOn(date, std::nullopt);
+std::optional<TransitTrack> TrackTransit(CalendarDate date, const Conventions& conventions) {
+  ContactsRequest request;
+  request.conventions = conventions;
+  const std::optional<Contacts> contacts = PredictContacts(date, request);
   const std::optional<DayNutation> nutation = NutationOn(date);
   if (!contacts || !contacts->contact1 || !contacts->contact4 || !nutation) return std::nullopt;
-  const std::optional<Instant> midnight = InstantAt(date, 0);
+  const std::optional<double> deltaT = conventions.deltaT;
+  const std::optional<Instant> midnight = InstantAt(date, 0, deltaT);
   if (!midnight) return std::nullopt;
   const auto secondsOf = [&midnight](const Instant& i) { return SecondsBetween(*midnight, i); };
   TransitTrack track;
   track.day = date;
+  track.conventions = conventions;
   track.start = secondsOf(*contacts->contact1) - Margin;
   track.end = secondsOf(*contacts->contact4) + Margin;
-  const std::optional<Instant> first = InstantAt(date, track.start);
-  const std::optional<Instant> last = InstantAt(date, track.end);
+  const std::optional<Instant> first = InstantAt(date, track.start, deltaT);
+  const std::optional<Instant> last = InstantAt(date, track.end, deltaT);
   if (!first || !last) return std::nullopt;
   const double days = (track.end - track.start) / SecondsPerDay;
   const auto fit = [&](bool venus) {
     return FitChebyshev(0, track.start / SecondsPerDay, days, [&](double d1, double d2) {
-      return PositionAt(date, *nutation, d1 + d2, venus);
+      return PositionAt(date, *nutation, d1 + d2, venus, deltaT);
     });
   };
   track.sun = fit(false);
   track.venus = fit(true);
-  const Ephemeris middle = EphemerisAt(contacts->greatest, *nutation);
+  const Ephemeris middle = EphemerisAt(contacts->greatest, *nutation, conventions.venusRadius);
   const SunAndVenus seen = Observe(middle, Geocentre());
   track.sunRadius = seen.sun.radius * seen.sun.distance;
   track.venusRadius = seen.venus.radius * seen.venus.distance;

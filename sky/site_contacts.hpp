@@ -32,11 +32,14 @@ struct TransitTrack {
   double gastRate = 0;  // its rate, radians per second of UT (constant over the span to 1e-9)
   std::array<std::optional<double>, 4> geocentric{};  // contacts I to IV from the Earth's
                                                       // centre, seconds after 0 h UT of `day`
+  Conventions conventions;                            // the radii and Delta T it was made with
 };
 
 // The transit of Venus that touches the UT date, fitted from three hours
-// before its geocentric contact I to three after IV; nothing when none does.
-std::optional<TransitTrack> TrackTransit(CalendarDate date);
+// before its geocentric contact I to three after IV, with the conventions
+// given (Delta T from its series unless given; the times are then UT1);
+// nothing when none does.
+std::optional<TransitTrack> TrackTransit(CalendarDate date, const Conventions& conventions = {});
 
 // The contacts seen from a site.
 struct SiteContactTimes {

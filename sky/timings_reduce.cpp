@@ -72,18 +72,19 @@ std::string Hours(double seconds) {
 
 }  // namespace
 
-std::string IsoTenths(CalendarDate day, double seconds) {
-  std::optional<Instant> instant = InstantAt(day, seconds);
+std::string IsoTenths(CalendarDate day, double seconds, std::optional<double> deltaT) {
+  std::optional<Instant> instant = InstantAt(day, seconds, deltaT);
   if (!instant) return "";
   // Rounded on the instant's own day, which the rounding may end.
   const double tenths = std::round(instant->utSeconds * 10);
-  instant = InstantAt(instant->date, tenths / 10);
+  instant = InstantAt(instant->date, tenths / 10, deltaT);
   if (!instant) return "";
   const long whole = std::lround(instant->utSeconds * 10);
   char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02ld:%02ld:%02ld.%ldZ", instant->date.year,
+  // Z marks UTC, as every other time of the program's: UT1 has no mark.
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02ld:%02ld:%02ld.%ld%s", instant->date.year,
                 instant->date.month, instant->date.day, whole / 36000, whole / 600 % 60,
-                whole / 10 % 60, whole % 10);
+                whole / 10 % 60, whole % 10, instant->scale == TimeScale::Utc ? "Z" : "");
   return text;
 }
 
@@ -110,7 +111,8 @@ TimingsReduction ReduceTimingLog(const std::vector<Timing>& timings,
     row.sigma = *sigma;
     const std::optional<double> ut =
         UniversalSeconds(t.date, t.clockSeconds, row.clock, t.site.longitude);
-    const std::optional<Instant> instant = ut ? InstantAt(t.date, *ut) : std::nullopt;
+    const std::optional<Instant> instant =
+        ut ? InstantAt(t.date, *ut, options.conventions.deltaT) : std::nullopt;
     if (!instant) {
       return Stop(t.line, "column time: " + t.time + " lies outside the years " +
                               std::to_string(FirstYear) + " to " + std::to_string(LastYear));
@@ -122,7 +124,7 @@ TimingsReduction ReduceTimingLog(const std::vector<Timing>& timings,
   std::optional<TransitTrack> track;
   for (const double days : {0.0, -1.0, 1.0}) {
     const std::optional<Instant> day = Later(instants.front(), days);
-    if (day) track = TrackTransit(day->date);
+    if (day) track = TrackTransit(day->date, options.conventions);
     if (track) break;
   }
   if (!track) {
@@ -133,7 +135,8 @@ TimingsReduction ReduceTimingLog(const std::vector<Timing>& timings,
   }
   r.day = track->day;
   r.geocentric = track->geocentric;
-  const Instant midnight = InstantAt(track->day, 0).value_or(Instant{});
+  const std::optional<double> deltaT = options.conventions.deltaT;
+  const Instant midnight = InstantAt(track->day, 0, deltaT).value_or(Instant{});
   for (std::size_t i = 0; i < timings.size(); ++i) {
     const double seconds = ((instants[i].ut.whole - midnight.ut.whole) +
                             (instants[i].ut.fraction - midnight.ut.fraction)) *
@@ -146,9 +149,10 @@ TimingsReduction ReduceTimingLog(const std::vector<Timing>& timings,
           timings[i].line,
           "column time: " + timings[i].time + " (" + std::string(ClockName(r.timings[i].clock)) +
               ") is " + Hours(off) + " from the transit of " +
-              IsoTenths(track->day, track->start + 3 * Hour).substr(0, 10) +
-              " (contacts I to IV from " + IsoTenths(track->day, track->start + 3 * Hour) + " to " +
-              IsoTenths(track->day, track->end - 3 * Hour) + "); is its clock local time?");
+              IsoTenths(track->day, track->start + 3 * Hour, deltaT).substr(0, 10) +
+              " (contacts I to IV from " + IsoTenths(track->day, track->start + 3 * Hour, deltaT) +
+              " to " + IsoTenths(track->day, track->end - 3 * Hour, deltaT) +
+              "); is its clock local time?");
     }
   }
 

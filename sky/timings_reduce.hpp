@@ -21,6 +21,8 @@ struct TimingsOptions {
   TimingFitOptions fit;
   std::optional<double> sigma;  // seconds, for the timings whose log gives none
   Clock clock = Clock::Utc;     // for the timings whose log gives none
+  Conventions conventions;      // of the predictions; a Delta T given makes the UT of the
+                                // log and of the results UT1
 };
 
 // Below this altitude of the Sun, degrees, a timing carries a warning: the
@@ -59,8 +61,11 @@ struct TimingsReduction {
 // or when the fit cannot be made (TimingFit's problems).
 TimingsReduction ReduceTimingLog(const std::vector<Timing>& timings, const TimingsOptions& options);
 
-// The instant of `seconds` after 0 h UT of `day`, as ISO 8601 UT with tenths
-// of a second: 2004-06-08T05:20:43.2Z (empty outside the years covered).
-std::string IsoTenths(CalendarDate day, double seconds);
+// The instant of `seconds` after 0 h UT of `day` (with Delta T from its
+// series, or the one given), as ISO 8601 with tenths of a second: with a Z in
+// UTC (2004-06-08T05:20:43.2Z), without in UT1 (1769-06-03T19:27:45.2);
+// empty outside the years covered.
+std::string IsoTenths(CalendarDate day, double seconds,
+                      std::optional<double> deltaT = std::nullopt);
 
 }  // namespace quorvel::sky

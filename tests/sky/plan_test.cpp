@@ -104,5 +104,32 @@ TEST(Plan, BothSitesSeeTheTransitWhileTheSunIsUpAtBoth) {
   EXPECT_TRUE(v.moments.back().visible);
 }
 
+// With the Delta T the published local contacts of 2012 used (66.9 s), the
+// plan of Honolulu gives them (to the second they are published to, and
+// the 1.1 s the ephemeris and the site add); 10 s more moves every moment
+// 10 s earlier.
+TEST(Plan, ADeltaTGivenMovesEveryMoment) {
+  const Site honolulu{21.307 * Degree, -157.858 * Degree, 0};
+  const CalendarDate date{2012, 6, 5};
+  Conventions conventions;
+  conventions.deltaT = 66.9;
+  const SitePlan plan = PlanFor(date, honolulu, 0, conventions).value();
+  const Instant midnight = InstantAt(date, 0, conventions.deltaT).value();
+  // I, II, greatest (not published), III, IV: seconds after 0 h UT1 of June 5.
+  const double published[] = {22 * 3600 + 10 * 60 + 7, 22 * 3600 + 27 * 60 + 46, -1,
+                              28 * 3600 + 26 * 60 + 38, 28 * 3600 + 44 * 60 + 38};
+  ASSERT_EQ(plan.moments.size(), 5U);
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(plan.moments[i].instant.scale, TimeScale::Ut1);
+    if (published[i] < 0) continue;
+    EXPECT_NEAR(SecondsBetween(midnight, plan.moments[i].instant), published[i], 3) << i;
+  }
+  conventions.deltaT = 76.9;
+  const SitePlan moved = PlanFor(date, honolulu, 0, conventions).value();
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_NEAR(SecondsBetween(plan.moments[i].instant, moved.moments[i].instant), -10, 0.2) << i;
+  }
+}
+
 }  // namespace
 }  // namespace quorvel::sky

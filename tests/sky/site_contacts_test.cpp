@@ -59,6 +59,40 @@ TEST(SiteContacts, AsContactsOnFindsThemAtEachSite) {
 }
 
 // For another parallax too: what the reduction's sensitivities rest on.
+// A track made with other conventions finds what PredictContacts finds with
+// them, and a Delta T larger by 10 s brings every contact 10 s earlier in
+// UT1 (at a site nearly so: the Earth turns meanwhile).
+TEST(SiteContacts, TheConventionsGoWithTheTrack) {
+  const sky::CalendarDate day{2012, 6, 5};
+  const sky::Site honolulu{21.307 * Degree, -157.858 * Degree, 0};
+  sky::Conventions conventions;
+  conventions.venusRadius = sky::VenusRadius::Body;
+  conventions.deltaT = 70;
+  const sky::TransitTrack track = sky::TrackTransit(day, conventions).value();
+  sky::ContactsRequest request;
+  request.site = honolulu;
+  request.conventions = conventions;
+  const sky::Contacts slow = sky::PredictContacts(day, request).value();
+  const sky::SiteContactTimes fast = sky::SiteContactsAt(track, honolulu, 1);
+  const sky::Instant midnight = sky::InstantAt(day, 0, conventions.deltaT).value();
+  const std::optional<sky::Instant> expected[4] = {slow.contact1, slow.contact2, slow.contact3,
+                                                   slow.contact4};
+  for (std::size_t k = 0; k < 4; ++k) {
+    const double seconds = ((expected[k]->ut.whole - midnight.ut.whole) +
+                            (expected[k]->ut.fraction - midnight.ut.fraction)) *
+                           86400;
+    EXPECT_NEAR(fast.times[k].value(), seconds, 0.1) << k;
+  }
+
+  conventions.deltaT = 80;
+  const sky::TransitTrack later = sky::TrackTransit(day, conventions).value();
+  const sky::SiteContactTimes moved = sky::SiteContactsAt(later, honolulu, 1);
+  for (std::size_t k = 0; k < 4; ++k) {
+    EXPECT_NEAR(later.geocentric[k].value() - track.geocentric[k].value(), -10, 0.01) << k;
+    EXPECT_NEAR(moved.times[k].value() - fast.times[k].value(), -10, 0.2) << k;
+  }
+}
+
 TEST(SiteContacts, AsContactsOnFindsThemForAScaledParallax) {
   const sky::CalendarDate day{2004, 6, 8};
   const sky::TransitTrack track = sky::TrackTransit(day).value();

@@ -117,6 +117,35 @@ TEST(TimingsReduction, VardoAndTahitiIn1769) {
   EXPECT_NEAR(r.fit.parallaxSigma, 0.063, 0.001);
 }
 
+// A Delta T given for the predictions: 10 s more brings every predicted
+// contact 10 s earlier (UT1 then, shown without UTC's Z), and every residual
+// grows by as much; durations, and so Halley's method, hardly change.
+TEST(TimingsReduction, ADeltaTGivenMovesThePredictions) {
+  const std::string log =
+      "observer,lat,lon,contact,time,sigma\n"
+      "A,52,0,I,2004-06-08T05:20:43,2\n"
+      "A,52,0,II,2004-06-08T05:40:28,2\n"
+      "B,-33.9,151.2,III,2004-06-08T11:13:40,2\n"
+      "B,-33.9,151.2,IV,2004-06-08T11:33:05,2\n";
+  const sky::TimingLog read = sky::ReadTimingLog(log);
+  ASSERT_EQ(read.problem, "");
+  sky::TimingsOptions options;
+  options.conventions.deltaT = 64.6;
+  const sky::TimingsReduction first = sky::ReduceTimingLog(read.timings, options);
+  options.conventions.deltaT = 74.6;
+  const sky::TimingsReduction second = sky::ReduceTimingLog(read.timings, options);
+  ASSERT_EQ(first.problem, "");
+  ASSERT_EQ(second.problem, "");
+  for (std::size_t i = 0; i < first.timings.size(); ++i) {
+    EXPECT_NEAR(second.timings[i].predicted - first.timings[i].predicted, -10, 0.2) << i;
+    EXPECT_NEAR(second.timings[i].residual - first.timings[i].residual, 10, 0.2) << i;
+  }
+  EXPECT_EQ(
+      sky::IsoTenths(first.day, first.timings[0].predicted, options.conventions.deltaT).find('Z'),
+      std::string::npos);
+  EXPECT_EQ(sky::IsoTenths(first.day, first.timings[0].predicted).back(), 'Z');
+}
+
 TEST(TimingsReduction, BadLogsStopAtTheirLine) {
   struct Case {
     std::string rows;

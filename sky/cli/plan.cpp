@@ -57,7 +57,7 @@ std::string Padded(const std::string& text, std::size_t width) {
 std::string UtText(const Instant& instant) {
   std::string iso = IsoText(instant);
   iso[10] = ' ';
-  iso.pop_back();  // the Z
+  if (iso.back() == 'Z') iso.pop_back();  // UTC's mark: the column says UT
   return iso;
 }
 

@@ -196,7 +196,8 @@ std::string ContactsLogCsv(const Contacts& contacts, const std::string& observer
   for (std::size_t k = 0; k < 4; ++k) {
     if (!times[k]) continue;
     std::string time = IsoTenths(times[k]->date, times[k]->utSeconds);
-    time.pop_back();  // the Z: a log's times carry their clock in their own column
+    // UTC's Z, where there is one: a log's times carry their clock in their own column.
+    if (!time.empty() && time.back() == 'Z') time.pop_back();
     t += CsvField(observer) + "," + Fixed(site.latitude * 180 / ERFA_DPI, 6) + "," +
          Fixed(site.longitude * 180 / ERFA_DPI, 6) + "," + Fixed(site.height, 1) + "," +
          std::string(ContactName(static_cast<ContactKind>(k))) + "," + time + ",," +

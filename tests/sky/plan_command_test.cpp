@@ -103,6 +103,8 @@ TEST(PlanCommand, JulianDatesWhereTheStationKeptThem) {
   const std::vector<std::string> rows = MomentRows(run.out, "Tobolsk");
   ASSERT_EQ(rows.size(), 5U);
   EXPECT_EQ(rows[0].substr(18, 10), "1761-06-06");
+  // UT1 then, without UTC's Z: the whole second is shown all the same.
+  EXPECT_EQ(rows[0].substr(36, 3).find_first_not_of("0123456789"), 1U) << rows[0];
   EXPECT_NE(rows[0].find("LMT (Julian 1761-05-26)"), std::string::npos) << rows[0];
   EXPECT_NE(run.out.find("local mean time of the site's longitude"), std::string::npos);
   // The same day in the Gregorian calendar, without --julian.

@@ -70,6 +70,14 @@ TEST(TimingsCommand, ContactsCsvIsALogForAnotherParallax) {
   EXPECT_NEAR(j["parallaxArcsec"].get<double>(), 8.5, 0.003);
   EXPECT_EQ(j["used"], 12);
   EXPECT_EQ(Sky({"contacts", "2004-06-08", "--csv"}).status, 2);
+  // 1769's times are UT1, which has no Z to drop: the tenths stay.
+  const SkyRun vardo = Sky({"contacts", "1769-06-03", "--site", "Vardo", "--csv"});
+  ASSERT_EQ(vardo.status, 0) << vardo.err;
+  const std::string first = vardo.out.substr(vardo.out.find('\n') + 1);
+  const std::size_t time = first.find(",I,") + 3;
+  EXPECT_EQ(first.substr(time, 20), "1769-06-03T19:09:04.") << first;
+  EXPECT_NE(std::string("0123456789").find(first[time + 20]), std::string::npos) << first;
+  EXPECT_EQ(first[time + 21], ',') << first;
   EXPECT_EQ(Sky({"contacts", "2004-06-08", "--parallax", "0"}).status, 2);
 }
 

@@ -25,7 +25,7 @@ std::string ClockText(sky::CalendarDate day, double ut, sky::Clock clock, double
     local += sky::EquationOfTime(sky::InstantAt(day, ut).value());
   }
   std::string text = sky::IsoTenths(day, local);
-  text.pop_back();  // the Z
+  if (text.back() == 'Z') text.pop_back();
   return text;
 }
 

@@ -20,7 +20,7 @@ if [ "${QUORVEL_BENCH_SKIP_BUILD:-0}" != 1 ]; then
   cmake --build build/release --target quorvel-sky -j2 >/dev/null
 fi
 sky=$root/build/release/sky/quorvel-sky
-sites=(--site1 -33.862,151.205 --site2 61.167,-149.983)
+sites=(--site1 "-33.862,151.205" --site2 "61.167,-149.983")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

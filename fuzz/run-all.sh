@@ -11,8 +11,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-targets=(text_to_real time_texts line_reader format_fixed dialogue timing_log gazetteer sky_text sky_log sky_reduce
-  instant_list)
+# Every fuzz/NAME.cpp is a target (fuzz/CMakeLists.txt builds them all).
+targets=()
+for source in fuzz/*.cpp; do
+  name=${source##*/}
+  targets+=("${name%.cpp}")
+done
 # Options of a target of its own: the dialogue runs in-process, fast enough for
 # inputs of some kilobytes (many passes, long lines) from the start.
 declare -A options=([dialogue]="-max_len=8192 -len_control=0")

@@ -15,7 +15,7 @@ fi
 
 # The user guide's walk: the transit of 2012 from Sydney and Anchorage, and a
 # made-up observing log of it with one misread position.
-sites=(--site1 -33.862,151.205 --site2 61.167,-149.983)
+sites=(--site1 "-33.862,151.205" --site2 "61.167,-149.983")
 log=examples/sydney-anchorage-2012.csv
 "$sky" plot "${sites[@]}" 2012-06-05 -o docs/transit-2012.svg
 "$sky" plot "${sites[@]}" 2012-06-05 --log "$log" -o docs/transit-2012-log.svg

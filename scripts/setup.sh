@@ -17,7 +17,8 @@ esac
 
 # Each list names one Debian package a line; '#' starts a comment.
 missing=()
-for pkg in $(sed 's/#.*//' "${lists[@]}"); do
+mapfile -t packages < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' -e '/^$/d' "${lists[@]}")
+for pkg in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
 done
 if ((${#missing[@]})); then

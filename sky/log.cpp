@@ -92,9 +92,7 @@ LogProblem Problem(LogColumn column, std::string what) {
 }
 
 std::string Quoted(std::string_view text) {
-  // Built by appending: "'" + std::string trips GCC 12's -Wrestrict at -O3.
-  std::string quoted(1, '\'');
-  return quoted.append(ShownText(text)).append(1, '\'');
+  return "'" + ShownText(text) + "'";
 }
 
 // For a number written with a decimal comma (as a spreadsheet in many

@@ -216,9 +216,7 @@ std::string DialogueTime(double seconds) {
   std::string digits = Format("%09.6f", minutes);  // mm.ffffff
   digits.erase(2, 1);
   while (digits.size() > 2 && digits.back() == '0') digits.pop_back();
-  // Appended, not "-" + std::string: that trips GCC 12's -Wrestrict at -O3.
-  std::string text = negative ? "-" : "";
-  return text.append(Format("%02.0f", hours)).append(".").append(digits);
+  return (negative ? "-" : "") + Format("%02.0f", hours) + "." + digits;
 }
 
 std::string AlmanacTable(const Almanac& a, const Instant& instant, const Conventions& conventions) {

@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "sky/plot.hpp"
+#include "sky/figures/figures.hpp"
 
 namespace sky = quorvel::sky;
 namespace plot = quorvel::sky::plot;

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "sky/cli/command.hpp"
+#include "sky/figures/figures.hpp"
 #include "sky/figures/svg.hpp"
-#include "sky/plot.hpp"
 #include "tests/sky/sky_test_support.hpp"
 
 namespace sky = quorvel::sky;

@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "sky/plot.hpp"
+#include "sky/figures/figures.hpp"
 #include "sky/timings_log.hpp"
 #include "sky/timings_reduce.hpp"
 

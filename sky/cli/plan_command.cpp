@@ -1,0 +1,74 @@
+// quorvel-sky plan: an observer's plan for the transit touching a date.
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sky/calendar.hpp"
+#include "sky/cli/plan.hpp"
+#include "sky/cli/subcommand.hpp"
+#include "sky/local_time.hpp"
+
+namespace quorvel::sky::cli {
+
+namespace {
+
+struct PlanOptions {
+  std::vector<std::string> sites;  // --site, once per site
+  std::string date;
+  std::string tz;          // the zone of every local time
+  double minAltitude = 0;  // degrees
+  bool julian = false;     // DATE is in the Julian calendar
+  bool csv = false;
+  bool json = false;
+};
+
+std::string Answer(const PlanOptions& a) {
+  std::vector<GivenSite> sites;
+  for (const std::string& text : a.sites) sites.push_back(GivenSiteArgument("--site", text));
+  if (!(a.minAltitude >= -90 && a.minAltitude <= 90)) {
+    throw Stop{UsageError, "--min-altitude: must be from -90 to 90 degrees"};
+  }
+  const std::optional<CivilDate> typed = ParseCivilDate(a.date, a.julian);
+  if (!typed) {
+    throw Stop{UsageError, "DATE: '" + a.date + "' is not a date of the " +
+                               (a.julian ? "Julian" : "Gregorian") + " calendar (YYYY-MM-DD)"};
+  }
+  const CivilDate gregorian = a.julian ? GregorianFromJulian(*typed) : *typed;
+  const CalendarDate date{gregorian.year, gregorian.month, gregorian.day};
+  InstantArgument("DATE", date, 0, std::nullopt);
+  std::optional<TimeZone> zone;
+  if (!a.tz.empty()) {
+    const TimeZoneText opened = OpenTimeZone(a.tz);
+    if (!opened.zone) throw Stop{UsageError, "--tz: " + opened.problem};
+    zone = opened.zone;
+  }
+  const std::optional<Plan> plan = MakePlan(date, sites, zone, a.minAltitude);
+  if (!plan) throw Stop{NoAnswer, "DATE " + a.date + ": no transit of Venus on this date"};
+  if (a.json) return PlanJson(*plan).dump(2) + "\n";
+  if (a.csv) return PlanCsv(*plan);
+  return PlanTable(*plan);
+}
+
+}  // namespace
+
+Runner BuildPlan(CLI::App& command) {
+  auto o = std::make_shared<PlanOptions>();
+  command
+      .add_option("--site", o->sites,
+                  "a place's name or LAT,LON[,HEIGHT]; once per site (two or more: when all see "
+                  "it)")
+      ->required()
+      ->allow_extra_args(false);
+  command.add_option("DATE", o->date, "a UT date the transit touches, YYYY-MM-DD")->required();
+  command.add_option("--tz", o->tz,
+                     "ZONE: local times in this tz zone (default: a named place's own), or LMT");
+  command.add_option("--min-altitude", o->minAltitude,
+                     "degrees: the Sun's altitude a moment needs to count as visible (default 0)");
+  command.add_flag("--julian", o->julian, "DATE is in the Julian calendar");
+  CLI::Option* csv = command.add_flag("--csv", o->csv, "CSV, one row per site and moment");
+  command.add_flag("--json", o->json, "one JSON object")->excludes(csv);
+  return TextRunner(o, Answer);
+}
+
+}  // namespace quorvel::sky::cli

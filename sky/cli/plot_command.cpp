@@ -1,0 +1,223 @@
+// quorvel-sky plot: the transit, or a log's results, drawn as SVG, PNG or PDF.
+#include <cmath>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sky/cli/plot_log.hpp"
+#include "sky/cli/render.hpp"
+#include "sky/cli/subcommand.hpp"
+#include "sky/cli/write_file.hpp"
+#include "sky/figures/figures.hpp"
+
+namespace quorvel::sky::cli {
+
+namespace {
+
+struct PlotOptions {
+  std::string site1;
+  std::string site2;
+  std::string date;
+  std::string log;                   // --log: its positions and result drawn on the transit
+  std::string results;               // --results: the log whose results are drawn instead
+  std::optional<std::string> sigma;  // as typed
+  bool keepAll = false;              // the residual rule sets nothing aside
+  std::string output;                // the file to write, standard output when empty or "-"
+  std::string format;                // svg, png or pdf; empty for -o's extension
+  ConventionOptions conventions;
+};
+
+// The picture in the format --format or -o's extension asks for (SVG when
+// neither does), to standard output (no -o, or -o -) or whole to the file
+// -o names. PNG and
+// PDF come from quorvel-sky-render, which reports its own failures.
+std::string PictureOut(const PlotOptions& a, const std::string& svg) {
+  const std::string output = a.output == "-" ? "" : a.output;
+  std::optional<PictureFormat> format = PictureFormat::Svg;
+  if (!a.format.empty()) {
+    format = FormatNamed(a.format);
+    if (!format) throw Stop{UsageError, "--format: '" + a.format + "' is not svg, png or pdf"};
+  } else if (output.find('.', output.rfind('/') + 1) != std::string::npos) {
+    format = FormatOfName(output);
+    if (!format) {
+      throw Stop{UsageError,
+                 "-o " + a.output + ": the extension is not .svg, .png or .pdf (--format chooses)"};
+    }
+  }
+  if (*format == PictureFormat::Svg) {
+    if (output.empty()) return svg;
+    const std::string problem = WriteWholeFile(a.output, svg);
+    if (!problem.empty()) throw Stop{NoAnswer, "-o " + a.output + ": cannot write: " + problem};
+    return "";
+  }
+  std::string picture;
+  const RenderResult rendered = RenderPicture(svg, *format, output, picture);
+  if (!rendered.problem.empty()) throw Stop{NoAnswer, rendered.problem};
+  if (rendered.status != 0) throw Silent{rendered.status};
+  return picture;
+}
+
+// The log named by --log or --results, reduced whole; a bad log ends the run.
+ReducedLog LogArgument(const std::string& name, const Site& site1, const Site& site2,
+                       const std::optional<std::string>& sigmaText, bool keepAll,
+                       std::optional<double> deltaT) {
+  const std::optional<double> sigma = SigmaArgument(sigmaText);
+  std::ifstream file;
+  const ReducedLogText read =
+      ReduceWholeLog(LogStream(name, file), name, site1, site2, sigma, keepAll, deltaT);
+  if (!read.log) throw Stop{NoAnswer, read.problem};
+  return *read.log;
+}
+
+// The most days apart two observations of one transit can be: a transit
+// lasts less than nine hours, and a log's lines may lie a day before or after.
+constexpr double MostResultsSpanDays = 3;
+
+// Each observation's AU by both methods, with the time after 0 h UT of the
+// first observation's date. The classic sigma is the rigorous one in
+// proportion: both results scale as one over the measured separation.
+plot::ResultsNotes AuPoints(const ReducedLog& log, const Site& site1, const Site& site2,
+                            std::vector<plot::AuPoint>& points) {
+  const Instant origin = InstantAt(log.observations.front().instant.date, 0).value();
+  std::string first;
+  std::string last;
+  for (const ReducedObservation& o : log.observations) {
+    // One transit's observations, drawn against the time of day: a log that
+    // mixes transits years apart would need a time axis of millions of
+    // marks (586,645 texts, 120 MB, for 1639 and 2117).
+    if (std::fabs(SecondsBetween(origin, o.instant)) > MostResultsSpanDays * SecondsPerDay) {
+      throw Stop{NoAnswer, "--results " + DateText(log.observations.front().instant.date) +
+                               " and " + DateText(o.instant.date) +
+                               ": the log's observations belong to more than one transit; "
+                               "--results draws one transit's"};
+    }
+    plot::AuPoint p;
+    p.setAside = o.setAside;
+    p.seconds = SecondsBetween(origin, o.instant);
+    const Rigorous& r = o.result.rigorous;
+    if (std::isfinite(o.result.classic.au)) p.classic = o.result.classic.au;
+    if (r.solved) {
+      p.rigorous = r.au;
+      p.rigorousSigma = r.auSigma;
+      if (p.classic && r.auSigma && r.au != 0) p.classicSigma = *p.classic * *r.auSigma / r.au;
+    }
+    points.push_back(p);
+    const std::string date = DateText(o.instant.date);
+    first = first.empty() || date < first ? date : first;
+    last = last.empty() || date > last ? date : last;
+  }
+  return {first == last ? first : first + " to " + last, site1, site2, log.combined, "", ""};
+}
+
+// The combined result as the legend of the transit shows it.
+std::vector<std::string> ResultLines(const Combined& combined) {
+  std::vector<std::string> lines = {"The log, " + std::to_string(combined.n) +
+                                    (combined.n == 1 ? " observation:" : " observations:")};
+  if (!combined.au) {
+    lines.emplace_back("no rigorous result");
+    return lines;
+  }
+  // A combined parallax of 0 has no finite AU: said, not drawn as "inf".
+  if (!std::isfinite(*combined.au)) {
+    lines.emplace_back("no finite AU (the combined parallax is 0)");
+    return lines;
+  }
+  std::string au = "AU = " + plot::Grouped(*combined.au, 0);
+  if (combined.auSigma && std::isfinite(*combined.auSigma)) {
+    au += " \u00b1 " + plot::Grouped(*combined.auSigma, 0);
+  }
+  lines.push_back(au + " Earth radii");
+  return lines;
+}
+
+std::string Answer(const PlotOptions& a) {
+  const GivenSite given1 = GivenSiteArgument("--site1", a.site1);
+  const GivenSite given2 = GivenSiteArgument("--site2", a.site2);
+  const Site& site1 = given1.site;
+  const Site& site2 = given2.site;
+  if (!a.results.empty()) {
+    if (!a.date.empty()) {
+      throw Stop{UsageError, "DATE " + a.date +
+                                 ": --results draws the log's own transit; DATE goes with --log"};
+    }
+    const ReducedLog log = LogArgument(a.results, site1, site2, a.sigma, a.keepAll,
+                                       ConventionsOf(a.conventions).deltaT);
+    std::vector<plot::AuPoint> points;
+    plot::ResultsNotes notes = AuPoints(log, site1, site2, points);
+    notes.site1Name = given1.name;
+    notes.site2Name = given2.name;
+    return PictureOut(a, svg::SvgText(plot::ResultsFigure(points, notes)));
+  }
+  if (a.date.empty()) throw Stop{UsageError, "DATE is required (or --results LOG)"};
+  const CalendarDate date = DateArgument("DATE", a.date);
+  const Conventions conventions = ConventionsOf(a.conventions);
+  const Instant origin = InstantArgument("DATE", date, 0, conventions.deltaT);
+  const std::optional<sky::Transit> transit = sky::TransitOn(date, site1, site2, conventions);
+  if (!transit) throw Stop{NoAnswer, "DATE " + a.date + ": no transit of Venus on this date"};
+  plot::FigureNotes notes;
+  notes.site1Name = given1.name;
+  notes.site2Name = given2.name;
+  if (!a.log.empty()) {
+    const ReducedLog log = LogArgument(a.log, site1, site2, a.sigma, a.keepAll, conventions.deltaT);
+    for (const ReducedObservation& r : log.observations) {
+      const Observation& o = r.observation;
+      const double seconds = SecondsBetween(origin, r.instant);
+      // Another transit's positions on this one's disc would mean nothing.
+      if (std::fabs(seconds - transit->greatest) > MostResultsSpanDays * SecondsPerDay) {
+        throw Stop{NoAnswer, "--log " + a.log + ": the observation of " + o.date + " " + o.time +
+                                 " belongs to another transit than DATE " + a.date + "'s"};
+      }
+      plot::Measured m{seconds, o.x1, o.y1, o.x2, o.y2, o.sigma};
+      m.setAside = r.setAside;
+      notes.measured.push_back(m);
+    }
+    notes.result = ResultLines(log.combined);
+    if (log.setAside > 0) {
+      notes.result.push_back(std::to_string(log.setAside) +
+                             " set aside by the residual rule (ringed)");
+    }
+  }
+  return PictureOut(a, svg::SvgText(plot::TransitFigure(*transit, notes)));
+}
+
+}  // namespace
+
+Runner BuildPlot(CLI::App& command) {
+  auto o = std::make_shared<PlotOptions>();
+  command
+      .add_option("--site1", o->site1,
+                  "a place's name, or LAT,LON[,HEIGHT]: degrees north, east; metres")
+      ->required()
+      ->check(SiteValidator());
+  command.add_option("--site2", o->site2, "a place's name, or LAT,LON[,HEIGHT]")
+      ->required()
+      ->check(SiteValidator());
+  command.add_option("DATE", o->date, "a UT date the transit touches, YYYY-MM-DD")
+      ->check(DateValidator());
+  CLI::Option* plotLog = command.add_option(
+      "--log", o->log,
+      "LOG: draw its measured positions and its combined result (as reduce reads it)");
+  command
+      .add_option("--results", o->results,
+                  "LOG: draw instead the AU of each observation against time, classic and rigorous")
+      ->excludes(plotLog);
+  command
+      .add_option("--sigma", o->sigma,
+                  "with a log: uncertainty of each coordinate, solar radii, for lines without "
+                  "their own")
+      ->check(SigmaValidator());
+  command.add_flag("--keep-all", o->keepAll,
+                   "with a log: combine every line, the residual rule sets none aside");
+  command.add_option("-o,--output", o->output,
+                     "FILE: write the picture there, not to standard output; .svg, .png or .pdf "
+                     "chooses the format");
+  command.add_option(
+      "--format", o->format,
+      "svg, png or pdf (default: -o's extension, else svg); PNG and PDF are drawn by "
+      "quorvel-sky-render");
+  AddConventionOptions(command, o->conventions);
+  return TextRunner(o, Answer);
+}
+
+}  // namespace quorvel::sky::cli

@@ -1,0 +1,67 @@
+// quorvel-sky reduce: the astronomical unit from an observing log.
+#include <fstream>
+#include <optional>
+
+#include "sky/cli/reduce.hpp"
+#include "sky/cli/subcommand.hpp"
+
+namespace quorvel::sky::cli {
+
+namespace {
+
+struct ReduceOptions {
+  std::string site1;
+  std::string site2;
+  std::optional<std::string> sigma;  // as typed
+  bool keepAll = false;              // the residual rule sets nothing aside
+  bool csv = false;
+  bool json = false;
+  std::string log;
+  ConventionOptions conventions;
+};
+
+// The log is read and the results written as it goes; only a usage error
+// or a log that does not open ends it with Stop.
+int Run(const ReduceOptions& o, std::ostream& out, std::ostream& err) {
+  ReduceRequest request;
+  request.site1 = SiteArgument("--site1", o.site1);
+  request.site2 = SiteArgument("--site2", o.site2);
+  request.sigma = SigmaArgument(o.sigma);
+  request.deltaT = ConventionsOf(o.conventions).deltaT;
+  request.format = o.csv ? ReduceFormat::Csv : o.json ? ReduceFormat::Json : ReduceFormat::Table;
+  request.keepAll = o.keepAll;
+  std::ifstream file;
+  std::istream& in = LogStream(o.log, file);
+  return ReduceLog(in, o.log, request, out, err);
+}
+
+}  // namespace
+
+Runner BuildReduce(CLI::App& command) {
+  auto o = std::make_shared<ReduceOptions>();
+  command
+      .add_option("--site1", o->site1,
+                  "a place's name, or LAT,LON[,HEIGHT]: degrees north, east; metres")
+      ->required()
+      ->check(SiteValidator());
+  command.add_option("--site2", o->site2, "a place's name, or LAT,LON[,HEIGHT]")
+      ->required()
+      ->check(SiteValidator());
+  command
+      .add_option("--sigma", o->sigma,
+                  "uncertainty of each coordinate, solar radii, for lines without their own")
+      ->check(SigmaValidator());
+  command.add_flag("--keep-all", o->keepAll,
+                   "combine every line: the residual rule sets none aside (each is still flagged)");
+  CLI::Option* csv = command.add_flag("--csv", o->csv, "CSV, one row per observation");
+  command.add_flag("--json", o->json, "one JSON object")->excludes(csv);
+  AddConventionOptions(command, o->conventions);
+  command
+      .add_option("LOG", o->log,
+                  "CSV or TSV: date,time,x1,y1,x2,y2[,sigma] (UT; solar radii, x east, y north); "
+                  "- reads standard input")
+      ->required();
+  return [o](std::ostream& out, std::ostream& err) { return Run(*o, out, err); };
+}
+
+}  // namespace quorvel::sky::cli

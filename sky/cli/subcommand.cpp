@@ -1,0 +1,136 @@
+#include "sky/cli/subcommand.hpp"
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+
+#include "sky/cli/write_file.hpp"
+
+namespace quorvel::sky::cli {
+
+namespace {
+
+// A CLI11 check from a function that returns why a text is refused (empty
+// when it is accepted); no description, so that the help's text is unchanged.
+CLI::Validator Check(std::function<std::string(const std::string&)> why) {
+  return CLI::Validator([why = std::move(why)](std::string& text) { return why(text); }, "");
+}
+
+std::string DateProblem(const std::string& text) {
+  return ParseDate(text) ? "" : "'" + text + "' is not a date (YYYY-MM-DD)";
+}
+
+std::string TimeProblem(const std::string& text) {
+  return ParseTime(text) ? "" : "'" + text + "' is not a time (hh:mm or hh:mm:ss)";
+}
+
+std::string SigmaProblem(const std::string& text) {
+  return ParseSigma(text) ? ""
+                          : "'" + ShownText(text) +
+                                "' is no sigma: a decimal number of solar radii from 1e-12 to 1";
+}
+
+constexpr double MaxDeltaT = 3600;  // seconds: ten times the largest Delta T of 1600-2200
+
+}  // namespace
+
+int Flushed(int status, std::ostream& out, std::ostream& err) {
+  out.flush();
+  if (out) return status;
+  err << "quorvel-sky: " << OutputProblem() << "\n";
+  return NoAnswer;
+}
+
+CLI::Validator DateValidator() {
+  return Check(DateProblem);
+}
+
+CLI::Validator TimeValidator() {
+  return Check(TimeProblem);
+}
+
+CLI::Validator SiteValidator() {
+  return Check([](const std::string& text) { return LookUpSite(text).problem; });
+}
+
+CLI::Validator SigmaValidator() {
+  return Check(SigmaProblem);
+}
+
+CalendarDate DateArgument(const std::string& name, const std::string& text) {
+  const std::optional<CalendarDate> date = ParseDate(text);
+  if (!date) throw Stop{UsageError, name + ": " + DateProblem(text)};
+  return *date;
+}
+
+double TimeArgument(const std::string& name, const std::string& text) {
+  const std::optional<double> seconds = ParseTime(text);
+  if (!seconds) throw Stop{UsageError, name + ": " + TimeProblem(text)};
+  return *seconds;
+}
+
+GivenSite GivenSiteArgument(const std::string& name, const std::string& text) {
+  const GivenSiteText parsed = LookUpSite(text);
+  if (!parsed.site) throw Stop{UsageError, name + ": " + parsed.problem};
+  return *parsed.site;
+}
+
+Site SiteArgument(const std::string& name, const std::string& text) {
+  return GivenSiteArgument(name, text).site;
+}
+
+Instant InstantArgument(const std::string& name, const CalendarDate& date, double seconds,
+                        std::optional<double> deltaT) {
+  const std::optional<Instant> instant = InstantAt(date, seconds, deltaT);
+  if (!instant || !InstantAt(date, std::round(seconds), deltaT)) {
+    throw Stop{NoAnswer, name + ": the date lies outside the years " + std::to_string(FirstYear) +
+                             " to " + std::to_string(LastYear)};
+  }
+  return *instant;
+}
+
+std::optional<double> SigmaArgument(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  const std::optional<double> sigma = ParseSigma(*text);
+  if (!sigma) throw Stop{UsageError, "--sigma: " + SigmaProblem(*text)};
+  return sigma;
+}
+
+void AddConventionOptions(CLI::App& command, ConventionOptions& options) {
+  command.add_option("--delta-t", options.deltaT,
+                     "SECONDS: TT - UT1 for every instant, instead of the built-in series "
+                     "(then every time is UT1)");
+  command
+      .add_option("--venus-radius", options.venusRadius,
+                  "published (8.41\" at 1 au, the default) or body (6051.8 km)")
+      ->check(CLI::IsMember({"published", "body"}));
+}
+
+Conventions ConventionsOf(const ConventionOptions& options) {
+  Conventions conventions;
+  if (options.deltaT) {
+    if (!(std::fabs(*options.deltaT) <= MaxDeltaT)) {
+      throw Stop{UsageError, "--delta-t: must be a number of seconds from -3600 to 3600"};
+    }
+    conventions.deltaT = options.deltaT;
+  }
+  conventions.venusRadius =
+      options.venusRadius == "body" ? VenusRadius::Body : VenusRadius::Published;
+  return conventions;
+}
+
+std::istream& LogStream(const std::string& name, std::ifstream& file) {
+  if (name == "-") return std::cin;
+  file.open(name, std::ios::binary);
+  if (!file) throw Stop{NoAnswer, name + ": cannot open: " + std::strerror(errno)};
+  // A folder opens, then reads as nothing.
+  std::error_code ignored;
+  if (std::filesystem::is_directory(name, ignored)) {
+    throw Stop{NoAnswer, name + ": cannot be read: " + std::strerror(EISDIR)};
+  }
+  return file;
+}
+
+}  // namespace quorvel::sky::cli

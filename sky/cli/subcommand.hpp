@@ -1,0 +1,114 @@
+// A subcommand of quorvel-sky, and what every subcommand shares: its
+// statuses, the exceptions that end it, and the arguments' validators and
+// converters. A subcommand is one file sky/cli/NAME_command.cpp that defines
+// its options struct and BuildNAME, registered by one line in
+// sky/cli/subcommands.cpp (docs/development.md tells how).
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <fstream>
+#include <functional>
+#include <istream>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "sky/cli/places.hpp"
+#include "sky/sky.hpp"
+
+namespace quorvel::sky::cli {
+
+inline constexpr int UsageError = 2;  // bad arguments: one line on standard error
+inline constexpr int NoAnswer = 1;    // a request without answer, or a failed write
+
+// Ends a subcommand with its status and one line for standard error.
+struct Stop {
+  int status;
+  std::string message;
+};
+
+// Ends a subcommand whose line another program (the renderer) has written.
+struct Silent {
+  int status;
+};
+
+// Runs a parsed subcommand: writes its answer to `out` (and only a line to
+// `err`, through Stop), returns the exit status.
+using Runner = std::function<int(std::ostream& out, std::ostream& err)>;
+
+// A subcommand: its name and one line of help, both registered at start-up,
+// and `build`, which adds its options to its CLI11 app (bound to a fresh
+// options struct) and returns its runner. Only the subcommand named on the
+// command line is built, so start-up does not grow with their number.
+struct Subcommand {
+  std::string_view name;
+  std::string_view help;
+  Runner (*build)(CLI::App& command);
+};
+
+// Every subcommand, in the order the help lists them.
+std::span<const Subcommand> Subcommands();
+
+// A runner for a subcommand whose whole answer is one text: writes it and
+// returns the status of the write (Flushed).
+template <typename Options>
+Runner TextRunner(std::shared_ptr<Options> options, std::string (*answer)(const Options&));
+
+// The status, once what went to `out` has reached it; a write that failed
+// (a full disk, a file-size limit, a closed pipe) is status 1, said once.
+int Flushed(int status, std::ostream& out, std::ostream& err);
+
+// Validators for CLI11 (check): each accepts what its converter below takes,
+// and says why not in the one line CLI11 prefixes with the option's name.
+// They add nothing to the help's text.
+CLI::Validator DateValidator();   // YYYY-MM-DD, a day of the Gregorian calendar
+CLI::Validator TimeValidator();   // hh:mm or hh:mm:ss
+CLI::Validator SiteValidator();   // LAT,LON[,HEIGHT] or a place's name
+CLI::Validator SigmaValidator();  // a decimal number of solar radii from 1e-12 to 1
+
+// The arguments as the library takes them; `name` is the option's or the
+// argument's, for the message. Each throws Stop (usage error) for a text the
+// validator would refuse; InstantArgument throws Stop (no answer) for an
+// instant outside the library's years.
+CalendarDate DateArgument(const std::string& name, const std::string& text);
+double TimeArgument(const std::string& name, const std::string& text);
+GivenSite GivenSiteArgument(const std::string& name, const std::string& text);
+Site SiteArgument(const std::string& name, const std::string& text);
+// The instant, in range as it is shown: to the whole second, so that
+// 2200-12-31 23:59:59.6 (shown as 2201-01-01T00:00:00Z) is out of range too.
+// `deltaT` (TT - UT1, seconds) replaces the built-in series when given.
+Instant InstantArgument(const std::string& name, const CalendarDate& date, double seconds,
+                        std::optional<double> deltaT);
+// --sigma as typed, when given: solar radii (0x10, inf, 1e999, 1e-320 and
+// the empty text are refused as the log refuses them).
+std::optional<double> SigmaArgument(const std::optional<std::string>& text);
+
+// The options every subcommand that computes an instant takes: --delta-t
+// and --venus-radius, as typed.
+struct ConventionOptions {
+  std::optional<double> deltaT;           // TT - UT1, seconds
+  std::string venusRadius = "published";  // published or body
+};
+void AddConventionOptions(CLI::App& command, ConventionOptions& options);
+// The conventions they ask for; Stop (usage error) for a Delta T beyond an hour.
+Conventions ConventionsOf(const ConventionOptions& options);
+
+// The log `name` to read: standard input for "-", otherwise the file, opened
+// into `file`, which must open and be no folder (else Stop, no answer).
+std::istream& LogStream(const std::string& name, std::ifstream& file);
+
+template <typename Options>
+Runner TextRunner(std::shared_ptr<Options> options, std::string (*answer)(const Options&)) {
+  return [options, answer](std::ostream& out, std::ostream& err) {
+    const std::string text = answer(*options);
+    errno = 0;
+    out << text;
+    return Flushed(0, out, err);
+  };
+}
+
+}  // namespace quorvel::sky::cli

@@ -51,6 +51,7 @@ InstantReduction ReductionAt(const Instant& instant, const ReductionDay& day, co
   const Ephemeris ephemeris =
       EphemerisAt(instant, day.nutation, VenusRadius::Published, day.fit ? &*day.fit : nullptr);
   r.geometry = GeometryOf(ephemeris, site1, site2);
+  r.discs = {DiscSeen(ephemeris, r.geometry.observer1), DiscSeen(ephemeris, r.geometry.observer2)};
 
   // The answers quorvel would be given: the almanac's and the sites, as typed.
   const Almanac almanac =
@@ -126,6 +127,7 @@ LineReduction ReduceLine(LogReduction& log, std::string_view line) {
   }
   r.kind = LineKind::Observation;
   r.result = ReduceObservation(known->second, o, log.sigma);
+  r.discs = known->second.discs;
   Combine(log.combination, r.result.rigorous);
   ++log.observations;
   r.observation = std::move(read.observation);

@@ -14,6 +14,7 @@
 #include "compute/classic_parallax.hpp"
 #include "sky/almanac.hpp"
 #include "sky/contacts.hpp"
+#include "sky/disc.hpp"
 #include "sky/ephemeris.hpp"
 #include "sky/log.hpp"
 #include "sky/reduction.hpp"
@@ -38,6 +39,9 @@ struct InstantReduction {
   // and the two sites, and the instant's time, each as typed (sky/answers.hpp).
   ParallaxInputs classicRun;
   double classicTime = 0;  // radians
+  // Where the ephemeris puts Venus from each site, and the Sun's altitude
+  // there: what a measured line is flagged by (sky/caveats.hpp).
+  DiscPair discs;
 };
 
 // What serves every instant of one UT date: its nutation, the almanac's part
@@ -113,6 +117,7 @@ struct LineReduction {
   LineKind kind = LineKind::Skipped;
   std::optional<Observation> observation;  // for LineKind::Observation
   ObservationResult result;                // likewise; also added to the combination
+  DiscPair discs;                          // likewise: the instant's predicted discs
   LogProblem problem;                      // for LineKind::Problem
 };
 

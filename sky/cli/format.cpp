@@ -128,6 +128,7 @@ nlohmann::ordered_json ContactJson(const Contacts& c, std::size_t i,
                                                 : nlohmann::ordered_json(nullptr);
   if (c.sunAltitude[i]) contact["sunAltitude"] = *c.sunAltitude[i];
   if (c.sunAzimuth[i]) contact["sunAzimuth"] = *c.sunAzimuth[i];
+  if (c.sunAltitude[i]) contact["sun"] = SunHeightName(SunHeightOf(*c.sunAltitude[i]));
   return contact;
 }
 
@@ -312,17 +313,24 @@ std::string PredictTable(const std::vector<PredictRow>& rows, const Conventions&
   const std::vector<Instant> instants = InstantsOf(rows);
   std::string text = Format("%-20s", TimeHeading(instants).c_str()) +
                      "        x1         y1         x2         y2    sun alt 1  sun alt 2  "
-                     "Venus 1    Venus 2\n";
+                     "Venus 1    Venus 2    Sun 1  Sun 2\n";
   for (const PredictRow& row : rows) {
     const Disc& d1 = row.discs.site1;
     const Disc& d2 = row.discs.site2;
-    text += Format("%-20s  %9.6f  %9.6f  %9.6f  %9.6f  %9.2f  %9.2f  %-9s  %s\n",
+    text += Format("%-20s  %9.6f  %9.6f  %9.6f  %9.6f  %9.2f  %9.2f  %-9s  %-9s  %-5s  %s\n",
                    IsoText(row.instant).c_str(), d1.x, d1.y, d2.x, d2.y, d1.sunAltitude,
-                   d2.sunAltitude, PhaseName(d1.phase).c_str(), PhaseName(d2.phase).c_str());
+                   d2.sunAltitude, PhaseName(d1.phase).c_str(), PhaseName(d2.phase).c_str(),
+                   SunHeightName(SunHeightOf(d1.sunAltitude)).c_str(),
+                   SunHeightName(SunHeightOf(d2.sunAltitude)).c_str());
   }
   text +=
       "x toward increasing right ascension (east), y north, in solar radii; "
       "sun alt in degrees, no refraction\n";
+  text += Format(
+      "Sun: up, low (below %.0f degrees: refraction squashes the disc's vertical diameter by 0.4 "
+      "%% "
+      "or more) or down (below the horizon)\n",
+      LowSunAltitude);
   return text + ConventionsText(conventions, instants);
 }
 
@@ -340,7 +348,9 @@ nlohmann::ordered_json PredictJson(const std::vector<PredictRow>& rows,
                     {"sunAlt1", row.discs.site1.sunAltitude},
                     {"sunAlt2", row.discs.site2.sunAltitude},
                     {"phase1", PhaseName(row.discs.site1.phase)},
-                    {"phase2", PhaseName(row.discs.site2.phase)}});
+                    {"phase2", PhaseName(row.discs.site2.phase)},
+                    {"sun1", SunHeightName(SunHeightOf(row.discs.site1.sunAltitude))},
+                    {"sun2", SunHeightName(SunHeightOf(row.discs.site2.sunAltitude))}});
   }
   return {{"conventions", ConventionsJson(conventions, InstantsOf(rows))}, {"rows", list}};
 }
@@ -376,6 +386,7 @@ std::string ContactsTable(const Contacts& c, const ContactsRequest& request) {
   for (const std::optional<Instant>& at : all) {
     if (at) instants.push_back(*at);
   }
+  bool flagged = false;
   std::string text = "Transit of Venus (" + Joined(SpreadOf(instants).scales, TimeScaleName) +
                      (request.site ? "; from the site" : "; from the Earth's centre") + ")\n";
   for (std::size_t i = 0; i < 5; ++i) {
@@ -384,6 +395,9 @@ std::string ContactsTable(const Contacts& c, const ContactsRequest& request) {
     if (c.sunAltitude[i] && c.sunAzimuth[i]) {
       text += Format("   Sun altitude %5.1f deg, azimuth %5.1f deg", *c.sunAltitude[i],
                      *c.sunAzimuth[i]);
+      const SunHeight height = SunHeightOf(*c.sunAltitude[i]);
+      if (height != SunHeight::Up) text += "  (Sun " + SunHeightName(height) + ")";
+      flagged = flagged || height != SunHeight::Up;
     }
     text += "\n";
   }
@@ -391,6 +405,12 @@ std::string ContactsTable(const Contacts& c, const ContactsRequest& request) {
   text += "PA: Venus's centre from the Sun's, degrees from the north point towards the east";
   text += request.site ? "; altitude without refraction, azimuth from the north towards the east\n"
                        : "\n";
+  if (flagged) {
+    text += Format(
+        "Sun low: below %.0f degrees, where refraction squashes the disc's vertical diameter by "
+        "0.4 %% or more; Sun down: below the horizon\n",
+        LowSunAltitude);
+  }
   if (request.parallaxScale != 1) {
     text += Format("Solar parallax %.6f\" (the ephemeris's %.6f\" times %.6f)\n",
                    SolarParallaxArcsec * request.parallaxScale, SolarParallaxArcsec,

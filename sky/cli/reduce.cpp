@@ -105,6 +105,60 @@ void AppendCsvText(std::string& text, std::string_view field) {
   text.push_back('"');
 }
 
+// Lines of notes as CSV comments, each behind "# ".
+void AppendComments(std::string& text, std::string_view notes) {
+  while (!notes.empty()) {
+    const std::size_t end = notes.find('\n');
+    text.append("# ").append(notes.substr(0, end)).append("\n");
+    notes.remove_prefix(end == std::string_view::npos ? notes.size() : end + 1);
+  }
+}
+
+// ---------------------------------------------------------------- the flags
+
+// A flagged line's note in the table, e.g. "  [site 1: before-I, Sun low
+// (12.3 deg); site 2: Sun down (-3.1 deg)]"; empty for a line not flagged.
+std::string FlagNote(const DiscPair& discs) {
+  std::string note;
+  const Disc* const sites[] = {&discs.site1, &discs.site2};
+  for (std::size_t i = 0; i < 2; ++i) {
+    const Disc& d = *sites[i];
+    std::string items;
+    if (d.phase != Phase::OnDisc) items = PhaseName(d.phase);
+    const SunHeight height = SunHeightOf(d.sunAltitude);
+    if (height != SunHeight::Up) {
+      if (!items.empty()) items += ", ";
+      items += "Sun " + SunHeightName(height) + " (" + Printed("%.1f", d.sunAltitude) + " deg)";
+    }
+    if (items.empty()) continue;
+    note += note.empty() ? "  [" : "; ";
+    note += "site " + std::to_string(i + 1) + ": " + items;
+  }
+  return note.empty() ? note : note + "]";
+}
+
+// The flag fields of a CSV row: phase1,phase2,sunAlt1,sunAlt2,sun1,sun2,
+// each after a comma.
+void AppendCsvFlags(std::string& text, const DiscPair& d) {
+  text += ',' + PhaseName(d.site1.phase) + ',' + PhaseName(d.site2.phase) + ',' +
+          Printed("%.2f", d.site1.sunAltitude) + ',' + Printed("%.2f", d.site2.sunAltitude) + ',' +
+          SunHeightName(SunHeightOf(d.site1.sunAltitude)) + ',' +
+          SunHeightName(SunHeightOf(d.site2.sunAltitude));
+}
+
+// The same as JSON members, each after a comma.
+void AppendJsonFlags(std::string& text, const DiscPair& d) {
+  const nlohmann::ordered_json flags = {{"phase1", PhaseName(d.site1.phase)},
+                                        {"phase2", PhaseName(d.site2.phase)},
+                                        {"sunAlt1", JsonNumber(d.site1.sunAltitude)},
+                                        {"sunAlt2", JsonNumber(d.site2.sunAltitude)},
+                                        {"sun1", SunHeightName(SunHeightOf(d.site1.sunAltitude))},
+                                        {"sun2", SunHeightName(SunHeightOf(d.site2.sunAltitude))}};
+  const std::string members = flags.dump();
+  text += ',';
+  text.append(members, 1, members.size() - 2);
+}
+
 // ---------------------------------------------------------------- the table
 
 // Column widths of the table.
@@ -222,14 +276,21 @@ void AppendHead(std::string& text, ReduceFormat format) {
     case ReduceFormat::Csv:
       text +=
           "date,time,betaArcsec,classicParallax,classicAu,parallax,parallaxSigma,au,auSigma,"
-          "auKm,n,chi2PerDof,problem,residual,setAside\n";
+          "auKm,n,chi2PerDof,problem,residual,setAside,phase1,phase2,sunAlt1,sunAlt2,sun1,sun2\n";
       return;
     case ReduceFormat::Json: text += "{\n  \"observations\": ["; return;
   }
 }
 
+bool Flagged(const DiscPair& discs) {
+  for (const Disc* d : {&discs.site1, &discs.site2}) {
+    if (d->phase != Phase::OnDisc || SunHeightOf(d->sunAltitude) != SunHeight::Up) return true;
+  }
+  return false;
+}
+
 void AppendRow(std::string& text, ReduceFormat format, const Observation& o,
-               const ObservationResult& result, bool first) {
+               const ObservationResult& result, const DiscPair& discs, bool first) {
   const Classic& c = result.classic;
   const Rigorous& r = result.rigorous;
   switch (format) {
@@ -243,6 +304,7 @@ void AppendRow(std::string& text, ReduceFormat format, const Observation& o,
       if (!r.solved) {
         text += "    no result: ";
         text += r.problem;
+        text += FlagNote(discs);
       } else {
         AppendFixed(text, r.parallax, 6, ParallaxWidth);
         AppendFixed(text, r.parallaxSigma.value_or(NAN), 6, ParallaxSigmaWidth);
@@ -250,6 +312,7 @@ void AppendRow(std::string& text, ReduceFormat format, const Observation& o,
         AppendFixed(text, r.auSigma.value_or(NAN), 2, AuSigmaWidth);
         AppendFixed(text, r.auKm, 0, KmWidth);
         text += VerdictMark;
+        text += FlagNote(discs);
       }
       text += "\n";
       return;
@@ -263,12 +326,13 @@ void AppendRow(std::string& text, ReduceFormat format, const Observation& o,
         AppendExactFields(text, {r.parallax, r.parallaxSigma, r.au, r.auSigma, r.auKm});
         text += ",,";
         text += VerdictMark;
-        text += '\n';
       } else {
         text += ",,,,,,,";
         AppendCsvText(text, r.problem);
-        text += ",,\n";
+        text += ",,";
       }
+      AppendCsvFlags(text, discs);
+      text += '\n';
       return;
     case ReduceFormat::Json: {
       const nlohmann::ordered_json item = {
@@ -286,6 +350,7 @@ void AppendRow(std::string& text, ReduceFormat format, const Observation& o,
       text += item.dump();
       text.pop_back();  // the closing brace, after the residual
       text += r.solved ? std::string(1, VerdictMark) : ",\"residual\":null,\"setAside\":false";
+      AppendJsonFlags(text, discs);
       text += '}';
       return;
     }
@@ -293,7 +358,8 @@ void AppendRow(std::string& text, ReduceFormat format, const Observation& o,
 }
 
 void AppendEnd(std::string& text, ReduceFormat format, const LogCombined& log,
-               const std::vector<Instant>& instants, std::optional<double> deltaT) {
+               const std::vector<Instant>& instants, std::optional<double> deltaT,
+               std::size_t flagged) {
   const Combined& c = log.combined;
   const std::size_t solved = c.n + log.setAside;
   Conventions conventions;
@@ -307,6 +373,16 @@ void AppendEnd(std::string& text, ReduceFormat format, const LogCombined& log,
           "  a line beyond 3 is set aside";
       text +=
           log.sigmaFromScatter ? " (the sigma of each line: the lines' robust scatter)\n" : "\n";
+      if (flagged > 0) {
+        text += "\n[site N: ...]: " + std::to_string(flagged) +
+                (flagged == 1 ? " line" : " lines") +
+                " flagged, a warning only (combined like the others):\n"
+                "  Venus not wholly on the disc (before-I, entering, leaving or after-IV), or the\n"
+                "  Sun down (its centre below the horizon) or low (below " +
+                Printed("%.0f", LowSunAltitude) +
+                " degrees, where refraction\n"
+                "  squashes the disc's vertical diameter by 0.4 % or more) at that site\n";
+      }
       text += "\ncombined: " + std::to_string(solved) +
               (solved == 1 ? " observation with a result" : " observations with a result");
       if (log.setAside > 0) {
@@ -354,10 +430,15 @@ void AppendEnd(std::string& text, ReduceFormat format, const LogCombined& log,
       AppendExactFields(text, {c.parallax, c.parallaxSigma, c.au, c.auSigma, c.auKm});
       text += std::to_string(c.n) + ',';
       AppendExactFields(text, {c.chi2PerDof});
-      text += ",";
+      // No problem and no residual: the count set aside in its own column.
+      text += ",,";
       text += std::to_string(log.setAside);
       text += '\n';
-      text += "# " + TimesText(conventions, instants);
+      if (flagged > 0) {
+        text += "# flagged: " + std::to_string(flagged) +
+                " (Venus not wholly on the disc, or the Sun low or down, at a site)\n";
+      }
+      AppendComments(text, TimesText(conventions, instants));
       return;
     case ReduceFormat::Json: {
       const nlohmann::ordered_json combined = {{"n", c.n},
@@ -368,6 +449,7 @@ void AppendEnd(std::string& text, ReduceFormat format, const LogCombined& log,
                                                {"auKm", JsonNumber(c.auKm)},
                                                {"chi2PerDof", JsonNumber(c.chi2PerDof)},
                                                {"setAside", log.setAside},
+                                               {"flagged", flagged},
                                                {"sigmaScale", log.sigmaScale},
                                                {"ruleScale", log.ruleScale}};
       nlohmann::ordered_json times = ConventionsJson(conventions, instants);
@@ -393,8 +475,10 @@ int ReduceLog(std::istream& in, const std::string& name, const ReduceRequest& re
   // The solved lines' parallaxes, for the residual rule at the end: 24 bytes
   // a line are all a log's length costs.
   std::vector<LineParallax> solved;
+  std::size_t flagged = 0;
   const std::string problem = ReadLog(in, name, log, [&](const LineReduction& r) -> std::string {
-    AppendRow(held.text, request.format, *r.observation, r.result, log.observations == 1);
+    AppendRow(held.text, request.format, *r.observation, r.result, r.discs, log.observations == 1);
+    if (Flagged(r.discs)) ++flagged;
     if (r.result.rigorous.solved) {
       solved.push_back({r.result.rigorous.parallax, r.result.rigorous.parallaxSigma});
     }
@@ -408,7 +492,8 @@ int ReduceLog(std::istream& in, const std::string& name, const ReduceRequest& re
     return 1;
   }
   const LogCombined combined = CombineLog(solved, request.keepAll);
-  AppendEnd(held.text, request.format, combined, log.spread.Representatives(), request.deltaT);
+  AppendEnd(held.text, request.format, combined, log.spread.Representatives(), request.deltaT,
+            flagged);
   errno = 0;
   if (Release(held, out, request.format, combined.lines)) return 0;
   err << "quorvel-sky: " << OutputProblem() << "\n";
@@ -420,14 +505,8 @@ std::string PredictCsv(const std::vector<PredictRow>& rows, const Conventions& c
   instants.reserve(rows.size());
   for (const PredictRow& row : rows) instants.push_back(row.instant);
   std::string text;
-  const std::string conventionLines = ConventionsText(conventions, instants);
-  std::string_view notes = conventionLines;
-  while (!notes.empty()) {
-    const std::size_t end = notes.find('\n');
-    text.append("# ").append(notes.substr(0, end)).append("\n");
-    notes.remove_prefix(end == std::string_view::npos ? notes.size() : end + 1);
-  }
-  text += "date,time,x1,y1,x2,y2,sunAlt1,sunAlt2,phase1,phase2\n";
+  AppendComments(text, ConventionsText(conventions, instants));
+  text += "date,time,x1,y1,x2,y2,sunAlt1,sunAlt2,phase1,phase2,sun1,sun2\n";
   for (const PredictRow& row : rows) {
     const Instant& at = row.instant;
     char line[256];
@@ -444,9 +523,11 @@ std::string PredictCsv(const std::vector<PredictRow>& rows, const Conventions& c
     }
     const Disc& d1 = row.discs.site1;
     const Disc& d2 = row.discs.site2;
-    n = std::snprintf(line, sizeof line, ",%.10f,%.10f,%.10f,%.10f,%.2f,%.2f,%s,%s\n", d1.x, d1.y,
-                      d2.x, d2.y, d1.sunAltitude, d2.sunAltitude, PhaseName(d1.phase).c_str(),
-                      PhaseName(d2.phase).c_str());
+    n = std::snprintf(line, sizeof line, ",%.10f,%.10f,%.10f,%.10f,%.2f,%.2f,%s,%s,%s,%s\n", d1.x,
+                      d1.y, d2.x, d2.y, d1.sunAltitude, d2.sunAltitude, PhaseName(d1.phase).c_str(),
+                      PhaseName(d2.phase).c_str(),
+                      SunHeightName(SunHeightOf(d1.sunAltitude)).c_str(),
+                      SunHeightName(SunHeightOf(d2.sunAltitude)).c_str());
     text.append(line, static_cast<std::size_t>(std::max(n, 0)));
   }
   return text;

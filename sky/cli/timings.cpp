@@ -189,7 +189,7 @@ TimingsOutput RunTimings(const TimingsArguments& a) {
 
 std::string ContactsLogCsv(const Contacts& contacts, const std::string& observer,
                            const Site& site) {
-  std::string t = "observer,lat,lon,height,contact,time,sigma,sun_altitude_deg\n";
+  std::string t = "observer,lat,lon,height,contact,time,sigma,sun_altitude_deg,sun\n";
   const std::optional<Instant> times[4] = {contacts.contact1, contacts.contact2, contacts.contact3,
                                            contacts.contact4};
   const std::size_t altitudes[4] = {0, 1, 3, 4};
@@ -203,6 +203,10 @@ std::string ContactsLogCsv(const Contacts& contacts, const std::string& observer
          std::string(ContactName(static_cast<ContactKind>(k))) + "," + time + ",," +
          (contacts.sunAltitude[altitudes[k]] ? Fixed(*contacts.sunAltitude[altitudes[k]], 2)
                                              : std::string()) +
+         "," +
+         (contacts.sunAltitude[altitudes[k]]
+              ? SunHeightName(SunHeightOf(*contacts.sunAltitude[altitudes[k]]))
+              : std::string()) +
          "\n";
   }
   return t;

@@ -144,8 +144,8 @@ TEST(SkyCommand, JsonKeys) {
   const nlohmann::json rows = predict["rows"];
   ASSERT_EQ(rows.size(), 2U);
   EXPECT_EQ(keys(rows[0]),
-            (std::vector<std::string>{"deltaT", "phase1", "phase2", "sunAlt1", "sunAlt2", "time",
-                                      "timeScale", "x1", "x2", "y1", "y2"}));
+            (std::vector<std::string>{"deltaT", "phase1", "phase2", "sun1", "sun2", "sunAlt1",
+                                      "sunAlt2", "time", "timeScale", "x1", "x2", "y1", "y2"}));
   EXPECT_EQ(rows[0]["phase1"], "before-I");
   EXPECT_EQ(rows[1]["phase1"], "on-disc");
   EXPECT_EQ(rows[1]["time"], "2012-06-06T01:45:00");  // UT1: no Z
@@ -157,10 +157,56 @@ TEST(SkyCommand, JsonKeys) {
   EXPECT_EQ(keys(contacts), (std::vector<std::string>{
                                 "contact1", "contact2", "contact3", "contact4", "conventions",
                                 "greatest", "separationArcsec", "site", "solarParallaxArcsec"}));
-  EXPECT_EQ(keys(contacts["contact1"]),
-            (std::vector<std::string>{"positionAngle", "sunAltitude", "sunAzimuth", "time"}));
+  EXPECT_EQ(
+      keys(contacts["contact1"]),
+      (std::vector<std::string>{"positionAngle", "sun", "sunAltitude", "sunAzimuth", "time"}));
   EXPECT_EQ(contacts["conventions"]["venusRadius"], "body");
   EXPECT_EQ(contacts["conventions"]["venusRadiusKm"], 6051.8);
+}
+
+// Where Venus stands and how high the Sun is, in every format of predict and
+// contacts: London was in the night for the whole transit of 2012 but its
+// end, Sydney saw the Sun rise an hour before contact I.
+TEST(SkyCommand, FlagsInEveryFormat) {
+  const std::string London = "51.5,-0.1";
+  const std::vector<std::string> predict = {"predict", "--site1",    Sydney,  "--site2",
+                                            London,    "2012-06-05", "21:00", "25:45"};
+  const std::string table = Sky(predict).out;
+  EXPECT_NE(table.find("Venus 1    Venus 2    Sun 1  Sun 2\n"), std::string::npos) << table;
+  EXPECT_NE(table.find("  before-I   before-I   low    down\n"), std::string::npos) << table;
+  EXPECT_NE(table.find("  on-disc    on-disc    up     down\n"), std::string::npos) << table;
+  EXPECT_NE(table.find("Sun: up, low (below 15 degrees"), std::string::npos) << table;
+
+  std::vector<std::string> args = predict;
+  args.emplace_back("--csv");
+  const std::string csv = Sky(args).out;
+  EXPECT_NE(csv.find(",phase1,phase2,sun1,sun2\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",before-I,before-I,low,down\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",on-disc,on-disc,up,down\n"), std::string::npos) << csv;
+
+  args.back() = "--json";
+  const nlohmann::json rows = nlohmann::json::parse(Sky(args).out)["rows"];
+  ASSERT_EQ(rows.size(), 2U);
+  EXPECT_EQ(rows[0]["sun1"], "low");
+  EXPECT_EQ(rows[0]["sun2"], "down");
+  EXPECT_EQ(rows[1]["sun1"], "up");
+
+  const std::string contacts = Sky({"contacts", "2012-06-06", "--site", London}).out;
+  EXPECT_NE(contacts.find("azimuth 333.0 deg  (Sun down)\n"), std::string::npos) << contacts;
+  EXPECT_NE(contacts.find("azimuth  63.6 deg  (Sun low)\n"), std::string::npos) << contacts;
+  EXPECT_NE(contacts.find("Sun low: below 15 degrees"), std::string::npos) << contacts;
+  const std::string log = Sky({"contacts", "2012-06-06", "--site", London, "--csv"}).out;
+  EXPECT_NE(log.find(",sun_altitude_deg,sun\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(",I,2012-06-05T22:03:44.8,,-11.64,down\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(",IV,2012-06-06T04:55:00.4,,8.24,low\n"), std::string::npos) << log;
+  const nlohmann::json json =
+      nlohmann::json::parse(Sky({"contacts", "2012-06-06", "--site", London, "--json"}).out);
+  EXPECT_EQ(json["contact1"]["sun"], "down");
+  EXPECT_EQ(json["contact4"]["sun"], "low");
+  // Tokyo saw every contact with the Sun above 30 degrees: nothing to flag.
+  const std::string clear = Sky({"contacts", "2012-06-06", "--site", "35.68,139.69"}).out;
+  EXPECT_EQ(clear.find("(Sun "), std::string::npos) << clear;
+  EXPECT_EQ(clear.find("Sun low:"), std::string::npos) << clear;
 }
 
 TEST(SkyCommand, AnswersAreTheDialoguesFirstSixLines) {

@@ -435,13 +435,14 @@ TEST(Reduce, JsonHasTheKeysAndNullForAnUnknownSigma) {
   std::sort(keys.begin(), keys.end());
   EXPECT_EQ(keys, (std::vector<std::string>{"au", "auKm", "auSigma", "betaArcsec", "classicAu",
                                             "classicParallax", "date", "parallax", "parallaxSigma",
-                                            "residual", "setAside", "time"}));
+                                            "phase1", "phase2", "residual", "setAside", "sun1",
+                                            "sun2", "sunAlt1", "sunAlt2", "time"}));
   keys.clear();
   for (const auto& [key, value] : json.at("combined").items()) keys.push_back(key);
   std::sort(keys.begin(), keys.end());
-  EXPECT_EQ(keys,
-            (std::vector<std::string>{"au", "auKm", "auSigma", "chi2PerDof", "n", "parallax",
-                                      "parallaxSigma", "ruleScale", "setAside", "sigmaScale"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"au", "auKm", "auSigma", "chi2PerDof", "flagged", "n",
+                                            "parallax", "parallaxSigma", "ruleScale", "setAside",
+                                            "sigmaScale"}));
   EXPECT_TRUE(json.at("observations").at(0).at("parallaxSigma").is_null());
   EXPECT_TRUE(json.at("combined").at("auSigma").is_null());
   EXPECT_TRUE(json.at("combined").at("chi2PerDof").is_null());
@@ -677,6 +678,105 @@ TEST(Reduce, SigmaOutsideItsRangeIsAUsageError) {
     EXPECT_EQ(run.out, "") << sigma;
     EXPECT_NE(run.err.find("is no sigma"), std::string::npos) << run.err;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Each line says where the ephemeris puts Venus from each site and how high
+// the Sun stands there; a line with Venus off the disc or the Sun low or down
+// is flagged in every format, and still combined: a flag is a warning.
+TEST(Reduce, LinesAreFlaggedNeverDropped) {
+  struct Case {
+    const char* line;  // Sydney, then Anchorage or London
+    bool london;
+    const char* phase1;
+    const char* phase2;
+    const char* sun1;
+    const char* sun2;
+  };
+  const Case cases[] = {
+      // The Sun just risen at Sydney, and an hour before contact I.
+      {"2012-06-05,21:00,0.9761,0.8701,0.9618,0.8405", false, "before-I", "before-I", "low", "up"},
+      {"2012-06-06,01:45,-0.2099,0.5702,-0.2199,0.5348", false, "on-disc", "on-disc", "up", "up"},
+      {"2012-06-06,04:45,-0.9620,0.3770,-0.9599,0.3404", false, "after-IV", "leaving", "up", "low"},
+      // Night in London.
+      {"2012-06-06,01:45,-0.2099,0.5702,-0.2042,0.5294", true, "on-disc", "on-disc", "up", "down"},
+  };
+  for (const Case& c : cases) {
+    cli::ReduceRequest request = SydneyAnchorage();
+    if (c.london) request.site2 = {51.5 * Degrees, -0.1 * Degrees, 0};
+    const std::string log = std::string("date,time,x1,y1,x2,y2,sigma\n") + c.line + ",0.002\n";
+    const bool flagged = std::string(c.phase1) != "on-disc" || std::string(c.phase2) != "on-disc" ||
+                         std::string(c.sun1) != "up" || std::string(c.sun2) != "up";
+
+    const nlohmann::json json = ReduceJson(log, request);
+    const nlohmann::json& o = json.at("observations").at(0);
+    EXPECT_EQ(o.at("phase1"), c.phase1) << c.line;
+    EXPECT_EQ(o.at("phase2"), c.phase2) << c.line;
+    EXPECT_EQ(o.at("sun1"), c.sun1) << c.line;
+    EXPECT_EQ(o.at("sun2"), c.sun2) << c.line;
+    EXPECT_EQ(json.at("combined").at("flagged"), flagged ? 1 : 0) << c.line;
+    EXPECT_EQ(json.at("combined").at("n"), 1) << c.line;  // combined all the same
+
+    request.format = cli::ReduceFormat::Csv;
+    const Reduced csv = Reduce(log, request);
+    const std::string row = csv.out.substr(csv.out.find('\n') + 1);
+    const std::string fields = std::string(",") + c.phase1 + "," + c.phase2 + ",";
+    EXPECT_NE(row.find(fields), std::string::npos) << row;
+    EXPECT_NE(row.find(std::string(",") + c.sun1 + "," + c.sun2 + "\n"), std::string::npos) << row;
+    EXPECT_EQ(csv.out.find("# flagged: 1") != std::string::npos, flagged) << csv.out;
+
+    request.format = cli::ReduceFormat::Table;
+    const Reduced table = Reduce(log, request);
+    const std::string first = table.out.substr(0, table.out.find("\n\n"));
+    EXPECT_EQ(first.find("  [site ") != std::string::npos, flagged) << first;
+    EXPECT_EQ(table.out.find("a warning only") != std::string::npos, flagged) << table.out;
+    if (std::string(c.sun2) == "down") {
+      EXPECT_NE(first.find("site 2: Sun down (-12.3 deg)]"), std::string::npos) << first;
+    }
+    if (std::string(c.phase1) == "before-I") {
+      EXPECT_NE(first.find("[site 1: before-I, Sun low (0.2 deg); site 2: before-I]"),
+                std::string::npos)
+          << first;
+    }
+  }
+}
+
+// The CSV's combined row has each count under its own heading.
+TEST(Reduce, TheCombinedCsvRowKeepsTheColumns) {
+  const Reduced r =
+      Reduce("date,time,x1,y1,x2,y2,sigma\n2012-06-06,01:45,-0.2099,0.5702,-0.2199,0.5348,0.002\n",
+             SydneyAnchorage(cli::ReduceFormat::Csv));
+  std::istringstream lines(r.out);
+  std::string header;
+  std::string row;
+  std::string combined;
+  std::getline(lines, header);
+  std::getline(lines, row);
+  std::getline(lines, combined);
+  const auto fields = [](const std::string& text) {
+    std::vector<std::string> all;
+    std::istringstream in(text);
+    for (std::string field; std::getline(in, field, ',');) all.push_back(field);
+    if (!text.empty() && text.back() == ',') all.emplace_back();
+    return all;
+  };
+  const std::vector<std::string> names = fields(header);
+  const std::vector<std::string> values = fields(combined);
+  const auto at = [&](const std::string& name) {
+    const auto i = std::find(names.begin(), names.end(), name) - names.begin();
+    return static_cast<std::size_t>(i) < values.size() ? values[static_cast<std::size_t>(i)]
+                                                       : std::string("(none)");
+  };
+  EXPECT_EQ(fields(row).size(), names.size()) << row;
+  EXPECT_EQ(at("date"), "combined");
+  EXPECT_EQ(at("n"), "1");
+  EXPECT_EQ(at("residual"), "");
+  EXPECT_EQ(at("setAside"), "0");
+  // Every note after the table is a comment.
+  for (std::string line; std::getline(lines, line);) EXPECT_EQ(line.substr(0, 2), "# ") << line;
 }
 
 }  // namespace

@@ -10,19 +10,51 @@
 
 #include "quorvel_version.hpp"
 #include "sky/cli/subcommand.hpp"
+#include "sky/cli/suggest.hpp"
 
 namespace quorvel::sky::cli {
 
 namespace {
 
-// The subcommand's names as a list for a message: "a, b or c".
-std::string NameList(const std::vector<CLI::App*>& commands) {
-  std::string list;
-  for (std::size_t i = 0; i < commands.size(); ++i) {
-    if (i > 0) list += i + 1 == commands.size() ? " or " : ", ";
-    list += commands[i]->get_name();
+// An argument that is an option by its looks: a dash then no digit or
+// point, so that -33.862,151.205 or -1:00 is a value.
+bool LooksLikeOption(std::string_view word) {
+  return word.size() > 1 && word[0] == '-' && (word[1] < '0' || word[1] > '9') && word[1] != '.';
+}
+
+// Why CLI11 refused the command line: the first unknown option it left over,
+// with the names it is nearest, else CLI11's own words.
+std::string ParseProblem(const CLI::App& app, const CLI::ParseError& e) {
+  const std::vector<CLI::App*> parsed = app.get_subcommands();
+  const CLI::App& where = parsed.empty() ? app : *parsed.front();
+  for (const CLI::App* command : {&where, &app}) {
+    for (const std::string& word : command->remaining()) {
+      if (!LooksLikeOption(word) || word == "--") continue;
+      const std::string typed = word.substr(0, word.find('='));
+      const std::string prefix = parsed.empty() ? "" : where.get_name() + ": ";
+      const std::vector<std::string> near = NearestNames(typed, OptionNames(where));
+      if (!near.empty()) {
+        return prefix + "unknown option " + ShownText(typed) + "; did you mean " +
+               Alternatives(near) + "?";
+      }
+      return prefix + "unknown option " + ShownText(typed) + " (quorvel-sky " +
+             (parsed.empty() ? "--help lists the commands and options)"
+                             : where.get_name() + " --help lists its options)");
+    }
   }
-  return list;
+  return e.what();
+}
+
+// What quorvel-sky alone says: the commands and where help is.
+std::string Usage() {
+  std::string usage = "usage: quorvel-sky COMMAND [ARGUMENTS]\n";
+  std::size_t width = 0;
+  for (const Subcommand& s : Subcommands()) width = std::max(width, s.name.size());
+  for (const Subcommand& s : Subcommands()) {
+    usage.append("  ").append(s.name).append(width - s.name.size() + 2, ' ').append(s.help) += '\n';
+  }
+  usage += "quorvel-sky --help says more, quorvel-sky COMMAND --help what a command takes\n";
+  return usage;
 }
 
 int RunCommand(int argc, const char* const argv[], std::ostream& out, std::ostream& err) {
@@ -48,9 +80,19 @@ int RunCommand(int argc, const char* const argv[], std::ostream& out, std::ostre
     }
   }
   // CLI11 would only say that a subcommand is required.
+  if (argc <= 1) {
+    err << Usage();
+    return UsageError;
+  }
   if (!named.empty() && named[0] != '-' && chosen == registered.end()) {
-    err << "quorvel-sky: unknown command '" << named << "' (" << NameList(app.get_subcommands({}))
-        << ")\n";
+    const std::vector<std::string> near = NearestNames(named, SubcommandNames(app));
+    err << "quorvel-sky: unknown command '" << ShownText(named) << "'";
+    if (near.empty()) {
+      err << " (" << Alternatives(SubcommandNames(app)) << ")\n";
+    } else {
+      err << "; did you mean " << Alternatives(near)
+          << "? (quorvel-sky --help lists the commands)\n";
+    }
     return UsageError;
   }
   try {
@@ -65,7 +107,7 @@ int RunCommand(int argc, const char* const argv[], std::ostream& out, std::ostre
     errno = 0;
     return Flushed(app.exit(e, out, err), out, err);
   } catch (const CLI::ParseError& e) {
-    err << "quorvel-sky: " << e.what() << "\n";
+    err << "quorvel-sky: " << ParseProblem(app, e) << "\n";
     return UsageError;
   }
   try {

@@ -13,7 +13,7 @@ namespace {
 
 struct ContactsOptions {
   std::string date;
-  std::string site;
+  SiteOptions sites;
   bool json = false;
   bool csv = false;                // with --site: the contacts as a timing log has them
   std::optional<double> parallax;  // arcseconds: the contacts were the solar parallax this
@@ -22,7 +22,8 @@ struct ContactsOptions {
 
 std::string Answer(const ContactsOptions& o) {
   ContactsRequest request;
-  if (!o.site.empty()) request.site = SiteArgument("--site", o.site);
+  const std::vector<GivenSite> sites = SitesArgument(o.sites, "contacts", 0, 1);
+  if (!sites.empty()) request.site = sites.front().site;
   if (o.csv && !request.site) {
     throw Stop{UsageError, "--csv: needs --site (timings are made at a site)"};
   }
@@ -36,7 +37,7 @@ std::string Answer(const ContactsOptions& o) {
   InstantArgument("DATE", date, 0, request.conventions.deltaT);
   const std::optional<Contacts> contacts = PredictContacts(date, request);
   if (!contacts) throw Stop{NoAnswer, "DATE " + o.date + ": no transit of Venus on this date"};
-  if (o.csv) return ContactsLogCsv(*contacts, o.site, *request.site);
+  if (o.csv) return ContactsLogCsv(*contacts, sites.front().text, *request.site);
   if (o.json) return ContactsJson(*contacts, request).dump(2) + "\n";
   return ContactsTable(*contacts, request);
 }
@@ -46,10 +47,7 @@ std::string Answer(const ContactsOptions& o) {
 Runner BuildContacts(CLI::App& command) {
   auto o = std::make_shared<ContactsOptions>();
   command.add_option("DATE", o->date, "UT date, YYYY-MM-DD")->required()->check(DateValidator());
-  command
-      .add_option("--site", o->site,
-                  "a place's name or LAT,LON[,HEIGHT]: for that site, not the Earth's centre")
-      ->check(SiteValidator());
+  AddSiteOptions(command, o->sites, "Once: for that site, not the Earth's centre");
   CLI::Option* json = command.add_flag("--json", o->json, "one JSON object");
   command
       .add_flag("--csv", o->csv,

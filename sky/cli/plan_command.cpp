@@ -1,4 +1,5 @@
 // quorvel-sky plan: an observer's plan for the transit touching a date.
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -14,7 +15,7 @@ namespace quorvel::sky::cli {
 namespace {
 
 struct PlanOptions {
-  std::vector<std::string> sites;  // --site, once per site
+  SiteOptions sites;
   std::string date;
   std::string tz;          // the zone of every local time
   double minAltitude = 0;  // degrees
@@ -24,8 +25,8 @@ struct PlanOptions {
 };
 
 std::string Answer(const PlanOptions& a) {
-  std::vector<GivenSite> sites;
-  for (const std::string& text : a.sites) sites.push_back(GivenSiteArgument("--site", text));
+  const std::vector<GivenSite> sites =
+      SitesArgument(a.sites, "plan", 1, std::numeric_limits<std::size_t>::max());
   if (!(a.minAltitude >= -90 && a.minAltitude <= 90)) {
     throw Stop{UsageError, "--min-altitude: must be from -90 to 90 degrees"};
   }
@@ -54,12 +55,7 @@ std::string Answer(const PlanOptions& a) {
 
 Runner BuildPlan(CLI::App& command) {
   auto o = std::make_shared<PlanOptions>();
-  command
-      .add_option("--site", o->sites,
-                  "a place's name or LAT,LON[,HEIGHT]; once per site (two or more: when all see "
-                  "it)")
-      ->required()
-      ->allow_extra_args(false);
+  AddSiteOptions(command, o->sites, "Once per site (two or more: when all see it)");
   command.add_option("DATE", o->date, "a UT date the transit touches, YYYY-MM-DD")->required();
   command.add_option("--tz", o->tz,
                      "ZONE: local times in this tz zone (default: a named place's own), or LMT");

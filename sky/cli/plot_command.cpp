@@ -16,8 +16,7 @@ namespace quorvel::sky::cli {
 namespace {
 
 struct PlotOptions {
-  std::string site1;
-  std::string site2;
+  SiteOptions sites;
   std::string date;
   std::string log;                   // --log: its positions and result drawn on the transit
   std::string results;               // --results: the log whose results are drawn instead
@@ -132,8 +131,9 @@ std::vector<std::string> ResultLines(const Combined& combined) {
 }
 
 std::string Answer(const PlotOptions& a) {
-  const GivenSite given1 = GivenSiteArgument("--site1", a.site1);
-  const GivenSite given2 = GivenSiteArgument("--site2", a.site2);
+  const std::vector<GivenSite> sites = SitesArgument(a.sites, "plot", 2, 2);
+  const GivenSite& given1 = sites[0];
+  const GivenSite& given2 = sites[1];
   const Site& site1 = given1.site;
   const Site& site2 = given2.site;
   if (!a.results.empty()) {
@@ -185,14 +185,7 @@ std::string Answer(const PlotOptions& a) {
 
 Runner BuildPlot(CLI::App& command) {
   auto o = std::make_shared<PlotOptions>();
-  command
-      .add_option("--site1", o->site1,
-                  "a place's name, or LAT,LON[,HEIGHT]: degrees north, east; metres")
-      ->required()
-      ->check(SiteValidator());
-  command.add_option("--site2", o->site2, "a place's name, or LAT,LON[,HEIGHT]")
-      ->required()
-      ->check(SiteValidator());
+  AddSiteOptions(command, o->sites, "Twice: site 1 (dots), then site 2 (squares)");
   command.add_option("DATE", o->date, "a UT date the transit touches, YYYY-MM-DD")
       ->check(DateValidator());
   CLI::Option* plotLog = command.add_option(

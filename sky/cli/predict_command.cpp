@@ -13,8 +13,7 @@ namespace quorvel::sky::cli {
 namespace {
 
 struct PredictOptions {
-  std::string site1;
-  std::string site2;
+  SiteOptions sites;
   std::string date;
   std::vector<std::string> times;
   bool dialogue = false;
@@ -24,8 +23,9 @@ struct PredictOptions {
 };
 
 std::string Answer(const PredictOptions& o) {
-  const Site site1 = SiteArgument("--site1", o.site1);
-  const Site site2 = SiteArgument("--site2", o.site2);
+  const std::vector<GivenSite> sites = SitesArgument(o.sites, "predict", 2, 2);
+  const Site& site1 = sites[0].site;
+  const Site& site2 = sites[1].site;
   const CalendarDate date = DateArgument("DATE", o.date);
   const Conventions conventions = ConventionsOf(o.conventions);
   std::vector<PredictRow> rows;
@@ -57,14 +57,7 @@ std::string Answer(const PredictOptions& o) {
 
 Runner BuildPredict(CLI::App& command) {
   auto o = std::make_shared<PredictOptions>();
-  command
-      .add_option("--site1", o->site1,
-                  "a place's name, or LAT,LON[,HEIGHT]: degrees north, east; metres")
-      ->required()
-      ->check(SiteValidator());
-  command.add_option("--site2", o->site2, "a place's name, or LAT,LON[,HEIGHT]")
-      ->required()
-      ->check(SiteValidator());
+  AddSiteOptions(command, o->sites, "Twice: site 1, then site 2");
   command.add_option("DATE", o->date, "UT date, YYYY-MM-DD")->required()->check(DateValidator());
   command.add_option("TIME", o->times, "UT, hh:mm or hh:mm:ss; 24:00 and later is the next day")
       ->required()

@@ -10,8 +10,7 @@ namespace quorvel::sky::cli {
 namespace {
 
 struct ReduceOptions {
-  std::string site1;
-  std::string site2;
+  SiteOptions sites;
   std::optional<std::string> sigma;  // as typed
   bool keepAll = false;              // the residual rule sets nothing aside
   bool csv = false;
@@ -24,8 +23,9 @@ struct ReduceOptions {
 // or a log that does not open ends it with Stop.
 int Run(const ReduceOptions& o, std::ostream& out, std::ostream& err) {
   ReduceRequest request;
-  request.site1 = SiteArgument("--site1", o.site1);
-  request.site2 = SiteArgument("--site2", o.site2);
+  const std::vector<GivenSite> sites = SitesArgument(o.sites, "reduce", 2, 2);
+  request.site1 = sites[0].site;
+  request.site2 = sites[1].site;
   request.sigma = SigmaArgument(o.sigma);
   request.deltaT = ConventionsOf(o.conventions).deltaT;
   request.format = o.csv ? ReduceFormat::Csv : o.json ? ReduceFormat::Json : ReduceFormat::Table;
@@ -39,14 +39,7 @@ int Run(const ReduceOptions& o, std::ostream& out, std::ostream& err) {
 
 Runner BuildReduce(CLI::App& command) {
   auto o = std::make_shared<ReduceOptions>();
-  command
-      .add_option("--site1", o->site1,
-                  "a place's name, or LAT,LON[,HEIGHT]: degrees north, east; metres")
-      ->required()
-      ->check(SiteValidator());
-  command.add_option("--site2", o->site2, "a place's name, or LAT,LON[,HEIGHT]")
-      ->required()
-      ->check(SiteValidator());
+  AddSiteOptions(command, o->sites, "Twice: site 1, then site 2, as the log's columns have them");
   command
       .add_option("--sigma", o->sigma,
                   "uncertainty of each coordinate, solar radii, for lines without their own")

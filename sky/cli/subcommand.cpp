@@ -51,10 +51,6 @@ CLI::Validator TimeValidator() {
   return Check(TimeProblem);
 }
 
-CLI::Validator SiteValidator() {
-  return Check([](const std::string& text) { return LookUpSite(text).problem; });
-}
-
 CLI::Validator SigmaValidator() {
   return Check(SigmaProblem);
 }
@@ -73,12 +69,49 @@ double TimeArgument(const std::string& name, const std::string& text) {
 
 GivenSite GivenSiteArgument(const std::string& name, const std::string& text) {
   const GivenSiteText parsed = LookUpSite(text);
-  if (!parsed.site) throw Stop{UsageError, name + ": " + parsed.problem};
+  if (!parsed.site) throw Stop{UsageError, name + " " + parsed.problem};
   return *parsed.site;
 }
 
-Site SiteArgument(const std::string& name, const std::string& text) {
-  return GivenSiteArgument(name, text).site;
+void AddSiteOptions(CLI::App& command, SiteOptions& options, const std::string& use) {
+  command
+      .add_option("--site", options.sites,
+                  "a place's name, or LAT,LON[,HEIGHT]: degrees north and east, or with N or S "
+                  "and E or W (21.3N,157.8W); metres. " +
+                      use)
+      ->type_name("SITE")
+      ->allow_extra_args(false);
+  command.add_option("--site1", options.site1, "the first site (as --site)")->type_name("SITE");
+  command.add_option("--site2", options.site2, "the second site (as --site)")->type_name("SITE");
+}
+
+std::vector<GivenSite> SitesArgument(const SiteOptions& options, std::string_view command,
+                                     std::size_t least, std::size_t most) {
+  if (!options.sites.empty() && (options.site1 || options.site2)) {
+    throw Stop{UsageError, std::string(options.site1 ? "--site1" : "--site2") +
+                               " and --site together: give every site with --site, or --site1 "
+                               "and --site2"};
+  }
+  if (options.site2 && !options.site1) throw Stop{UsageError, "--site2 without --site1"};
+  std::vector<GivenSite> sites;
+  const std::size_t given = options.site1 ? (options.site2 ? 2 : 1) : options.sites.size();
+  if (given < least || given > most) {
+    std::string what = std::string(command);
+    if (least == 2 && most == 2) {
+      what += " takes two sites (--site A --site B, or --site1 A --site2 B)";
+    } else if (most == 1) {
+      what += " takes one site at most (--site A)";
+    } else {
+      what += " takes one site or more (--site A, once per site)";
+    }
+    throw Stop{UsageError, what + "; " + (given == 0 ? "none" : std::to_string(given)) + " given"};
+  }
+  if (options.site1) {
+    sites.push_back(GivenSiteArgument("--site1", *options.site1));
+    if (options.site2) sites.push_back(GivenSiteArgument("--site2", *options.site2));
+  }
+  for (const std::string& text : options.sites) sites.push_back(GivenSiteArgument("--site", text));
+  return sites;
 }
 
 Instant InstantArgument(const std::string& name, const CalendarDate& date, double seconds,

@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sky/cli/places.hpp"
 #include "sky/sky.hpp"
@@ -67,7 +68,6 @@ int Flushed(int status, std::ostream& out, std::ostream& err);
 // They add nothing to the help's text.
 CLI::Validator DateValidator();   // YYYY-MM-DD, a day of the Gregorian calendar
 CLI::Validator TimeValidator();   // hh:mm or hh:mm:ss
-CLI::Validator SiteValidator();   // LAT,LON[,HEIGHT] or a place's name
 CLI::Validator SigmaValidator();  // a decimal number of solar radii from 1e-12 to 1
 
 // The arguments as the library takes them; `name` is the option's or the
@@ -76,8 +76,8 @@ CLI::Validator SigmaValidator();  // a decimal number of solar radii from 1e-12 
 // instant outside the library's years.
 CalendarDate DateArgument(const std::string& name, const std::string& text);
 double TimeArgument(const std::string& name, const std::string& text);
+// A site's message is NAME "TEXT": what is wrong (e.g. sites that would do).
 GivenSite GivenSiteArgument(const std::string& name, const std::string& text);
-Site SiteArgument(const std::string& name, const std::string& text);
 // The instant, in range as it is shown: to the whole second, so that
 // 2200-12-31 23:59:59.6 (shown as 2201-01-01T00:00:00Z) is out of range too.
 // `deltaT` (TT - UT1, seconds) replaces the built-in series when given.
@@ -86,6 +86,23 @@ Instant InstantArgument(const std::string& name, const CalendarDate& date, doubl
 // --sigma as typed, when given: solar radii (0x10, inf, 1e999, 1e-320 and
 // the empty text are refused as the log refuses them).
 std::optional<double> SigmaArgument(const std::optional<std::string>& text);
+
+// The sites of a command, as typed: --site once per site, in order, or
+// --site1 and --site2, the first and the second under the names scripts
+// have long used. One way or the other, not both.
+struct SiteOptions {
+  std::vector<std::string> sites;    // --site
+  std::optional<std::string> site1;  // --site1
+  std::optional<std::string> site2;  // --site2
+};
+// Adds --site, --site1 and --site2; `use` ends --site's help (what the sites
+// are for, how many).
+void AddSiteOptions(CLI::App& command, SiteOptions& options, const std::string& use);
+// The sites in order, each as GivenSiteArgument reads it. Stop (usage
+// error) for both ways mixed, --site2 without --site1, or fewer than
+// `least` or more than `most` sites; `command` names the subcommand there.
+std::vector<GivenSite> SitesArgument(const SiteOptions& options, std::string_view command,
+                                     std::size_t least, std::size_t most);
 
 // The options every subcommand that computes an instant takes: --delta-t
 // and --venus-radius, as typed.

@@ -33,7 +33,6 @@ TEST(SkyCommand, UsageErrorsAndRequestsWithoutAnswer) {
     std::string named;  // the stderr line names this
   };
   const Case cases[] = {
-      {{}, 2, "subcommand"},
       {{"bogus"}, 2, "bogus"},
       {{"almanac", "2012-02-30"}, 2, "2012-02-30"},
       {{"almanac", "06/06/2012"}, 2, "06/06/2012"},

@@ -142,7 +142,7 @@ TEST(PlanCommand, BadNamesZonesAndDatesAreOneLine) {
       {{"plan", "--site", "Tobolsk", "--julian", "1761-02-30"}, 2, "Julian calendar"},
       {{"plan", "--site", "Honolulu", "2013-06-05"}, 1, "no transit of Venus"},
       {{"plan", "--site", "Honolulu", "--min-altitude", "95", "2012-06-05"}, 2, "-90 to 90"},
-      {{"contacts", "2012-06-05", "--site", "Nowhereville"}, 2, "--site: "},
+      {{"contacts", "2012-06-05", "--site", "Nowhereville"}, 2, "--site \"Nowhereville\": "},
   };
   for (const Case& c : cases) {
     const SkyRun run = Sky(c.args);

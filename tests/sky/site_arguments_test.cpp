@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "sky/cli/places.hpp"
 #include "sky/text.hpp"
+#include "tests/sky/sky_test_support.hpp"
 
 namespace quorvel::sky::cli {
 namespace {
@@ -69,6 +71,130 @@ TEST(SiteArguments, MessagesQuoteTheTextAndShowASite) {
       << near;
   EXPECT_NE(near.find("Honolulu (Pacific/Honolulu)"), std::string::npos) << near;
   EXPECT_EQ(LookUpSite("Honolulu").site.value().name, "Honolulu");
+}
+
+using testing::Sky;
+using testing::SkyRun;
+using Args = std::vector<std::string>;
+
+const std::string Log2012 = QUORVEL_EXAMPLES_DIR "/sydney-anchorage-2012.csv";
+
+// --site once per site, --site1 and --site2 as the scripts have them, any
+// form of the coordinates: the same sites give the same bytes.
+TEST(SiteArguments, EveryWayOfNamingTheSitesGivesTheSameAnswer) {
+  const std::vector<std::vector<Args>> ways = {
+      {{"predict", "--site1", "-33.862,151.205", "--site2", "61.167,-149.983", "2012-06-06",
+        "01:45"},
+       {"predict", "--site", "-33.862,151.205", "--site", "61.167,-149.983", "2012-06-06", "01:45"},
+       {"predict", "--site=33.862S,151.205E", "--site=61.167N,149.983W", "2012-06-06", "01:45"},
+       {"predict", "2012-06-06", "--site2", "61.167N,149.983W", "01:45", "--site1",
+        "33.862S,151.205E"}},
+      {{"reduce", "--site1", "-33.862,151.205", "--site2", "61.167,-149.983", Log2012},
+       {"reduce", "--site", "-33.862,151.205", "--site", "61.167,-149.983", Log2012}},
+      {{"contacts", "2012-06-06", "--site", "Sydney"},
+       {"contacts", "2012-06-06", "--site1", "Sydney"}},
+      {{"plan", "--site", "Sydney", "--site", "Anchorage", "--tz", "UTC", "2012-06-05"},
+       {"plan", "--site1", "Sydney", "--site2", "Anchorage", "--tz", "UTC", "2012-06-05"}},
+  };
+  for (const std::vector<Args>& same : ways) {
+    const SkyRun first = Sky(same.front());
+    ASSERT_EQ(first.status, 0) << first.err;
+    for (const Args& args : same) {
+      const SkyRun run = Sky(args);
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(run.out, first.out) << args[0] << " " << args[1];
+    }
+  }
+}
+
+// Each refusal is one line on standard error, status 2, nothing on standard
+// output.
+void ExpectUsageError(const Args& args, const std::string& line) {
+  const SkyRun run = Sky(args);
+  EXPECT_EQ(run.status, 2) << line;
+  EXPECT_EQ(run.out, "") << line;
+  EXPECT_EQ(run.err, "quorvel-sky: " + line + "\n");
+}
+
+TEST(SiteArguments, TheNumberOfSitesACommandTakes) {
+  const std::string a = "-33.862,151.205";
+  const std::string b = "61.167,-149.983";
+  const std::string two = " takes two sites (--site A --site B, or --site1 A --site2 B)";
+  struct Case {
+    Args args;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"predict", "--site", a, "2012-06-06", "01:45"}, "predict" + two + "; 1 given"},
+      {{"predict", "2012-06-06", "01:45"}, "predict" + two + "; none given"},
+      {{"predict", "--site", a, "--site", b, "--site", a, "2012-06-06", "01:45"},
+       "predict" + two + "; 3 given"},
+      {{"reduce", "--site1", a, Log2012}, "reduce" + two + "; 1 given"},
+      {{"plot", "--site2", b, "2012-06-06"}, "--site2 without --site1"},
+      {{"plot", "--site1", a, "--site", b, "2012-06-06"},
+       "--site1 and --site together: give every site with --site, or --site1 and --site2"},
+      {{"contacts", "2012-06-06", "--site", a, "--site", b},
+       "contacts takes one site at most (--site A); 2 given"},
+      {{"contacts", "2012-06-06", "--site1", a, "--site2", b},
+       "contacts takes one site at most (--site A); 2 given"},
+      {{"plan", "2012-06-06"}, "plan takes one site or more (--site A, once per site); none given"},
+  };
+  for (const Case& c : cases) ExpectUsageError(c.args, c.line);
+}
+
+TEST(SiteArguments, ABadSiteIsQuotedWithSitesThatWouldDo) {
+  const std::string examples = " (e.g. 21.3N,157.8W or 21.307,-157.858,5 or Honolulu)";
+  ExpectUsageError({"predict", "--site", "21.3X,157.8W", "--site", "0,0", "2012-06-06", "01:45"},
+                   "--site \"21.3X,157.8W\": latitude must be degrees north or D:M:S (21.3 or "
+                   "-21:18), or with N or S (21.3N, 21:18S)" +
+                       examples);
+  ExpectUsageError({"reduce", "--site1", "0,0", "--site2", "0,200W", Log2012},
+                   "--site2 \"0,200W\": longitude is beyond 180 degrees" + examples);
+  ExpectUsageError({"contacts", "2012-06-06", "--site", "95,0"},
+                   "--site \"95,0\": latitude is beyond 90 degrees" + examples);
+}
+
+// A word near one the command line knows is named with it; the names are
+// the parser's own.
+TEST(SiteArguments, DidYouMean) {
+  struct Case {
+    Args args;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"predcit", "--site", "0,0", "--site", "1,1", "2012-06-06", "01:45"},
+       "unknown command 'predcit'; did you mean predict? (quorvel-sky --help lists the commands)"},
+      {{"Almanac", "2012-06-06"},
+       "unknown command 'Almanac'; did you mean almanac? (quorvel-sky --help lists the commands)"},
+      {{"frobnicate"},
+       "unknown command 'frobnicate' (almanac, predict, contacts, reduce, plot, "
+       "plan, sites or timings)"},
+      {{"almanac", "2012-06-06", "--jsno"}, "almanac: unknown option --jsno; did you mean --json?"},
+      {{"almanac", "-json", "2012-06-06"}, "almanac: unknown option -json; did you mean --json?"},
+      {{"predict", "--sit1", "0,0", "--site2", "1,1", "2012-06-06", "01:45"},
+       "predict: unknown option --sit1; did you mean --site or --site1?"},
+      {{"predict", "--site3=0,0", "2012-06-06", "01:45"},
+       "predict: unknown option --site3; did you mean --site, --site1 or --site2?"},
+      {{"contacts", "2012-06-06", "--frobnicate"},
+       "contacts: unknown option --frobnicate (quorvel-sky contacts --help lists its options)"},
+      {{"--verison"}, "unknown option --verison; did you mean --version?"},
+  };
+  for (const Case& c : cases) ExpectUsageError(c.args, c.line);
+}
+
+// Alone, the program says what it can do and where help is, and refuses to
+// guess.
+TEST(SiteArguments, ALoneItShowsTheUsage) {
+  const SkyRun run = Sky({});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err.rfind("usage: quorvel-sky COMMAND [ARGUMENTS]\n", 0), 0U) << run.err;
+  for (const char* command :
+       {"almanac", "predict", "contacts", "reduce", "plot", "plan", "sites", "timings"}) {
+    EXPECT_NE(run.err.find(std::string("\n  ") + command + " "), std::string::npos) << command;
+  }
+  EXPECT_NE(run.err.find("quorvel-sky --help"), std::string::npos) << run.err;
 }
 
 }  // namespace

@@ -22,5 +22,7 @@ log=examples/sydney-anchorage-2012.csv
 "$sky" plot "${sites[@]}" --results "$log" -o docs/results-2012.svg
 # Halley's pair of 1769: the chords of Vardo and Tahiti (section 11).
 "$sky" plot --site1 70:22,31:06 --site2 -17:29,-149:29 1769-06-03 -o docs/chords-1769.svg
+# The simulated campaign of 2004: each timing's residual before and after the fit.
+"$sky" plot --timings examples/campaign-2004.csv --contact-offsets -o docs/timings-2004.svg
 echo "made docs/transit-2012.svg, docs/transit-2012-log.svg, docs/results-2012.svg," \
-  "docs/chords-1769.svg"
+  "docs/chords-1769.svg, docs/timings-2004.svg"

@@ -8,6 +8,7 @@
 #include "sky/cli/plot_log.hpp"
 #include "sky/cli/render.hpp"
 #include "sky/cli/subcommand.hpp"
+#include "sky/cli/timings.hpp"
 #include "sky/cli/write_file.hpp"
 #include "sky/figures/figures.hpp"
 
@@ -18,8 +19,13 @@ namespace {
 struct PlotOptions {
   SiteOptions sites;
   std::string date;
-  std::string log;                   // --log: its positions and result drawn on the transit
-  std::string results;               // --results: the log whose results are drawn instead
+  std::string log;                 // --log: its positions and result drawn on the transit
+  std::string results;             // --results: the log whose results are drawn instead
+  std::string timings;             // --timings: a log of contact timings, its residuals
+  std::string method = "delisle";  // with --timings, as timings takes them
+  bool contactOffsets = false;
+  std::optional<double> timingSigma;  // seconds
+  std::string clock = "utc";
   std::optional<std::string> sigma;  // as typed
   bool keepAll = false;              // the residual rule sets nothing aside
   std::string output;                // the file to write, standard output when empty or "-"
@@ -130,7 +136,31 @@ std::vector<std::string> ResultLines(const Combined& combined) {
   return lines;
 }
 
+// The residuals of a log of contact timings: the reduction timings makes
+// of it with the same options, drawn.
+std::string TimingsPicture(const PlotOptions& a) {
+  if (!a.date.empty()) {
+    throw Stop{UsageError, "DATE " + a.date + ": --timings draws the log's own transit"};
+  }
+  if (!a.sites.sites.empty() || a.sites.site1 || a.sites.site2) {
+    throw Stop{UsageError, "--site: --timings takes the sites from its log"};
+  }
+  TimingsArguments t;
+  t.log = a.timings;
+  t.method = a.method;
+  t.keepAll = a.keepAll;
+  t.contactOffsets = a.contactOffsets;
+  t.sigma = a.timingSigma;
+  t.clock = a.clock;
+  t.conventions = a.conventions;
+  const ReducedTimingsLog r = ReduceTimingsArguments(t, "--timing-sigma");
+  const svg::Scene scene = plot::TimingsFigure(plot::TimingMarks(r.reduction, r.options.fit.method),
+                                               plot::TimingsNotesOf(r.reduction, r.options.fit));
+  return PictureOut(a, svg::SvgText(scene));
+}
+
 std::string Answer(const PlotOptions& a) {
+  if (!a.timings.empty()) return TimingsPicture(a);
   const std::vector<GivenSite> sites = SitesArgument(a.sites, "plot", 2, 2);
   const GivenSite& given1 = sites[0];
   const GivenSite& given2 = sites[1];
@@ -191,17 +221,46 @@ Runner BuildPlot(CLI::App& command) {
   CLI::Option* plotLog = command.add_option(
       "--log", o->log,
       "LOG: draw its measured positions and its combined result (as reduce reads it)");
+  CLI::Option* results =
+      command
+          .add_option("--results", o->results,
+                      "LOG: draw instead the AU of each observation against time, classic and "
+                      "rigorous")
+          ->excludes(plotLog);
+  CLI::Option* sigma =
+      command
+          .add_option("--sigma", o->sigma,
+                      "with a log: uncertainty of each coordinate, solar radii, for lines without "
+                      "their own")
+          ->check(SigmaValidator());
+  CLI::Option* timings =
+      command
+          .add_option("--timings", o->timings,
+                      "LOG: draw instead each contact timing's residual before and after the fit "
+                      "(as timings reads and fits it; - reads standard input)")
+          ->excludes(plotLog)
+          ->excludes(results)
+          ->excludes(sigma);
+  command.add_option("--method", o->method, "with --timings: delisle (the default) or halley")
+      ->check(CLI::IsMember({"delisle", "halley"}))
+      ->needs(timings);
   command
-      .add_option("--results", o->results,
-                  "LOG: draw instead the AU of each observation against time, classic and rigorous")
-      ->excludes(plotLog);
+      .add_flag("--contact-offsets", o->contactOffsets,
+                "with --timings: fit a constant offset per contact kind (the black drop)")
+      ->needs(timings);
   command
-      .add_option("--sigma", o->sigma,
-                  "with a log: uncertainty of each coordinate, solar radii, for lines without "
+      .add_option("--timing-sigma", o->timingSigma,
+                  "SECONDS, with --timings: the uncertainty of timings without their own")
+      ->needs(timings);
+  command
+      .add_option("--clock", o->clock,
+                  "with --timings: utc (default), lmt or apparent, the clock of timings without "
                   "their own")
-      ->check(SigmaValidator());
+      ->check(CLI::IsMember({"utc", "lmt", "apparent"}))
+      ->needs(timings);
   command.add_flag("--keep-all", o->keepAll,
-                   "with a log: combine every line, the residual rule sets none aside");
+                   "with a log: combine every line (with --timings: use every timing), the "
+                   "residual rule sets none aside");
   command.add_option("-o,--output", o->output,
                      "FILE: write the picture there, not to standard output; .svg, .png or .pdf "
                      "chooses the format");

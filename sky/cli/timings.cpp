@@ -17,9 +17,6 @@ namespace quorvel::sky::cli {
 
 namespace {
 
-constexpr int NoAnswer = 1;
-constexpr int UsageError = 2;
-
 std::string Fixed(double value, int decimals, bool sign = false) {
   char text[64];
   std::snprintf(text, sizeof text, sign ? "%+.*f" : "%.*f", decimals, value);
@@ -118,13 +115,6 @@ std::optional<std::string> ReadWhole(const std::string& name, std::string& probl
   return whole;
 }
 
-TimingsOutput Failure(int status, std::string message) {
-  TimingsOutput o;
-  o.status = status;
-  o.message = std::move(message);
-  return o;
-}
-
 }  // namespace
 
 void AddTimingsOptions(CLI::App& command, TimingsArguments& a) {
@@ -142,6 +132,7 @@ void AddTimingsOptions(CLI::App& command, TimingsArguments& a) {
       .add_option("--clock", a.clock,
                   "utc (default), lmt or apparent: the clock of timings without their own")
       ->check(CLI::IsMember({"utc", "lmt", "apparent"}));
+  AddConventionOptions(command, a.conventions);
   CLI::Option* csv = command.add_flag("--csv", a.csv, "CSV, one row per timing");
   command.add_flag("--json", a.json, "one JSON object")->excludes(csv);
   command
@@ -151,40 +142,47 @@ void AddTimingsOptions(CLI::App& command, TimingsArguments& a) {
       ->required();
 }
 
-TimingsOutput RunTimings(const TimingsArguments& a) {
-  TimingsOptions options;
+ReducedTimingsLog ReduceTimingsArguments(const TimingsArguments& a,
+                                         const std::string& sigmaOption) {
+  ReducedTimingsLog r;
+  TimingsOptions& options = r.options;
   options.fit.method = a.method == "halley" ? TimingMethod::Halley : TimingMethod::Delisle;
   options.fit.keepAll = a.keepAll;
   options.fit.contactOffsets = a.contactOffsets;
   if (a.sigma && !(*a.sigma > 0 && *a.sigma <= MaxTimingSigma)) {
-    return Failure(UsageError, "--sigma: must be above 0 and at most 3600 seconds");
+    throw Stop{UsageError, sigmaOption + ": must be above 0 and at most 3600 seconds"};
   }
   options.sigma = a.sigma;
   options.clock = ParseClock(a.clock).value_or(Clock::Utc);
+  options.conventions = ConventionsOf(a.conventions);
 
   std::string problem;
   const std::optional<std::string> text = ReadWhole(a.log, problem);
-  if (!text) return Failure(NoAnswer, problem);
-  const TimingLog log = ReadTimingLog(*text);
-  if (!log.problem.empty()) {
+  if (!text) throw Stop{NoAnswer, problem};
+  r.log = std::make_unique<TimingLog>(ReadTimingLog(*text));
+  if (!r.log->problem.empty()) {
     const std::string where =
-        log.problemLine ? a.log + ":" + std::to_string(log.problemLine) : a.log;
-    return Failure(NoAnswer, where + ": " + log.problem);
+        r.log->problemLine ? a.log + ":" + std::to_string(r.log->problemLine) : a.log;
+    throw Stop{NoAnswer, where + ": " + r.log->problem};
   }
-  const TimingsReduction r = ReduceTimingLog(log.timings, options);
-  if (!r.problem.empty()) {
-    const std::string where = r.problemLine ? a.log + ":" + std::to_string(r.problemLine) : a.log;
-    return Failure(NoAnswer, where + ": " + r.problem);
+  r.reduction = ReduceTimingLog(r.log->timings, options);
+  if (!r.reduction.problem.empty()) {
+    const std::size_t line = r.reduction.problemLine;
+    const std::string where = line ? a.log + ":" + std::to_string(line) : a.log;
+    // The reduction names timings' own option; plot --timings has another.
+    std::string said = r.reduction.problem;
+    const std::size_t named = said.find("--sigma SECONDS");
+    if (named != std::string::npos) said.replace(named, 7, sigmaOption);
+    throw Stop{NoAnswer, where + ": " + said};
   }
-  TimingsOutput o;
-  if (a.json) {
-    o.text = TimingsJson(r, options);
-  } else if (a.csv) {
-    o.text = TimingsCsv(r);
-  } else {
-    o.text = TimingsTable(r, options);
-  }
-  return o;
+  return r;
+}
+
+std::string RunTimings(const TimingsArguments& a) {
+  const ReducedTimingsLog r = ReduceTimingsArguments(a, "--sigma");
+  if (a.json) return TimingsJson(r.reduction, r.options);
+  if (a.csv) return TimingsCsv(r.reduction, r.options);
+  return TimingsTable(r.reduction, r.options);
 }
 
 std::string ContactsLogCsv(const Contacts& contacts, const std::string& observer,
@@ -213,6 +211,7 @@ std::string ContactsLogCsv(const Contacts& contacts, const std::string& observer
 }
 
 std::string TimingsTable(const TimingsReduction& r, const TimingsOptions& options) {
+  const std::optional<double> deltaT = options.conventions.deltaT;
   const TimingFit& fit = r.fit;
   const Summary s = Summarise(fit);
   std::string t = "Contact timings of the transit of " + DateText(r.day) + ", " +
@@ -271,8 +270,8 @@ std::string TimingsTable(const TimingsReduction& r, const TimingsOptions& option
     if (observer.size() > width) observer = observer.substr(0, width - 1) + "~";
     t += Padded(std::to_string(row.timing->line), 5, true) + "  " + Padded(observer, width) + "  " +
          Padded(std::string(ContactName(row.timing->contact)), 7) + "  " +
-         Padded(IsoTenths(r.day, row.observed), 24) + "  " +
-         Padded(IsoTenths(r.day, row.predicted), 24) + "  " +
+         Padded(IsoTenths(r.day, row.observed, deltaT), 24) + "  " +
+         Padded(IsoTenths(r.day, row.predicted, deltaT), 24) + "  " +
          Padded(Fixed(row.residual, 1, true), 10, true) + "  " +
          Padded(Fixed(row.sensitivity, 2, true), 8, true) + "  " +
          Padded(Fixed(row.fit.fitted, 1, true), 8, true) + "  " +
@@ -285,15 +284,16 @@ std::string TimingsTable(const TimingsReduction& r, const TimingsOptions& option
   return t;
 }
 
-std::string TimingsCsv(const TimingsReduction& r) {
+std::string TimingsCsv(const TimingsReduction& r, const TimingsOptions& options) {
+  const std::optional<double> deltaT = options.conventions.deltaT;
   std::string t =
       "line,observer,contact,clock,time,observed_ut,predicted_ut,residual_s,"
       "sensitivity_s_per_arcsec,sigma_s,fitted_s,normalised,use,sun_altitude_deg,warning\n";
   for (const ReducedTiming& row : r.timings) {
     t += std::to_string(row.timing->line) + "," + CsvField(row.timing->observer) + "," +
          std::string(ContactName(row.timing->contact)) + "," + std::string(ClockName(row.clock)) +
-         "," + row.timing->time + "," + IsoTenths(r.day, row.observed) + "," +
-         IsoTenths(r.day, row.predicted) + "," + Fixed(row.residual, 2) + "," +
+         "," + row.timing->time + "," + IsoTenths(r.day, row.observed, deltaT) + "," +
+         IsoTenths(r.day, row.predicted, deltaT) + "," + Fixed(row.residual, 2) + "," +
          Fixed(row.sensitivity, 3) + "," + Fixed(row.sigma, 2) + "," + Fixed(row.fit.fitted, 2) +
          "," + (row.fit.normalised ? Fixed(*row.fit.normalised, 3) : std::string()) + "," +
          UseName(row.fit.use) + "," + Fixed(row.sunAltitude, 2) + "," + Warning(row) + "\n";
@@ -302,6 +302,7 @@ std::string TimingsCsv(const TimingsReduction& r) {
 }
 
 std::string TimingsJson(const TimingsReduction& r, const TimingsOptions& options) {
+  const std::optional<double> deltaT = options.conventions.deltaT;
   const TimingFit& fit = r.fit;
   const Summary s = Summarise(fit);
   nlohmann::ordered_json j;
@@ -344,8 +345,8 @@ std::string TimingsJson(const TimingsReduction& r, const TimingsOptions& options
     o["contact"] = std::string(ContactName(row.timing->contact));
     o["clock"] = std::string(ClockName(row.clock));
     o["time"] = row.timing->time;
-    o["observedUt"] = IsoTenths(r.day, row.observed);
-    o["predictedUt"] = IsoTenths(r.day, row.predicted);
+    o["observedUt"] = IsoTenths(r.day, row.observed, deltaT);
+    o["predictedUt"] = IsoTenths(r.day, row.predicted, deltaT);
     o["residualSeconds"] = row.residual;
     o["sensitivitySecondsPerArcsec"] = row.sensitivity;
     o["sigmaSeconds"] = row.sigma;

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "sky/cli/subcommand.hpp"
 #include "sky/timings_reduce.hpp"
 
 namespace quorvel::sky::cli {
@@ -19,22 +21,27 @@ struct TimingsArguments {
   std::string clock = "utc";
   bool csv = false;
   bool json = false;
+  ConventionOptions conventions;  // --delta-t, --venus-radius
 };
 
 // The subcommand's options and LOG, bound to `a`.
 void AddTimingsOptions(CLI::App& command, TimingsArguments& a);
 
-// What the run writes: the text for standard output, or (status 1 or 2) the
-// one line for standard error, without the program's name.
-struct TimingsOutput {
-  int status = 0;
-  std::string text;
-  std::string message;
+// A log of timings read whole and reduced as the arguments ask: what
+// timings prints and plot --timings draws, from one and the same reduction.
+struct ReducedTimingsLog {
+  TimingsOptions options;
+  std::unique_ptr<TimingLog> log;  // the reduction's timings point into it
+  TimingsReduction reduction;
 };
 
-// Reads the log whole, reduces it, and formats the result; a bad log or
-// option writes nothing but the message.
-TimingsOutput RunTimings(const TimingsArguments& a);
+// Throws Stop: a usage error for a sigma out of range (`sigmaOption` names
+// the option that gave it) or a bad Delta T; no answer, with FILE:LINE where
+// there is one, for a log that cannot be read or reduced.
+ReducedTimingsLog ReduceTimingsArguments(const TimingsArguments& a, const std::string& sigmaOption);
+
+// The subcommand's whole text: the table, CSV or JSON of the reduction.
+std::string RunTimings(const TimingsArguments& a);
 
 // contacts --site --csv: one row per contact the site sees, with a timing
 // log's seven columns first (observer, lat, lon, height, contact, time to a
@@ -45,7 +52,7 @@ std::string ContactsLogCsv(const Contacts& contacts, const std::string& observer
 
 // The formats, from a reduction that succeeded.
 std::string TimingsTable(const TimingsReduction& r, const TimingsOptions& options);
-std::string TimingsCsv(const TimingsReduction& r);
+std::string TimingsCsv(const TimingsReduction& r, const TimingsOptions& options);
 std::string TimingsJson(const TimingsReduction& r, const TimingsOptions& options);
 
 }  // namespace quorvel::sky::cli

@@ -2,11 +2,16 @@
 // the rejected are marked and listed, how a large campaign is cut down, and
 // that under Halley's method the picture does not depend on the clocks.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <variant>
@@ -15,10 +20,14 @@
 #include "sky/figures/figures.hpp"
 #include "sky/timings_log.hpp"
 #include "sky/timings_reduce.hpp"
+#include "tests/sky/sky_test_support.hpp"
 
 namespace sky = quorvel::sky;
 namespace plot = quorvel::sky::plot;
 namespace svg = quorvel::sky::svg;
+namespace fs = std::filesystem;
+using quorvel::sky::testing::Sky;
+using quorvel::sky::testing::SkyRun;
 
 namespace {
 
@@ -210,6 +219,120 @@ TEST(TimingsFigure, UnderHalleysMethodTheClocksCancel) {
   const std::vector<plot::TimingMark> delisle = MarksOf(fast, sky::TimingMethod::Delisle);
   EXPECT_NEAR(delisle[4].before - MarksOf(Campaign, sky::TimingMethod::Delisle)[4].before, 60,
               0.01);
+}
+
+// A folder of the test's own, removed at the end.
+class TimingsPicture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("quorvel-timings-figure-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string File(const std::string& name, const std::string& text) const {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+    return (dir_ / name).string();
+  }
+  fs::path dir_;
+};
+
+// plot --timings draws the fit timings prints for the same options: its
+// parallax, and D's contact III, 35 s late, rejected, red and listed.
+TEST_F(TimingsPicture, ThePictureIsTheFitTimingsPrints) {
+  const std::string log = File("campaign.csv", Campaign);
+  const std::vector<std::vector<std::string>> optionSets = {
+      {}, {"--contact-offsets"}, {"--delta-t", "65"}, {"--method", "halley"}};
+  for (const std::vector<std::string>& options : optionSets) {
+    std::vector<std::string> timings = {"timings", "--json"};
+    timings.insert(timings.end(), options.begin(), options.end());
+    timings.push_back(log);
+    const SkyRun printed = Sky(timings);
+    ASSERT_EQ(printed.status, 0) << printed.err;
+    const nlohmann::json j = nlohmann::json::parse(printed.out);
+    ASSERT_FALSE(j["rejected"].empty());
+    std::vector<std::string> plot = {"plot", "--timings", log};
+    plot.insert(plot.end(), options.begin(), options.end());
+    const SkyRun drawn = Sky(plot);
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    EXPECT_EQ(drawn.err, "");
+    char parallax[64];
+    std::snprintf(parallax, sizeof parallax, "Solar parallax %.4f \u00b1 %.4f",
+                  j["parallaxArcsec"].get<double>(), j["parallaxSigmaArcsec"].get<double>());
+    EXPECT_NE(drawn.out.find(parallax), std::string::npos) << parallax;
+    for (const nlohmann::json& line : j["rejected"]) {
+      EXPECT_NE(drawn.out.find("line " + line.dump() + " ("), std::string::npos) << line;
+    }
+    if (j["rejected"] != nlohmann::json::parse("[12]")) continue;  // Halley's, without offsets
+    EXPECT_NE(drawn.out.find("Rejected (after the fit): line 12 (D, III) +"), std::string::npos);
+    EXPECT_NE(drawn.out.find("fill=\"#c0392b\" font-weight=\"bold\">D</text>"), std::string::npos);
+    EXPECT_NE(drawn.out.find("fill=\"black\">A</text>"), std::string::npos);
+  }
+  // --keep-all: nothing rejected, nothing red.
+  const SkyRun all = Sky({"plot", "--timings", log, "--keep-all"});
+  ASSERT_EQ(all.status, 0) << all.err;
+  EXPECT_EQ(all.out.find("#c0392b"), std::string::npos);
+  EXPECT_NE(all.out.find("none rejected (--keep-all)"), std::string::npos);
+  // PNG through the renderer, as the other pictures.
+  ::setenv("QUORVEL_SKY_RENDER", QUORVEL_SKY_RENDER_PROGRAM, 1);
+  const fs::path png = dir_ / "timings.png";
+  const SkyRun rendered = Sky({"plot", "--timings", log, "-o", png.string()});
+  ::unsetenv("QUORVEL_SKY_RENDER");
+  ASSERT_EQ(rendered.status, 0) << rendered.err;
+  std::ifstream in(png, std::ios::binary);
+  char magic[8] = {};
+  in.read(magic, sizeof magic);
+  EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+}
+
+// Bad logs and options: timings' message and status, one line, and no file.
+TEST_F(TimingsPicture, BadInputIsOneLineAndNoFile) {
+  const std::string good = File("good.csv", Campaign);
+  const std::string bad =
+      File("bad.csv", std::string(Campaign) + "D,1.449,29.029,V,2004-06-08T11:26:21.8,2\n");
+  const std::string unsure = File("unsure.csv",
+                                  "observer,lat,lon,contact,time\n"
+                                  "A,52,0,I,2004-06-08T05:20:43\n"
+                                  "A,52,0,II,2004-06-08T05:40:28\n");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string says;  // after "quorvel-sky: "
+  };
+  const Case cases[] = {
+      {{"--timings", bad}, 1, bad + ":14: column contact: 'V' is not a contact"},
+      {{"--timings", (dir_ / "none.csv").string()},
+       1,
+       (dir_ / "none.csv").string() + ": cannot open"},
+      {{"--timings", unsure},
+       1,
+       unsure + ":2: column sigma: none given (fill the log's sigma column, or give --timing-sigma "
+                "SECONDS)"},
+      {{"--timings", good, "--timing-sigma", "0"}, 2, "--timing-sigma: must be above 0"},
+      {{"--timings", good, "--timing-sigma", "nan"}, 2, "--timing-sigma: must be above 0"},
+      {{"--timings", good, "--timing-sigma", "1e9"}, 2, "--timing-sigma: must be above 0"},
+      {{"--timings", good, "--timing-sigma", "two"}, 2, "Could not convert: --timing-sigma"},
+      {{"--timing-sigma", "2"}, 2, "--timing-sigma requires --timings"},
+      {{"--timings", good, "--sigma", "0.001"}, 2, "--sigma excludes --timings"},
+      {{"--timings", good, "2004-06-08"},
+       2,
+       "DATE 2004-06-08: --timings draws the log's own transit"},
+      {{"--timings", good, "--site", "52,0"}, 2, "--site: --timings takes the sites from its log"},
+      {{"--timings", good, "--method", "cassini"}, 2, "--method"},
+  };
+  const fs::path out = dir_ / "out.svg";
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"plot"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {"-o", out.string()});
+    const SkyRun run = Sky(args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("quorvel-sky: " + c.says, 0), 0U) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_FALSE(fs::exists(out)) << run.err;
+  }
+  // The same line as timings gives for the same log.
+  EXPECT_EQ(Sky({"plot", "--timings", bad}).err, Sky({"timings", bad}).err);
 }
 
 }  // namespace

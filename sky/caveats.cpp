@@ -20,6 +20,10 @@ std::string SunHeightName(SunHeight height) {
   return "down";
 }
 
+bool Flagged(const Disc& disc) {
+  return disc.phase != Phase::OnDisc || SunHeightOf(disc.sunAltitude) != SunHeight::Up;
+}
+
 std::string WhyNotMeasurable(const Disc& site1, const Disc& site2) {
   std::string why;
   const Disc* const discs[] = {&site1, &site2};

@@ -33,6 +33,10 @@ SunHeight SunHeightOf(double altitude);
 // The class as one word for tables, CSV and JSON: up, low, down.
 std::string SunHeightName(SunHeight height);
 
+// Whether a site's position is flagged: Venus not wholly on the disc, or the
+// Sun low or down there.
+bool Flagged(const Disc& disc);
+
 // Why positions at this instant from these two sites cannot serve as a
 // measurement (Venus not wholly on the disc, or the Sun's centre below the
 // horizon, at either site), in words such as "at site 2 Venus is before

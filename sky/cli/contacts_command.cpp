@@ -36,7 +36,7 @@ std::string Answer(const ContactsOptions& o) {
   if (o.parallax) request.parallaxScale = *o.parallax / SolarParallaxArcsec;
   InstantArgument("DATE", date, 0, request.conventions.deltaT);
   const std::optional<Contacts> contacts = PredictContacts(date, request);
-  if (!contacts) throw Stop{NoAnswer, "DATE " + o.date + ": no transit of Venus on this date"};
+  if (!contacts) throw NoTransitOn(o.date, date);
   if (o.csv) return ContactsLogCsv(*contacts, sites.front().text, *request.site);
   if (o.json) return ContactsJson(*contacts, request).dump(2) + "\n";
   return ContactsTable(*contacts, request);

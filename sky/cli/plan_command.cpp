@@ -45,7 +45,7 @@ std::string Answer(const PlanOptions& a) {
     zone = opened.zone;
   }
   const std::optional<Plan> plan = MakePlan(date, sites, zone, a.minAltitude);
-  if (!plan) throw Stop{NoAnswer, "DATE " + a.date + ": no transit of Venus on this date"};
+  if (!plan) throw NoTransitOn(a.date, date);
   if (a.json) return PlanJson(*plan).dump(2) + "\n";
   if (a.csv) return PlanCsv(*plan);
   return PlanTable(*plan);

@@ -99,6 +99,7 @@ plot::ResultsNotes AuPoints(const ReducedLog& log, const Site& site1, const Site
     }
     plot::AuPoint p;
     p.setAside = o.setAside;
+    p.flagged = Flagged(o.discs);
     p.seconds = SecondsBetween(origin, o.instant);
     const Rigorous& r = o.result.rigorous;
     if (std::isfinite(o.result.classic.au)) p.classic = o.result.classic.au;
@@ -184,7 +185,7 @@ std::string Answer(const PlotOptions& a) {
   const Conventions conventions = ConventionsOf(a.conventions);
   const Instant origin = InstantArgument("DATE", date, 0, conventions.deltaT);
   const std::optional<sky::Transit> transit = sky::TransitOn(date, site1, site2, conventions);
-  if (!transit) throw Stop{NoAnswer, "DATE " + a.date + ": no transit of Venus on this date"};
+  if (!transit) throw NoTransitOn(a.date, date);
   plot::FigureNotes notes;
   notes.site1Name = given1.name;
   notes.site2Name = given2.name;
@@ -200,6 +201,8 @@ std::string Answer(const PlotOptions& a) {
       }
       plot::Measured m{seconds, o.x1, o.y1, o.x2, o.y2, o.sigma};
       m.setAside = r.setAside;
+      m.flagged1 = Flagged(r.discs.site1);
+      m.flagged2 = Flagged(r.discs.site2);
       notes.measured.push_back(m);
     }
     notes.result = ResultLines(log.combined);

@@ -21,7 +21,8 @@ ReducedLogText ReduceWholeLog(std::istream& in, const std::string& name, const S
     Observation o = *read.observation;
     if (!o.sigma) o.sigma = sigma;
     // ReduceLine has found the instant in range.
-    log.observations.push_back({o, InstantAt(o.day, o.seconds, deltaT).value(), read.result});
+    log.observations.push_back(
+        {o, InstantAt(o.day, o.seconds, deltaT).value(), read.result, false, read.discs});
     return std::string();
   });
   if (!problem.empty()) return {std::nullopt, problem};

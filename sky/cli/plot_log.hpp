@@ -18,6 +18,7 @@ struct ReducedObservation {
   Instant instant;
   ObservationResult result;
   bool setAside = false;  // by the residual rule (sky/log_combination.hpp)
+  DiscPair discs;         // the ephemeris's Venus and Sun at the instant: the flags
 };
 
 struct ReducedLog {

@@ -1,7 +1,9 @@
 // quorvel-sky predict: Venus on the disc from two sites at given times.
 #include <cmath>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "sky/cli/format.hpp"
@@ -19,8 +21,27 @@ struct PredictOptions {
   bool dialogue = false;
   bool json = false;
   bool csv = false;
+  bool goOn = false;  // --dialogue: also instants no one could measure
   ConventionOptions conventions;
 };
+
+// Why a row may not go into a log for reduce: a coordinate beyond what a
+// log's line may hold (reduce refuses it as far off the disc); empty when
+// it may.
+std::string BeyondTheLog(const PredictRow& row) {
+  const Disc* const discs[] = {&row.discs.site1, &row.discs.site2};
+  for (int i = 0; i < 2; ++i) {
+    for (const auto& [name, value] : {std::pair{'x', discs[i]->x}, std::pair{'y', discs[i]->y}}) {
+      if (std::fabs(value) > MaxDiscCoordinate) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%c%d = %.3f solar radii lies beyond %.1f", name, i + 1,
+                      value, MaxDiscCoordinate);
+        return text;
+      }
+    }
+  }
+  return "";
+}
 
 std::string Answer(const PredictOptions& o) {
   const std::vector<GivenSite> sites = SitesArgument(o.sites, "predict", 2, 2);
@@ -29,15 +50,21 @@ std::string Answer(const PredictOptions& o) {
   const CalendarDate date = DateArgument("DATE", o.date);
   const Conventions conventions = ConventionsOf(o.conventions);
   std::vector<PredictRow> rows;
+  for (const std::string& text : o.times) {
+    PredictRow row;
+    row.seconds = TimeArgument("TIME", text);
+    row.instant = InstantArgument("TIME " + text, date, row.seconds, conventions.deltaT);
+    rows.push_back(row);
+  }
+  // Positions far from a transit are numbers without a meaning (and
+  // quorvel turns them into an astronomical unit all the same).
+  if (!TransitTouching(date)) throw NoTransitOn(o.date, date);
   std::optional<DayNutation> nutation;
   // Many times: the ephemeris fitted around the date once (it costs what
   // about 50 instants cost without it, and covers a transit that touches it).
   const std::optional<EphemerisFit> fit =
       o.times.size() >= 16 ? FitAround(date) : std::optional<EphemerisFit>();
-  for (const std::string& text : o.times) {
-    PredictRow row;
-    row.seconds = TimeArgument("TIME", text);
-    row.instant = InstantArgument("TIME " + text, date, row.seconds, conventions.deltaT);
+  for (PredictRow& row : rows) {
     // One nutation serves every instant within a day of its date.
     if (!nutation || std::abs(row.seconds - rows.front().seconds) > SecondsPerDay) {
       nutation = NutationOn(row.instant.date);
@@ -45,11 +72,31 @@ std::string Answer(const PredictOptions& o) {
     row.discs = DiscsFrom(
         EphemerisAt(row.instant, *nutation, conventions.venusRadius, fit ? &*fit : nullptr), site1,
         site2);
-    rows.push_back(row);
   }
+  const auto at = [&](std::size_t i) {
+    return "TIME " + o.times[i] + " (" + IsoText(rows[i].instant) + "): ";
+  };
   if (o.json) return PredictJson(rows, conventions).dump(2) + "\n";
-  if (o.csv) return PredictCsv(rows, conventions);
-  if (o.dialogue) return Dialogue(AlmanacAt(rows.front().instant), site1, site2, rows);
+  if (o.csv) {
+    // What predict writes as a log, reduce must read.
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const std::string beyond = BeyondTheLog(rows[i]);
+      if (!beyond.empty()) {
+        throw Stop{NoAnswer,
+                   at(i) + beyond + ", far off the disc, where reduce refuses a log's line"};
+      }
+    }
+    return PredictCsv(rows, conventions);
+  }
+  if (o.dialogue) {
+    // quorvel turns any positions into an astronomical unit: an instant
+    // that no one could measure must not reach it unasked.
+    for (std::size_t i = 0; i < rows.size() && !o.goOn; ++i) {
+      const std::string why = WhyNotMeasurable(rows[i].discs.site1, rows[i].discs.site2);
+      if (!why.empty()) throw Stop{NoAnswer, at(i) + why + " (--go-on writes it all the same)"};
+    }
+    return Dialogue(AlmanacAt(rows.front().instant), site1, site2, rows);
+  }
   return PredictTable(rows, conventions);
 }
 
@@ -63,12 +110,22 @@ Runner BuildPredict(CLI::App& command) {
       ->required()
       ->check(TimeValidator());
   CLI::Option* dialogue =
-      command.add_flag("--dialogue", o->dialogue, "a complete input for quorvel");
+      command.add_flag("--dialogue", o->dialogue,
+                       "a complete input for quorvel; refuses a time when Venus is not wholly on "
+                       "the disc or the Sun is below the horizon at a site (see --go-on)");
   CLI::Option* json =
       command.add_flag("--json", o->json, "a JSON list, one object per time")->excludes(dialogue);
-  command.add_flag("--csv", o->csv, "a log that reduce reads (add noise of your own)")
+  command
+      .add_flag("--csv", o->csv,
+                "a log that reduce reads (add noise of your own); refuses positions beyond 1.5 "
+                "solar radii, which reduce refuses")
       ->excludes(dialogue)
       ->excludes(json);
+  command
+      .add_flag("--go-on", o->goOn,
+                "with --dialogue: write also times when Venus is not wholly on the disc or the "
+                "Sun is below the horizon at a site (refused otherwise)")
+      ->needs(dialogue);
   AddConventionOptions(command, o->conventions);
   return TextRunner(o, Answer);
 }

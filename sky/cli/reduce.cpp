@@ -283,10 +283,7 @@ void AppendHead(std::string& text, ReduceFormat format) {
 }
 
 bool Flagged(const DiscPair& discs) {
-  for (const Disc* d : {&discs.site1, &discs.site2}) {
-    if (d->phase != Phase::OnDisc || SunHeightOf(d->sunAltitude) != SunHeight::Up) return true;
-  }
-  return false;
+  return Flagged(discs.site1) || Flagged(discs.site2);
 }
 
 void AppendRow(std::string& text, ReduceFormat format, const Observation& o,

@@ -124,6 +124,11 @@ Instant InstantArgument(const std::string& name, const CalendarDate& date, doubl
   return *instant;
 }
 
+Stop NoTransitOn(const std::string& text, CalendarDate date) {
+  return {NoAnswer,
+          "DATE " + text + ": no transit of Venus on this date; " + NearestTransitsText(date)};
+}
+
 std::optional<double> SigmaArgument(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
   const std::optional<double> sigma = ParseSigma(*text);

@@ -83,6 +83,10 @@ GivenSite GivenSiteArgument(const std::string& name, const std::string& text);
 // `deltaT` (TT - UT1, seconds) replaces the built-in series when given.
 Instant InstantArgument(const std::string& name, const CalendarDate& date, double seconds,
                         std::optional<double> deltaT);
+// The end of a command asked about a date no transit touches (no answer):
+// "DATE 2013-06-06: no transit of Venus on this date; the nearest are
+// 2012-06-05/06 and 2117-12-10/11" for the date typed as `text`.
+Stop NoTransitOn(const std::string& text, CalendarDate date);
 // --sigma as typed, when given: solar radii (0x10, inf, 1e999, 1e-320 and
 // the empty text are refused as the log refuses them).
 std::optional<double> SigmaArgument(const std::optional<std::string>& text);

@@ -9,6 +9,15 @@
 
 namespace quorvel::sky::plot {
 
+svg::Polyline FlagMark(svg::Point c, double size) {
+  return {{{c.x, c.y - size},
+           {c.x + size, c.y},
+           {c.x, c.y + size},
+           {c.x - size, c.y},
+           {c.x, c.y - size}},
+          FlagStyle};
+}
+
 Vec Unit(double x, double y) {
   const double length = std::hypot(x, y);
   return length > 0 ? Vec{x / length, y / length} : Vec{0, 0};

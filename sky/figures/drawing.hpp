@@ -32,6 +32,13 @@ inline const Look Site1Look{Site1Colour, 2.2, Marker::Dot};
 inline const Look Site2Look{Site2Colour, 2.2, Marker::Square};
 inline const Look GeocentreLook{GeocentreColour, 1.2, Marker::Bar};
 inline constexpr const char* BelowHorizonDash = "7 5";
+// A flagged position (sky/caveats.hpp) in a diamond of this half diagonal,
+// px, drawn solid where a position set aside is ringed dashed: no other mark
+// of the figures (squares, circles, crosses, the inset's frame) has its shape.
+inline constexpr double FlagDiamond = 12;
+inline const svg::Style FlagStyle{"black", 1.2, "", "none"};
+// The diamond about `centre` with the half diagonal `size`, px.
+svg::Polyline FlagMark(svg::Point centre, double size);
 
 // A direction on the canvas.
 struct Vec {

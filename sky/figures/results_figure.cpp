@@ -154,13 +154,16 @@ std::string ResultWords(const Combined& combined) {
 
 svg::Scene ResultsFigure(const std::vector<AuPoint>& points, const ResultsNotes& notes,
                          const ResultsLayout& layout) {
+  const bool anyFlagged =
+      std::any_of(points.begin(), points.end(), [](const AuPoint& p) { return p.flagged; });
+  // A line more at the foot for the flags' note.
+  const double height = layout.height + (anyFlagged ? 20 : 0);
   svg::Scene scene;
   scene.width = layout.width;
-  scene.height = layout.height;
+  scene.height = height;
   scene.title = "The astronomical unit from each observation, " + notes.dates;
   const Drawing d{scene.shapes};
-  scene.shapes.emplace_back(
-      svg::Rect{{0, 0}, layout.width, layout.height, {"none", 0, "", "white"}});
+  scene.shapes.emplace_back(svg::Rect{{0, 0}, layout.width, height, {"none", 0, "", "white"}});
   d.Label({20, 30}, scene.title, 20, svg::Anchor::Start, true);
   const auto site = [](const std::string& name, const Site& at, const char* number) {
     return name.empty() ? std::string("site ") + number + ": " + SiteText(at)
@@ -179,6 +182,12 @@ svg::Scene ResultsFigure(const std::vector<AuPoint>& points, const ResultsNotes&
   for (const AuPoint& p : points) {
     DrawPoint(d, axes.x(p.seconds) - 5, p.classic, p.classicSigma, ClassicLook, axes.y, area);
     DrawPoint(d, axes.x(p.seconds) + 5, p.rigorous, p.rigorousSigma, RigorousLook, axes.y, area);
+    if (p.flagged && p.rigorous && std::isfinite(*p.rigorous)) {
+      const svg::Point at{axes.x(p.seconds) + 5, axes.y(*p.rigorous)};
+      if (at.y >= area.top && at.y <= area.bottom) {
+        d.shapes.emplace_back(FlagMark(at, 11));
+      }
+    }
     if (p.setAside && p.rigorous && std::isfinite(*p.rigorous)) {
       const svg::Point at{axes.x(p.seconds) + 5, axes.y(*p.rigorous)};
       if (at.y >= area.top && at.y <= area.bottom) {
@@ -199,6 +208,12 @@ svg::Scene ResultsFigure(const std::vector<AuPoint>& points, const ResultsNotes&
                       "log's \u03c3 of each coordinate") +
               (anyAside ? "; ringed: set aside by the residual rule" : ""),
           12);
+  if (anyFlagged) {
+    d.Label({area.left, area.bottom + 106},
+            "in a diamond: flagged, a warning only (still combined): at a site Venus not wholly on "
+            "the disc, or the Sun below 15\u00b0",
+            12);
+  }
   return scene;
 }
 

@@ -21,6 +21,7 @@ struct AuPoint {
   std::optional<double> rigorous;       // Earth radii; none where the solve failed
   std::optional<double> rigorousSigma;  // Earth radii
   bool setAside = false;                // by the residual rule: ringed, not in the combination
+  bool flagged = false;  // Venus not wholly on the disc or the Sun low or down at a site: boxed
 };
 
 struct ResultsNotes {

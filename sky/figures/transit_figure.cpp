@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 #include <utility>
 
 #include "sky/text.hpp"
@@ -141,10 +142,14 @@ void DrawMeasured(const Drawing& d, const std::vector<Measured>& measured,
     for (std::vector<svg::Point>& part : ClipToBox({p1, p2}, box)) {
       d.shapes.emplace_back(svg::Polyline{std::move(part), {"black", 0.8, "", "none"}});
     }
-    const std::pair<svg::Point, const Look*> points[] = {{p1, &Site1Look}, {p2, &Site2Look}};
-    for (const auto& [p, look] : points) {
+    const std::tuple<svg::Point, const Look*, bool> points[] = {{p1, &Site1Look, m.flagged1},
+                                                                {p2, &Site2Look, m.flagged2}};
+    for (const auto& [p, look, flagged] : points) {
       if (m.setAside && inside(p, 11)) {
         d.shapes.emplace_back(svg::Circle{p, 11, {"black", 1.5, "3 2", "none"}});
+      }
+      if (flagged && inside(p, FlagDiamond)) {
+        d.shapes.emplace_back(FlagMark(p, FlagDiamond));
       }
       if (m.sigma) {
         const double r = *m.sigma * projection.scale;
@@ -233,6 +238,12 @@ void DrawLegend(const Drawing& d, const Transit& transit, const FigureNotes& not
   for (const std::string& text : notes.result) {
     y += line - 2;
     d.Label({x, y}, text, 12, svg::Anchor::Start, true);
+  }
+  if (std::any_of(notes.measured.begin(), notes.measured.end(),
+                  [](const Measured& m) { return m.flagged1 || m.flagged2; })) {
+    y += line;
+    d.shapes.emplace_back(FlagMark({x + 15, y}, 8));
+    d.Label({x + 38, y}, "flagged: off the disc, or Sun below 15\u00b0", 12);
   }
   y += line + 4;
   d.Label({x, y}, "North up, east to the left:", 12);

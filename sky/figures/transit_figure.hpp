@@ -52,6 +52,10 @@ struct Measured {
   double y2 = 0;
   std::optional<double> sigma;  // of each coordinate, solar radii, when stated
   bool setAside = false;        // by the residual rule: both positions ringed
+  // At that site Venus not wholly on the disc, or the Sun low or down
+  // (sky/caveats.hpp): the position boxed.
+  bool flagged1 = false;
+  bool flagged2 = false;
 };
 
 // What the figure shows besides the paths.

@@ -52,7 +52,22 @@ TEST(SkyCommand, UsageErrorsAndRequestsWithoutAnswer) {
       {{"predict", "--site1", Sydney, "--site2", Anchorage, "2012-06-06"}, 2, "TIME"},
       {{"predict", "--site1", Sydney, "--site2", Anchorage, "2012-06-06", "1.45"}, 2, "1.45"},
       {{"predict", "--site1", Sydney, "--site2", Anchorage, "2200-12-31", "24:00"}, 1, "24:00"},
-      {{"contacts", "2012-06-07"}, 1, "no transit"},
+      // A date without a transit names the nearest ones.
+      {{"contacts", "2012-06-07"},
+       1,
+       "DATE 2012-06-07: no transit of Venus on this date; the nearest are 2012-06-05/06 and "
+       "2117-12-10/11"},
+      {{"contacts", "1620-01-01"}, 1, "the nearest is 1631-12-07 (none from 1600 before it)"},
+      {{"predict", "--site1", Sydney, "--site2", Anchorage, "2013-06-06", "01:45"},
+       1,
+       "DATE 2013-06-06: no transit of Venus on this date; the nearest are 2012-06-05/06 and "
+       "2117-12-10/11"},
+      {{"predict", "--site1", Sydney, "--site2", Anchorage, "2150-06-06", "01:45", "--json"},
+       1,
+       "the nearest is 2125-12-08 (none after it to 2200)"},
+      {{"predict", "--site1", Sydney, "--site2", Anchorage, "2012-06-06", "01:45", "--go-on"},
+       2,
+       "--go-on requires --dialogue"},
       {{"contacts", "2012-06-06", "--site", "x,y"}, 2, "--site"},
       {{"contacts", "1500-06-06"}, 1, "1600"},
       {{"contacts", "2012-06-06", "--delta-t", "x"}, 2, "--delta-t"},
@@ -206,6 +221,51 @@ TEST(SkyCommand, FlagsInEveryFormat) {
   const std::string clear = Sky({"contacts", "2012-06-06", "--site", "35.68,139.69"}).out;
   EXPECT_EQ(clear.find("(Sun "), std::string::npos) << clear;
   EXPECT_EQ(clear.find("Sun low:"), std::string::npos) << clear;
+}
+
+// predict --dialogue writes nothing for an instant no one could measure
+// (Venus not wholly on the disc, the Sun below the horizon at a site) and
+// names it, unless --go-on; a low Sun is flagged elsewhere, never refused.
+TEST(SkyCommand, TheDialogueRefusesWhatNoOneCouldMeasure) {
+  const std::string London = "51.5,-0.1";
+  struct Case {
+    std::string site2;
+    std::vector<std::string> times;
+    std::string why;  // empty: written
+  };
+  const Case cases[] = {
+      {Anchorage, {"22:45", "25:45"}, ""},
+      // Sydney's Sun 10.7 degrees high: low, but up.
+      {Anchorage,
+       {"22:45", "22:00"},
+       "TIME 22:00 (2012-06-05T22:00:00Z): at site 1 Venus is before contact I; at site 2 Venus "
+       "is before contact I (--go-on writes it all the same)"},
+      {Anchorage, {"28:43"}, "at site 1 Venus is leaving the disc (between contacts III and IV)"},
+      {Anchorage, {"30:00"}, "at site 2 Venus is after contact IV"},
+      {London,
+       {"25:45"},
+       "TIME 25:45 (2012-06-06T01:45:00Z): at site 2 the Sun is below the horizon (-12.3 deg)"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"predict", "--site1",    Sydney,      "--site2",
+                                     c.site2,   "2012-06-05", "--dialogue"};
+    args.insert(args.end(), c.times.begin(), c.times.end());
+    const SkyRun run = Sky(args);
+    if (c.why.empty()) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_NE(run.out, "");
+      continue;
+    }
+    EXPECT_EQ(run.status, 1) << c.why;
+    EXPECT_EQ(run.out, "") << c.why;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    EXPECT_NE(run.err.find(c.why), std::string::npos) << run.err;
+    args.emplace_back("--go-on");
+    const SkyRun asked = Sky(args);
+    EXPECT_EQ(asked.status, 0) << asked.err;
+    EXPECT_EQ(asked.err, "");
+    EXPECT_NE(asked.out, "");
+  }
 }
 
 TEST(SkyCommand, AnswersAreTheDialoguesFirstSixLines) {

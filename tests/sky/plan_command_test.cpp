@@ -140,7 +140,9 @@ TEST(PlanCommand, BadNamesZonesAndDatesAreOneLine) {
       {{"plan", "--site", "Honolulux", "2012-06-05"}, 2, "Honolulu (Pacific/Honolulu)"},
       {{"plan", "--site", "Honolulu", "--tz", "Mars/Olympus", "2012-06-05"}, 2, "--tz: "},
       {{"plan", "--site", "Tobolsk", "--julian", "1761-02-30"}, 2, "Julian calendar"},
-      {{"plan", "--site", "Honolulu", "2013-06-05"}, 1, "no transit of Venus"},
+      {{"plan", "--site", "Honolulu", "2013-06-05"},
+       1,
+       "no transit of Venus on this date; the nearest are 2012-06-05/06 and 2117-12-10/11"},
       {{"plan", "--site", "Honolulu", "--min-altitude", "95", "2012-06-05"}, 2, "-90 to 90"},
       {{"contacts", "2012-06-05", "--site", "Nowhereville"}, 2, "--site \"Nowhereville\": "},
   };

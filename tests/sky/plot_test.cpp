@@ -705,7 +705,8 @@ TEST(PlotCommand, BadArgumentsAreUsageErrorsAndNoTransitHasNoAnswer) {
        "quorvel-sky: "},
       {{"plot", "--site1", Sydney, "--site2", Anchorage, "2012-07-05"},
        1,
-       "quorvel-sky: DATE 2012-07-05: no transit"},
+       "quorvel-sky: DATE 2012-07-05: no transit of Venus on this date; the nearest are "
+       "2012-06-05/06 and 2117-12-10/11\n"},
       {{"plot", "--site1", Sydney, "--site2", Anchorage, "2300-06-05"}, 1, "quorvel-sky: DATE"},
   };
   for (const Case& c : cases) {
@@ -786,6 +787,54 @@ TEST_F(PlotFiles, LinesSetAsideAreRinged) {
     const SkyRun all = Sky(args);
     EXPECT_EQ(all.out.find("stroke-dasharray=\"3 2\""), std::string::npos) << option;
     EXPECT_NE(all.out.find("12 observations"), std::string::npos) << option;
+  }
+}
+
+// A line flagged as reduce flags it (here Venus before contact I at both
+// sites, the Sun 10.7 degrees high at Sydney) is in a diamond at the flagged sites'
+// positions and in the results, and the legend says why; the example log
+// has none. A flag is a warning: the line is still combined.
+TEST_F(PlotFiles, FlaggedLinesAreMarked) {
+  const fs::path log = dir_ / "flagged.csv";
+  std::ofstream(log) << "date,time,x1,y1,x2,y2,sigma\n"
+                        "2012-06-05,22:00,0.7282,0.8073,0.7118,0.7775,0.002\n"
+                        "2012-06-06,01:45,-0.2099,0.5702,-0.2199,0.5348,0.002\n";
+  // The diamonds: closed polylines of five points, black, 1.2 px.
+  const auto diamonds = [](const std::string& svg) {
+    int n = 0;
+    for (std::size_t at = svg.find("<polyline"); at != std::string::npos;
+         at = svg.find("<polyline", at + 1)) {
+      const std::string line = svg.substr(at, svg.find('\n', at) - at);
+      const std::size_t from = line.find("points=\"") + 8;
+      const std::string points = line.substr(from, line.find('"', from) - from);
+      const std::size_t blank = points.find(' ');
+      if (std::count(points.begin(), points.end(), ' ') == 4 &&
+          points.substr(0, blank) == points.substr(points.rfind(' ') + 1) &&
+          line.find("stroke=\"black\" stroke-width=\"1.2\"") != std::string::npos) {
+        ++n;
+      }
+    }
+    return n;
+  };
+  for (const char* option : {"--log", "--results"}) {
+    for (const std::string& file : {log.string(), std::string(QUORVEL_EXAMPLE_LOG)}) {
+      std::vector<std::string> args = {"plot",    "--site1", Sydney, "--site2",
+                                       Anchorage, option,    file};
+      if (std::string(option) == "--log") args.push_back("2012-06-06");
+      const SkyRun run = Sky(args);
+      ASSERT_EQ(run.status, 0) << run.err;
+      const bool flagged = file == log.string();
+      const bool positions = std::string(option) == "--log";
+      // Two positions and the legend's sample; one result.
+      EXPECT_EQ(diamonds(run.out), flagged ? (positions ? 3 : 1) : 0) << option << " " << file;
+      EXPECT_EQ(run.out.find(positions ? "flagged: off the disc" : "in a diamond: flagged") !=
+                    std::string::npos,
+                flagged)
+          << option << " " << file;
+      if (flagged) {
+        EXPECT_NE(run.out.find("2 observations"), std::string::npos) << option;
+      }
+    }
   }
 }
 

@@ -779,4 +779,34 @@ TEST(Reduce, TheCombinedCsvRowKeepsTheColumns) {
   for (std::string line; std::getline(lines, line);) EXPECT_EQ(line.substr(0, 2), "# ") << line;
 }
 
+// What predict --csv writes, reduce reads: every quarter of an hour from
+// five hours before contact I to five after IV, either the log (with its
+// flags) or, for positions beyond 1.5 solar radii, one line and nothing.
+TEST(Reduce, WhatPredictWritesReduceReads) {
+  const std::string sydney = "-33.862,151.205";
+  const std::string anchorage = "61.167,-149.983";
+  int written = 0;
+  int refused = 0;
+  for (int minutes = 17 * 60; minutes <= 34 * 60; minutes += 15) {
+    char time[8];
+    std::snprintf(time, sizeof time, "%02d:%02d", minutes / 60, minutes % 60);
+    const quorvel::sky::testing::SkyRun predicted = quorvel::sky::testing::Sky(
+        {"predict", "--csv", "--site1", sydney, "--site2", anchorage, "2012-06-05", time});
+    if (predicted.status != 0) {
+      ++refused;
+      EXPECT_EQ(predicted.status, 1) << time;
+      EXPECT_EQ(predicted.out, "") << time;
+      EXPECT_NE(predicted.err.find("solar radii lies beyond 1.5"), std::string::npos)
+          << predicted.err;
+      continue;
+    }
+    ++written;
+    const Reduced r = Reduce(predicted.out, SydneyAnchorage());
+    EXPECT_EQ(r.status, 0) << time << ": " << r.err;
+  }
+  // Both happen: the positions run from 3.5 solar radii to the disc and out.
+  EXPECT_GT(written, 20);
+  EXPECT_GT(refused, 20);
+}
+
 }  // namespace

@@ -1,9 +1,7 @@
 // The observing log: its header and its rows, read from text.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string>
-#include <system_error>
 
 #include "sky/contacts.hpp"
 #include "sky/log.hpp"
@@ -64,27 +62,13 @@ bool SameName(std::string_view name, std::string_view column) {
          });
 }
 
-// A decimal number, the whole text: an optional sign, digits with an optional
-// point, an optional exponent; finite.
-std::optional<double> Number(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() == '+') return std::nullopt;
-  double value = 0;
-  const auto [end, error] =
-      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
-    return std::nullopt;
-  }
-  return value;
-}
-
 // A number of a row: where semicolons separate the fields, a comma can only
 // be a decimal comma, and is read as the point.
 std::optional<double> Number(std::string_view text, char separator) {
-  if (separator != ';' || text.find(',') == std::string_view::npos) return Number(text);
+  if (separator != ';' || text.find(',') == std::string_view::npos) return ParseDecimal(text);
   std::string pointed(text);
   std::replace(pointed.begin(), pointed.end(), ',', '.');
-  return Number(pointed);
+  return ParseDecimal(pointed);
 }
 
 LogProblem Problem(LogColumn column, std::string what) {
@@ -102,7 +86,7 @@ std::string DecimalCommaHint(std::string_view text) {
   if (comma == std::string_view::npos) return "";
   std::string pointed(text);
   pointed[comma] = '.';
-  return Number(pointed) ? " (decimals take a point: " + pointed + ")" : "";
+  return ParseDecimal(pointed) ? " (decimals take a point: " + pointed + ")" : "";
 }
 
 }  // namespace
@@ -112,7 +96,7 @@ std::string_view LogColumnName(LogColumn column) {
 }
 
 std::optional<double> ParseSigma(std::string_view text) {
-  const std::optional<double> sigma = Number(Trim(text));
+  const std::optional<double> sigma = ParseDecimal(Trim(text));
   if (!sigma || !(*sigma >= MinSigma && *sigma <= MaxSigma)) return std::nullopt;
   return sigma;
 }

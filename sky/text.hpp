@@ -23,6 +23,10 @@ std::optional<double> ParseTime(std::string_view text);
 // Decimal degrees (-33.862) or D:M:S or D:M (-33:51:43), sign for the whole
 // angle; returns degrees.
 std::optional<double> ParseAngle(std::string_view text);
+// A finite decimal number, the whole text, as a log's fields hold it: an
+// optional sign, digits with an optional point, an optional exponent (no hex,
+// no inf or nan, no spaces).
+std::optional<double> ParseDecimal(std::string_view text);
 
 // A site typed as LAT,LON[,HEIGHT], latitude first. Each coordinate is
 // either signed, as ParseAngle reads it (degrees north, east: -33.862 or

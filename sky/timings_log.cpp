@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
-#include <system_error>
+
+#include "sky/text.hpp"
 
 namespace quorvel::sky {
 
@@ -93,19 +93,6 @@ std::optional<std::vector<std::string>> Fields(std::string_view line, char separ
     if (at >= line.size()) return fields;
     ++at;  // the separator
   }
-}
-
-// A finite decimal number, the whole text (optional sign, optional exponent).
-std::optional<double> Number(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() == '+') return std::nullopt;
-  double value = 0;
-  const auto [end, error] =
-      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
-    return std::nullopt;
-  }
-  return value;
 }
 
 std::string Quoted(std::string_view text) {
@@ -236,7 +223,7 @@ std::optional<Timing> ReadRow(std::string_view line, const Layout& layout, std::
   t.site.latitude = *latitude * ERFA_DD2R;
   t.site.longitude = *longitude * ERFA_DD2R;
   if (!text(Height).empty()) {
-    const std::optional<double> height = Number(text(Height));
+    const std::optional<double> height = ParseDecimal(text(Height));
     if (!height || *height < -1000 || *height > 100000) {
       return fail(Height, Quoted(text(Height)) + " is not a height in metres (-1000 to 100000)");
     }
@@ -254,7 +241,7 @@ std::optional<Timing> ReadRow(std::string_view line, const Layout& layout, std::
   t.date = timestamp->first;
   t.clockSeconds = timestamp->second;
   if (!text(Sigma).empty()) {
-    const std::optional<double> sigma = Number(text(Sigma));
+    const std::optional<double> sigma = ParseDecimal(text(Sigma));
     if (!sigma || !(*sigma > 0) || *sigma > MaxTimingSigma) {
       return fail(Sigma, Quoted(text(Sigma)) + " is not an uncertainty in seconds (above 0, " +
                              "at most 3600)");

@@ -98,6 +98,41 @@ TEST(SkyText, Angles) {
   }
 }
 
+// A log's numbers: decimal, with an exponent; nothing a spreadsheet or a
+// C library would also take (hex, inf, nan, spaces, two signs).
+TEST(SkyText, Decimals) {
+  struct Case {
+    const char* text;
+    std::optional<double> want;
+  };
+  const Case cases[] = {
+      {"0.58", 0.58},
+      {"-0.14", -0.14},
+      {"+2", 2},
+      {"1e-3", 1e-3},
+      {"5.", 5},
+      {".5", 0.5},
+      {"0x10", std::nullopt},
+      {"inf", std::nullopt},
+      {"nan", std::nullopt},
+      {"1e999", std::nullopt},
+      {"", std::nullopt},
+      {"+", std::nullopt},
+      {"++1", std::nullopt},
+      {"+-1", std::nullopt},
+      {" 1", std::nullopt},
+      {"1 ", std::nullopt},
+      {"1,5", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<double> got = sky::ParseDecimal(c.text);
+    ASSERT_EQ(got.has_value(), c.want.has_value()) << c.text;
+    if (got) {
+      EXPECT_DOUBLE_EQ(*got, *c.want) << c.text;
+    }
+  }
+}
+
 // Every form of a site, each against the signed decimal degrees it means.
 TEST(SkyText, SitesAccepted) {
   struct Case {

@@ -15,17 +15,9 @@
 # QUORVEL_BENCH_SKIP_BUILD=1 measures the build already there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$(pwd)
-
-if [ "${QUORVEL_BENCH_SKIP_BUILD:-0}" != 1 ]; then
-  echo "== build"
-  cmake --preset bench >/dev/null
-  cmake --build build/bench --target sky_micro quorvel-sky -j2 >/dev/null
-fi
-sky=$root/build/bench/sky/quorvel-sky
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=bench/sky-common.sh
+source bench/sky-common.sh
+sky_bench_setup bench sky_micro quorvel-sky
 
 echo "== quorvel-sky micro-benchmarks"
 build/bench/bench/sky_micro --benchmark_min_time=0.5 --benchmark_repetitions=3 \

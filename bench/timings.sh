@@ -9,17 +9,9 @@
 # Environment: QUORVEL_BENCH_SKIP_BUILD=1 to measure the program already built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$(pwd)
-
-if [ "${QUORVEL_BENCH_SKIP_BUILD:-0}" != 1 ]; then
-  echo "== build"
-  cmake --preset release >/dev/null
-  cmake --build build/release --target quorvel-sky -j2 >/dev/null
-fi
-sky=$root/build/release/sky/quorvel-sky
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=bench/sky-common.sh
+source bench/sky-common.sh
+sky_bench_setup release quorvel-sky
 
 echo "== log"
 for i in $(seq 0 49); do

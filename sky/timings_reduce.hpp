@@ -25,11 +25,6 @@ struct TimingsOptions {
                                 // log and of the results UT1
 };
 
-// Below this altitude of the Sun, degrees, a timing carries a warning: the
-// limb boils near the horizon (it is still used; only the residual rule
-// rejects).
-inline constexpr double LowSunDegrees = 10;
-
 // One timing, reduced.
 struct ReducedTiming {
   const Timing* timing = nullptr;  // the log's line

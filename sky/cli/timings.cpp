@@ -56,9 +56,13 @@ std::string UseName(TimingUse use) {
   return "";
 }
 
+// The Sun's flag, with the threshold every command uses (sky/caveats.hpp).
 std::string Warning(const ReducedTiming& t) {
-  if (t.sunAltitude < 0) return "Sun below the horizon";
-  if (t.sunAltitude < LowSunDegrees) return "low Sun";
+  switch (SunHeightOf(t.sunAltitude)) {
+    case SunHeight::Down: return "Sun below the horizon";
+    case SunHeight::Low: return "low Sun";
+    case SunHeight::Up: return "";
+  }
   return "";
 }
 

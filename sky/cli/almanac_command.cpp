@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -27,22 +28,20 @@ struct AlmanacOptions {
   ConventionOptions conventions;
 };
 
-// The instants of an --instants list, one a line; a line that is no instant
-// ends the run with its number.
-std::vector<TypedInstant> ReadInstants(std::istream& in, const std::string& name) {
-  std::vector<TypedInstant> typed;
-  std::string line;
-  for (long number = 1; std::getline(in, line); ++number) {
-    if (IsInstantComment(line)) continue;
-    const std::optional<TypedInstant> instant = ParseInstant(line);
-    if (!instant) {
-      throw Stop{UsageError, name + ":" + std::to_string(number) + ": '" + line.substr(0, 40) +
-                                 "' is not an instant (YYYY-MM-DD hh:mm[:ss])"};
-    }
-    typed.push_back(*instant);
+// The instants of an --instants list (a file, or "-" for standard input),
+// read whole; a line that is no instant ends the run with its number, as a
+// bad line of a log does.
+std::vector<TypedInstant> ReadInstants(const std::string& name) {
+  std::ifstream file;
+  std::istream& in = LogStream(name, file);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) throw Stop{NoAnswer, name + ": cannot be read"};
+  InstantList list = ReadInstantList(text);
+  if (list.problemLine != 0) {
+    throw Stop{NoAnswer, name + ":" + std::to_string(list.problemLine) + ": '" + list.problemText +
+                             "' is not an instant (YYYY-MM-DD hh:mm[:ss])"};
   }
-  if (in.bad()) throw Stop{NoAnswer, "--instants: cannot read " + name};
-  return typed;
+  return std::move(list.instants);
 }
 
 // The instants asked for: DATE with each TIME (0 h without one), then the list's.
@@ -56,14 +55,7 @@ std::vector<TypedInstant> TypedInstants(const AlmanacOptions& o) {
     throw Stop{UsageError, "DATE is required (or --instants FILE)"};
   }
   if (!o.instants.empty()) {
-    std::vector<TypedInstant> listed;
-    if (o.instants == "-") {
-      listed = ReadInstants(std::cin, "-");
-    } else {
-      std::ifstream file(o.instants, std::ios::binary);
-      if (!file) throw Stop{NoAnswer, "--instants: cannot open " + o.instants};
-      listed = ReadInstants(file, o.instants);
-    }
+    const std::vector<TypedInstant> listed = ReadInstants(o.instants);
     typed.insert(typed.end(), listed.begin(), listed.end());
   }
   if (typed.empty()) throw Stop{NoAnswer, "--instants " + o.instants + ": no instant in it"};

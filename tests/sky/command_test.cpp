@@ -3,6 +3,10 @@
 // the text for quorvel's prompts.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -91,6 +95,39 @@ TEST(SkyCommand, UsageErrorsAndRequestsWithoutAnswer) {
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << line << run.err;  // one line
     EXPECT_NE(run.err.find(c.named), std::string::npos) << line << run.err;
   }
+}
+
+// almanac --instants reads a list as a spreadsheet or an old editor saves it
+// (a byte-order mark, CR or CR LF line ends, comments); a bad line stops the
+// run as a bad line of a log does: its number, its text made printable,
+// status 1, nothing written.
+TEST(SkyCommand, AlmanacReadsAListOfInstants) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("quorvel-instants-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const auto file = [&folder](const std::string& name, const std::string& text) {
+    std::ofstream(folder / name, std::ios::binary) << text;
+    return (folder / name).string();
+  };
+  const std::string good = file(
+      "good.txt", "\xEF\xBB\xBF# ingress\r2012-06-05 22:09\r\n2012-06-05T23:00:30\r2012-06-06\r");
+  const SkyRun run = Sky({"almanac", "--instants", good, "--csv"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("\n2012-06-05T22:09:00Z,"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\n2012-06-05T23:00:30Z,"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\n2012-06-06T00:00:00Z,"), std::string::npos) << run.out;
+
+  const std::string bad = file("bad.txt", "2012-06-05 22:09\n\n2012-06-05 22:\x1b[2J\n");
+  const SkyRun refused = Sky({"almanac", "--instants", bad});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, "quorvel-sky: " + bad +
+                             ":3: '2012-06-05 22:\\x1b[2J' is not an instant (YYYY-MM-DD "
+                             "hh:mm[:ss])\n");
+  const SkyRun empty = Sky({"almanac", "--instants", file("empty.txt", "# none\n")});
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_NE(empty.err.find("no instant"), std::string::npos) << empty.err;
+  std::filesystem::remove_all(folder);
 }
 
 TEST(SkyCommand, SouthernAndWesternSitesAreValuesNotOptions) {

@@ -120,15 +120,26 @@ nlohmann::ordered_json LocalJson(const std::optional<LocalTime>& local) {
   return json;
 }
 
+// Every site's moments, for the conventions' account of Delta T.
+std::vector<Instant> MomentInstants(const Plan& plan) {
+  std::vector<Instant> instants;
+  for (const SitePlanText& s : plan.sites) {
+    for (const PlanMoment& m : s.moments) instants.push_back(m.view.instant);
+  }
+  return instants;
+}
+
 }  // namespace
 
 std::optional<Plan> MakePlan(CalendarDate date, const std::vector<GivenSite>& sites,
-                             const std::optional<TimeZone>& zone, double minAltitude) {
+                             const std::optional<TimeZone>& zone, double minAltitude,
+                             const Conventions& conventions) {
   Plan plan;
   plan.date = date;
   plan.minAltitude = minAltitude;
+  plan.conventions = conventions;
   for (const GivenSite& given : sites) {
-    std::optional<SitePlan> sitePlan = PlanFor(date, given.site, minAltitude);
+    std::optional<SitePlan> sitePlan = PlanFor(date, given.site, minAltitude, conventions);
     if (!sitePlan) return std::nullopt;
     SitePlanText s;
     s.given = given;
@@ -157,7 +168,8 @@ std::optional<Plan> MakePlan(CalendarDate date, const std::vector<GivenSite>& si
       const double days = std::floor(midnight / SecondsPerDay);
       const CivilDate utDay = GregorianFromDays(static_cast<long>(days));
       const std::optional<Instant> from =
-          InstantAt({utDay.year, utDay.month, utDay.day}, midnight - days * SecondsPerDay);
+          InstantAt({utDay.year, utDay.month, utDay.day}, midnight - days * SecondsPerDay,
+                    conventions.deltaT);
       if (!from) continue;
       PlanDay planDay;
       planDay.date = day;
@@ -229,9 +241,9 @@ std::string PlanTable(const Plan& plan) {
       "\nPA: position angle of Venus's centre on the disc, from the north point (north) or\n"
       "from the top of the disc as you stand (zenith), counter-clockwise as seen by eye.\n"
       "s/arcsec: seconds the moment moves per arcsecond of solar parallax; visible: the\n";
-  text +=
-      Format("Sun's centre above %g\u00b0 (altitudes without refraction).\n\n", plan.minAltitude);
-  return text + SafeViewing;
+  text += Format("Sun's centre above %g\u00b0 (altitudes without refraction).\n", plan.minAltitude);
+  text += ConventionsText(plan.conventions, MomentInstants(plan));
+  return text + "\n" + SafeViewing;
 }
 
 std::string PlanCsv(const Plan& plan) {
@@ -329,7 +341,10 @@ nlohmann::ordered_json PlanJson(const Plan& plan) {
         {{"sites", {SiteLabel(plan.sites[p.first].given), SiteLabel(plan.sites[p.second].given)}},
          {"bothSee", stretches}});
   }
-  return {{"minAltitude", plan.minAltitude}, {"sites", sites}, {"pairs", pairs}};
+  return {{"minAltitude", plan.minAltitude},
+          {"sites", sites},
+          {"pairs", pairs},
+          {"conventions", ConventionsJson(plan.conventions, MomentInstants(plan))}};
 }
 
 }  // namespace quorvel::sky::cli

@@ -46,15 +46,18 @@ struct PairStretches {
 struct Plan {
   CalendarDate date;
   double minAltitude = 0;
+  Conventions conventions;  // the radii and Delta T of every moment
   std::vector<SitePlanText> sites;
   std::vector<PairStretches> pairs;  // every pair of sites, when there are several
 };
 
 // The plan of the transit touching the UT date for each site, with local
 // times in `zone` when given, else in each named site's own zone (none for
-// coordinates). Nothing when no transit touches the date.
+// coordinates), with the conventions given (Delta T given makes every UT
+// UT1). Nothing when no transit touches the date.
 std::optional<Plan> MakePlan(CalendarDate date, const std::vector<GivenSite>& sites,
-                             const std::optional<TimeZone>& zone, double minAltitude);
+                             const std::optional<TimeZone>& zone, double minAltitude,
+                             const Conventions& conventions = {});
 
 // A local time as 2012-06-05 12:10:07 HST (to the second, as shown with it).
 std::string LocalText(const LocalTime& local);

@@ -22,6 +22,7 @@ struct PlanOptions {
   bool julian = false;     // DATE is in the Julian calendar
   bool csv = false;
   bool json = false;
+  ConventionOptions conventions;
 };
 
 std::string Answer(const PlanOptions& a) {
@@ -37,14 +38,15 @@ std::string Answer(const PlanOptions& a) {
   }
   const CivilDate gregorian = a.julian ? GregorianFromJulian(*typed) : *typed;
   const CalendarDate date{gregorian.year, gregorian.month, gregorian.day};
-  InstantArgument("DATE", date, 0, std::nullopt);
+  const Conventions conventions = ConventionsOf(a.conventions);
+  InstantArgument("DATE", date, 0, conventions.deltaT);
   std::optional<TimeZone> zone;
   if (!a.tz.empty()) {
     const TimeZoneText opened = OpenTimeZone(a.tz);
     if (!opened.zone) throw Stop{UsageError, "--tz: " + opened.problem};
     zone = opened.zone;
   }
-  const std::optional<Plan> plan = MakePlan(date, sites, zone, a.minAltitude);
+  const std::optional<Plan> plan = MakePlan(date, sites, zone, a.minAltitude, conventions);
   if (!plan) throw NoTransitOn(a.date, date);
   if (a.json) return PlanJson(*plan).dump(2) + "\n";
   if (a.csv) return PlanCsv(*plan);
@@ -64,6 +66,7 @@ Runner BuildPlan(CLI::App& command) {
   command.add_flag("--julian", o->julian, "DATE is in the Julian calendar");
   CLI::Option* csv = command.add_flag("--csv", o->csv, "CSV, one row per site and moment");
   command.add_flag("--json", o->json, "one JSON object")->excludes(csv);
+  AddConventionOptions(command, o->conventions);
   return TextRunner(o, Answer);
 }
 

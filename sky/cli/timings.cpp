@@ -12,6 +12,9 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <vector>
+
+#include "sky/cli/format.hpp"
 
 namespace quorvel::sky::cli {
 
@@ -117,6 +120,16 @@ std::optional<std::string> ReadWhole(const std::string& name, std::string& probl
     return std::nullopt;
   }
   return whole;
+}
+
+// The predicted contacts' instants, for the conventions' account of Delta T.
+std::vector<Instant> PredictedInstants(const TimingsReduction& r, const TimingsOptions& options) {
+  std::vector<Instant> instants;
+  for (const ReducedTiming& row : r.timings) {
+    const std::optional<Instant> at = InstantAt(r.day, row.predicted, options.conventions.deltaT);
+    if (at) instants.push_back(*at);
+  }
+  return instants;
 }
 
 }  // namespace
@@ -285,7 +298,7 @@ std::string TimingsTable(const TimingsReduction& r, const TimingsOptions& option
     if (!warning.empty()) t += "  " + warning;
     t += "\n";
   }
-  return t;
+  return t + "\n" + ConventionsText(options.conventions, PredictedInstants(r, options));
 }
 
 std::string TimingsCsv(const TimingsReduction& r, const TimingsOptions& options) {
@@ -367,6 +380,7 @@ std::string TimingsJson(const TimingsReduction& r, const TimingsOptions& options
   j["rejected"] = rejected;
   j["unpaired"] = unpaired;
   j["rows"] = rows;
+  j["conventions"] = ConventionsJson(options.conventions, PredictedInstants(r, options));
   return j.dump(2) + "\n";
 }
 

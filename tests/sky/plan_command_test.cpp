@@ -180,5 +180,46 @@ TEST(SitesCommand, ListsWhatIsKnownWithItsSource) {
   EXPECT_EQ(Sky({"sites", "qqqqq"}).out, "no place known by that name\n");
 }
 
+// Seconds of an ISO 8601 time after 0 h of 2012-06-05 (UT).
+double SecondsIn2012(const std::string& iso) {
+  return (std::stoi(iso.substr(8, 2)) - 5) * 86400.0 + std::stoi(iso.substr(11, 2)) * 3600.0 +
+         std::stoi(iso.substr(14, 2)) * 60.0 + std::stod(iso.substr(17, 2));
+}
+
+// --delta-t: with the 66.9 s the published local contacts of 2012 used, the
+// plan gives Honolulu's (I 22:10:07, II 22:27:46, III 04:26:38, IV 04:44:38,
+// within 3 s), in UT1, and says so; 10 s more moves every moment 10 s earlier.
+TEST(PlanCommand, ADeltaTGivenMovesEveryMoment) {
+  const auto moments = [](const std::string& deltaT) {
+    const SkyRun run =
+        Sky({"plan", "--site", "Honolulu", "2012-06-05", "--delta-t", deltaT, "--json"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return nlohmann::json::parse(run.out);
+  };
+  const nlohmann::json published = moments("66.9");
+  EXPECT_EQ(published["conventions"]["deltaTSources"], nlohmann::json::array({"given"}));
+  EXPECT_EQ(published["conventions"]["timeScales"], nlohmann::json::array({"UT1"}));
+  const nlohmann::json& at = published["sites"][0]["moments"];
+  ASSERT_EQ(at.size(), 5U);
+  const double contacts[] = {22 * 3600 + 10 * 60 + 7, 22 * 3600 + 27 * 60 + 46, -1,
+                             28 * 3600 + 26 * 60 + 38, 28 * 3600 + 44 * 60 + 38};
+  for (std::size_t i = 0; i < 5; ++i) {
+    const std::string ut = at[i]["ut"];
+    EXPECT_EQ(ut.find('Z'), std::string::npos) << ut;
+    if (contacts[i] >= 0) {
+      EXPECT_NEAR(SecondsIn2012(ut), contacts[i], 3) << ut;
+    }
+  }
+  const nlohmann::json later = moments("76.9");
+  const nlohmann::json& moved = later["sites"][0]["moments"];
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_NEAR(SecondsIn2012(moved[i]["ut"]) - SecondsIn2012(at[i]["ut"]), -10, 1) << i;
+  }
+  // The table says which Delta T it used.
+  const SkyRun table = Sky({"plan", "--site", "Honolulu", "2012-06-05", "--delta-t", "66.9"});
+  EXPECT_NE(table.out.find("Delta T = TT - UT1 = 66.90 s, given; times UT1"), std::string::npos)
+      << table.out;
+}
+
 }  // namespace
 }  // namespace quorvel::sky

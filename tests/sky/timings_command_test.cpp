@@ -152,4 +152,33 @@ TEST(TimingsCommand, BadLogsSayWhereAndWriteNothing) {
   EXPECT_NE(missing.err.find("/nonexistent/log.csv: cannot open"), std::string::npos);
 }
 
+// --delta-t moves every predicted contact: 10 s more, 10 s earlier (UT1,
+// without UTC's Z), and the output says which Delta T it used.
+TEST(TimingsCommand, ADeltaTGivenMovesThePredictions) {
+  const auto rows = [](const std::string& deltaT) {
+    const SkyRun run = Sky({"timings", "--method", "halley", "--sigma", "5", "--json", "--delta-t",
+                            deltaT, Example1769});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const nlohmann::json j = nlohmann::json::parse(run.out);
+    EXPECT_EQ(j["conventions"]["deltaTMin"], std::stod(deltaT));
+    return j["rows"];
+  };
+  const auto seconds = [](const std::string& iso) {
+    return std::stoi(iso.substr(8, 2)) * 86400.0 + std::stoi(iso.substr(11, 2)) * 3600.0 +
+           std::stoi(iso.substr(14, 2)) * 60.0 + std::stod(iso.substr(17));
+  };
+  const nlohmann::json first = rows("20");
+  const nlohmann::json second = rows("30");
+  ASSERT_EQ(first.size(), 4U);
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    const std::string a = first[i]["predictedUt"];
+    const std::string b = second[i]["predictedUt"];
+    EXPECT_EQ(a.find('Z'), std::string::npos) << a;
+    EXPECT_NEAR(seconds(b) - seconds(a), -10, 0.25) << a << " " << b;
+  }
+  const SkyRun table = Sky({"timings", "--sigma", "5", "--delta-t", "20", Example1769});
+  EXPECT_NE(table.out.find("Delta T = TT - UT1 = 20.00 s, given; times UT1"), std::string::npos)
+      << table.out;
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 # The manual page against the program's own help: every option each command's
-# --help lists must stand in that command's synopsis and be described, in the
-# command's entry or under OPTIONS; the synopsis may name no option the command
+# --help lists must stand in that command's synopsis (or head an item of
+# OPTIONS that names the command) and be described, in the command's entry or
+# under OPTIONS; the synopsis may name no option the command
 # lacks; and the exit statuses of a few runs must be among those the page
 # explains.
 #   cmake -DPROGRAM=quorvel-sky -DPAGE=docs/quorvel-sky.1 -P manual_options_test.cmake
@@ -52,6 +53,7 @@ section(SYNOPSIS synopsis)
 section(COMMANDS described)
 section(OPTIONS common)
 string(REPLACE "\n.YS" ";" synopses "${synopsis}")
+string(REPLACE "\n.TP\n" ";" shared_items "${common}")
 # One entry of COMMANDS per item whose tag is a command's name.
 string(REPLACE "\n.TP\n.B " ";" entries "${described}")
 
@@ -95,7 +97,15 @@ foreach(command IN LISTS commands)
   endif()
 
   foreach(option IN LISTS helped)
-    if(NOT option IN_LIST shown)
+    # An option that several commands share may stand instead in an item of
+    # OPTIONS that it heads and that names the command.
+    set(shared FALSE)
+    foreach(item IN LISTS shared_items)
+      if(item MATCHES "^[^\n]*${option}([^-a-z0-9][^\n]*)?\n" AND item MATCHES "[ \n]${command}[ ,.\n]")
+        set(shared TRUE)
+      endif()
+    endforeach()
+    if(NOT option IN_LIST shown AND NOT shared)
       string(APPEND problems "\n  ${command} ${option}: in --help, not in the synopsis")
     endif()
     string(FIND "${entry}" "${option}" in_entry)

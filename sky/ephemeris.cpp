@@ -233,6 +233,16 @@ Observer Geocentre() {
   return {};
 }
 
+double SitesApartMetres(const Site& a, const Site& b) {
+  double pa[3];
+  double pb[3];
+  eraGd2gc(Wgs84, a.longitude, a.latitude, a.height, pa);
+  eraGd2gc(Wgs84, b.longitude, b.latitude, b.height, pb);
+  double d[3];
+  eraPmp(pa, pb, d);
+  return eraPm(d);
+}
+
 Observer ObserverAt(const Ephemeris& e, const Site& site, double scale) {
   double itrs[3];
   eraGd2gc(Wgs84, site.longitude, site.latitude, site.height, itrs);

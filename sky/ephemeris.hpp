@@ -96,6 +96,8 @@ struct Observer {
 };
 
 Observer Geocentre();
+// The straight distance between two sites through the Earth, metres (WGS84).
+double SitesApartMetres(const Site& a, const Site& b);
 // The site at the ephemeris's instant (polar motion neglected: < 0.5"). With
 // a scale, its geocentric position and velocity are multiplied by it, as if
 // the Earth were that much larger against the astronomical unit: the solar

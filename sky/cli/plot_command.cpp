@@ -67,6 +67,7 @@ std::string PictureOut(const PlotOptions& a, const std::string& svg) {
 ReducedLog LogArgument(const std::string& name, const Site& site1, const Site& site2,
                        const std::optional<std::string>& sigmaText, bool keepAll,
                        std::optional<double> deltaT) {
+  RequireTwoPlaces(site1, site2);
   const std::optional<double> sigma = SigmaArgument(sigmaText);
   std::ifstream file;
   const ReducedLogText read =

@@ -26,6 +26,7 @@ int Run(const ReduceOptions& o, std::ostream& out, std::ostream& err) {
   const std::vector<GivenSite> sites = SitesArgument(o.sites, "reduce", 2, 2);
   request.site1 = sites[0].site;
   request.site2 = sites[1].site;
+  RequireTwoPlaces(request.site1, request.site2);
   request.sigma = SigmaArgument(o.sigma);
   request.deltaT = ConventionsOf(o.conventions).deltaT;
   request.format = o.csv ? ReduceFormat::Csv : o.json ? ReduceFormat::Json : ReduceFormat::Table;

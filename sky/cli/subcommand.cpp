@@ -129,6 +129,14 @@ Stop NoTransitOn(const std::string& text, CalendarDate date) {
           "DATE " + text + ": no transit of Venus on this date; " + NearestTransitsText(date)};
 }
 
+void RequireTwoPlaces(const Site& site1, const Site& site2) {
+  // A metre apart: two observers can stand no closer, and a reduction
+  // needs thousands of kilometres to mean anything.
+  if (SitesApartMetres(site1, site2) < 1) {
+    throw Stop{UsageError, "the two sites are one place: a parallax needs two sites apart"};
+  }
+}
+
 std::optional<double> SigmaArgument(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
   const std::optional<double> sigma = ParseSigma(*text);

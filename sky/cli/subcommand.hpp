@@ -107,6 +107,10 @@ void AddSiteOptions(CLI::App& command, SiteOptions& options, const std::string& 
 // `least` or more than `most` sites; `command` names the subcommand there.
 std::vector<GivenSite> SitesArgument(const SiteOptions& options, std::string_view command,
                                      std::size_t least, std::size_t most);
+// Stop (usage error) when the two sites of a reduction are one place: no
+// baseline, so no parallax (only the dialogue's column would print a number,
+// and a meaningless one).
+void RequireTwoPlaces(const Site& site1, const Site& site2);
 
 // The options every subcommand that computes an instant takes: --delta-t
 // and --venus-radius, as typed.

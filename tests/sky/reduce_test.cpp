@@ -680,6 +680,23 @@ TEST(Reduce, SigmaOutsideItsRangeIsAUsageError) {
   }
 }
 
+// One place named twice has no baseline: the dialogue's column would print
+// a parallax of 10^11 arcseconds. Both reduce and plot's log refuse it.
+TEST(Reduce, OnePlaceTwiceIsNoPairOfSites) {
+  const std::vector<std::vector<std::string>> runs = {
+      {"reduce", "--site", "0,0", "--site", "0,0", "log.csv"},
+      {"reduce", "--site", "Honolulu", "--site", "Honolulu", "log.csv"},
+      {"plot", "--site", "0,0", "--site", "0,0", "--results", "log.csv"},
+      {"plot", "--site", "0,0", "--site", "0,0", "2012-06-06", "--log", "log.csv"},
+  };
+  for (const std::vector<std::string>& args : runs) {
+    const quorvel::sky::testing::SkyRun run = quorvel::sky::testing::Sky(args);
+    EXPECT_EQ(run.status, 2) << args[2];
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("one place"), std::string::npos) << run.err;
+  }
+}
+
 }  // namespace
 
 namespace {

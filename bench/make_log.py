@@ -36,7 +36,8 @@ def main():
         distinct(int(sys.argv[2]))
         return
     with open(sys.argv[1], newline="") as f:
-        predicted = list(csv.DictReader(f))
+        # predict --csv states its conventions first, on lines of "#".
+        predicted = list(csv.DictReader(line for line in f if not line.startswith("#")))
     n = int(sys.argv[2])
     sigma = float(sys.argv[3]) if len(sys.argv) > 3 else 0.002
     rng = random.Random(int(sys.argv[4]) if len(sys.argv) > 4 else 2012)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -99,7 +100,9 @@ struct LogReduction {
   std::optional<LogLayout> layout;  // once the header has been read
   std::optional<double> deltaT;     // TT - UT1 for every line, when given
   TransitCache transits;
-  std::vector<ReductionDay> days;
+  // A deque: the cached instants' ephemerides point into their day's fit,
+  // which must stay where it is as days are added.
+  std::deque<ReductionDay> days;
   InstantSpread spread;
   std::unordered_map<InstantKey, InstantReduction, InstantKeyHash> instants;
   Combination combination;  // of the lines so far

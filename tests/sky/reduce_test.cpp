@@ -314,6 +314,30 @@ cli::ReduceRequest SydneyAnchorage(cli::ReduceFormat format = cli::ReduceFormat:
   return request;
 }
 
+// Lines of two UT dates in turn: the instants reduced first keep using
+// their date's ephemeris fit while the other date's is made (a fuzzer found
+// them reading a freed one). Each line's result is what it gives alone.
+TEST(Reduce, LinesOfTwoDatesInTurnKeepTheirOwnDay) {
+  const std::string header = "date,time,x1,y1,x2,y2,sigma\n";
+  const std::vector<std::string> lines = {
+      "2012-06-06,04:31,-0.5177466,0.5859515,-0.1566548,0.5508652,0.001",
+      "2012-06-05,23:10,0.4,0.4,0.32,0.68,0.001",
+      "2012-06-06,04:31,-0.5177466,0.5859515,-0.1566548,0.5508652,0.001",
+      "2012-06-05,23:10,0.4,0.4,0.32,0.68,0.001",
+      "2012-06-06,02:00,-0.2,0.55,-0.21,0.52,0.001",
+  };
+  std::string log = header;
+  for (const std::string& line : lines) log += line + "\n";
+  const nlohmann::json together = ReduceJson(log, SydneyAnchorage());
+  ASSERT_EQ(together.at("observations").size(), lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const nlohmann::json alone = ReduceJson(header + lines[i] + "\n", SydneyAnchorage());
+    EXPECT_EQ(together.at("observations").at(i).at("parallax"),
+              alone.at("observations").at(0).at("parallax"))
+        << lines[i];
+  }
+}
+
 TEST(Reduce, BadLinesStopTheRunBeforeAnyResult) {
   struct Case {
     const char* name;

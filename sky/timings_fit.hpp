@@ -11,38 +11,20 @@
 //              durations' own least squares, with their correlations when an
 //              observer timed more than two contacts).
 //
-// Predictions come from a ContactPredictor, so that the fit can be tested on
-// predictors with known answers; sensitivities come from differences of its
-// predictions, never from a formula of the geometry.
+// Predictions come from a ContactPredictor (sky/timings_model.hpp), so that
+// the fit can be tested on predictors with known answers; sensitivities come
+// from differences of its predictions, never from a formula of the geometry.
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "sky/sky.hpp"
 #include "sky/timings_log.hpp"
+#include "sky/timings_model.hpp"
 
 namespace quorvel::sky {
-
-// The parallax that the astronomical unit AuKm and the Earth's equatorial
-// radius EarthRadiusKm give, arcseconds (8.794143): the scale 1 of the sites.
-inline constexpr double IauParallax = ArcsecondsPerRadian / TrueAuEarthRadii;
-
-// The astronomical unit, km, for a solar parallax in arcseconds (> 0): the
-// distance at which the Earth's radius subtends it.
-inline double AuKmFor(double parallax) {
-  return AuKm * IauParallax / parallax;
-}
-
-// The time at which the site sees the contact when every site's geocentric
-// position is scaled by `factor` (which makes the solar parallax factor x
-// IauParallax): seconds on the caller's time axis (UT), or nothing when the
-// contact does not happen there.
-using ContactPredictor =
-    std::function<std::optional<double>(std::size_t site, ContactKind contact, double factor)>;
 
 enum class TimingMethod { Delisle, Halley };
 
@@ -51,36 +33,6 @@ struct TimingFitOptions {
   bool keepAll = false;         // use every timing: no rejection
   bool contactOffsets = false;  // fit a constant offset per contact kind
 };
-
-// One timing, ready for the fit.
-struct TimedContact {
-  std::size_t site = 0;      // the predictor's site
-  std::size_t observer = 0;  // timings with one observer share one clock
-  ContactKind contact = ContactKind::I;
-  double time = 0;   // observed, seconds on the predictor's axis (UT)
-  double sigma = 1;  // its uncertainty, seconds, > 0
-};
-
-// A timing's prediction near a parallax p0 (arcseconds):
-//   t(p) = time + slope (p - p0) + curvature (p - p0)^2 / 2,
-// through the predictions at p0 (1 - ModelStep), p0 and p0 (1 + ModelStep).
-struct ContactModel {
-  double parallax = IauParallax;  // p0, arcseconds
-  double time = 0;                // predicted at p0, seconds on the axis
-  double slope = 0;               // seconds per arcsecond: the sensitivity
-  double curvature = 0;           // seconds per arcsecond squared
-};
-inline constexpr double ModelStep = 0.1;
-
-struct ContactModels {
-  std::vector<ContactModel> models;    // one per timing
-  std::optional<std::size_t> missing;  // a timing whose contact the predictor did not give
-};
-
-// The model of every timing at the parallax p0 (arcseconds, > 0); each site
-// and contact is predicted once for each of the three factors.
-ContactModels ModelContacts(const std::vector<TimedContact>& timings,
-                            const ContactPredictor& predict, double parallax);
 
 // What became of a timing.
 enum class TimingUse {

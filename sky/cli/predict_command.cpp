@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "sky/cli/format.hpp"
-#include "sky/cli/reduce.hpp"
+#include "sky/cli/predict_csv.hpp"
 #include "sky/cli/subcommand.hpp"
 
 namespace quorvel::sky::cli {

@@ -17,6 +17,7 @@
 #include "compute/number_format.hpp"
 #include "sky/cli/command.hpp"
 #include "sky/cli/log_read.hpp"
+#include "sky/cli/predict_csv.hpp"
 #include "sky/cli/reduce.hpp"
 #include "sky/sky.hpp"
 #include "tests/program_run.hpp"

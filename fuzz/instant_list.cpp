@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "sky/instant_text.hpp"
+#include "sky/lines.hpp"
 #include "sky/text.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // One line (no line end, no byte-order mark): the list and ParseInstant agree.
   if (text.find_first_of("\r\n") == std::string_view::npos && !text.starts_with("\xEF\xBB\xBF")) {
     const std::optional<TypedInstant> one = ParseInstant(text);
-    if (IsInstantComment(text)) {
+    if (IsBlankOrComment(text)) {
       if (!list.instants.empty() || list.problemLine != 0) std::abort();
     } else if (one) {
       if (list.instants.size() != 1 || list.instants[0].seconds != one->seconds ||

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (!text.empty()) {
     const std::size_t at = text.find('\n');
     const std::string_view line = text.substr(0, at);
-    if (!IsLogComment(line)) CheckRow(line, layout);
+    if (!IsBlankOrComment(line)) CheckRow(line, layout);
     text.remove_prefix(at == std::string_view::npos ? text.size() : at + 1);
   }
   return 0;

@@ -23,10 +23,6 @@ struct TypedInstant {
 // CR around it are ignored. Nothing for any other text.
 std::optional<TypedInstant> ParseInstant(std::string_view text);
 
-// Whether a line of a list of instants carries none: blank, or a comment
-// whose first non-blank character is #.
-bool IsInstantComment(std::string_view line);
-
 // A list of instants, one a line, as a file or standard input holds it: lines
 // end at LF, CR LF or CR alone, a UTF-8 byte-order mark may start it, and
 // blank lines and comments carry none. Either every instant in order, or the

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "sky/contacts.hpp"
+#include "sky/lines.hpp"
 #include "sky/log.hpp"
 #include "sky/text.hpp"
 
@@ -14,23 +15,13 @@ namespace {
 constexpr std::array<std::string_view, LogColumnCount> ColumnNames = {"date", "time", "x1",   "y1",
                                                                       "x2",   "y2",   "sigma"};
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r')) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
-
 // A field as a spreadsheet may quote it: "2012-06-06" is 2012-06-06.
 std::string_view Unquoted(std::string_view field) {
   if (field.size() >= 2 && field.front() == '"' && field.back() == '"') {
     field.remove_prefix(1);
     field.remove_suffix(1);
   }
-  return Trim(field);
+  return TrimBlanks(field);
 }
 
 // Calls take(index, field) for each field, trimmed and unquoted; returns the
@@ -48,7 +39,7 @@ std::size_t EachField(std::string_view line, char separator, Take take) {
       from = 0;
     }
     const std::size_t at = line.find(separator, std::min(from, line.size()));
-    take(index++, Unquoted(Trim(line.substr(0, at))));
+    take(index++, Unquoted(TrimBlanks(line.substr(0, at))));
     if (at == std::string_view::npos) return index;
     line.remove_prefix(at + 1);
   }
@@ -96,14 +87,9 @@ std::string_view LogColumnName(LogColumn column) {
 }
 
 std::optional<double> ParseSigma(std::string_view text) {
-  const std::optional<double> sigma = ParseDecimal(Trim(text));
+  const std::optional<double> sigma = ParseDecimal(TrimBlanks(text));
   if (!sigma || !(*sigma >= MinSigma && *sigma <= MaxSigma)) return std::nullopt;
   return sigma;
-}
-
-bool IsLogComment(std::string_view line) {
-  line = Trim(line);
-  return line.empty() || line.front() == '#';
 }
 
 LogHeaderText ReadLogHeader(std::string_view line) {

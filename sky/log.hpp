@@ -40,9 +40,6 @@ struct LogHeaderText {
   LogProblem problem;  // when there is no layout
 };
 
-// Whether the line is skipped: blank (spaces, tabs, a CR) or a comment.
-bool IsLogComment(std::string_view line);
-
 // The header row. A tab anywhere makes it TSV, otherwise a comma CSV, and
 // without a comma a semicolon separates (as spreadsheets in many languages
 // write CSV, with decimal commas, which its rows may then have). Names may be

@@ -9,6 +9,7 @@
 #include "sky/almanac.hpp"
 #include "sky/answers.hpp"
 #include "sky/constants.hpp"
+#include "sky/lines.hpp"
 #include "sky/transits.hpp"
 
 namespace quorvel::sky {
@@ -89,7 +90,7 @@ LineReduction ReduceLine(LogReduction& log, std::string_view line) {
     r.problem = std::move(p);
     return r;
   };
-  if (IsLogComment(line)) return r;
+  if (IsBlankOrComment(line)) return r;
   if (!log.layout) {
     const LogHeaderText header = ReadLogHeader(line);
     if (!header.layout) return problem(header.problem);

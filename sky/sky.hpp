@@ -37,6 +37,7 @@
 #include "sky/delta_t.hpp"
 #include "sky/disc.hpp"
 #include "sky/ephemeris.hpp"
+#include "sky/lines.hpp"
 #include "sky/log.hpp"
 #include "sky/log_reduction.hpp"
 #include "sky/reduction.hpp"

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 
+#include "sky/lines.hpp"
 #include "sky/text.hpp"
 
 namespace quorvel::sky {
@@ -45,12 +46,6 @@ bool Blank(char c) {
   return c == ' ' || c == '\t' || c == '\r';
 }
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && Blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && Blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // The fields of a line, trimmed; a field may be quoted, with "" for a quote
 // inside. Returns nothing, with `problem` set, for a quote left open or
 // text after a closing quote.
@@ -86,7 +81,7 @@ std::optional<std::vector<std::string>> Fields(std::string_view line, char separ
       }
     } else {
       const std::size_t end = std::min(line.find(separator, at), line.size());
-      field = std::string(Trim(line.substr(at, end - at)));
+      field = std::string(TrimBlanks(line.substr(at, end - at)));
       at = end;
     }
     fields.push_back(std::move(field));
@@ -270,9 +265,7 @@ std::string_view ContactName(ContactKind contact) {
 
 TimingLog ReadTimingLog(std::string_view text) {
   TimingLog log;
-  constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-  if (text.substr(0, ByteOrderMark.size()) == ByteOrderMark)
-    text.remove_prefix(ByteOrderMark.size());
+  text = WithoutByteOrderMark(text);
   if (text.empty()) {
     log.problem = "the log is empty";
     return log;
@@ -281,18 +274,9 @@ TimingLog ReadTimingLog(std::string_view text) {
   std::size_t header = 0;
   std::size_t number = 0;
   while (!text.empty()) {
-    // Lines end with LF, CR LF, or CR alone (old Macintosh spreadsheets).
-    const std::size_t end = text.find_first_of("\r\n");
-    const std::string_view line = text.substr(0, end);
-    std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
-    if (end != std::string_view::npos && text[end] == '\r' && next < text.size() &&
-        text[next] == '\n') {
-      ++next;
-    }
-    text.remove_prefix(next);
+    const std::string_view line = TakeLine(text);
     ++number;
-    const std::string_view trimmed = Trim(line);
-    if (trimmed.empty() || trimmed.front() == '#') continue;
+    if (IsBlankOrComment(line)) continue;
     std::string problem;
     if (!layout) {
       layout = ReadHeader(line, problem);

@@ -3,13 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "sky/lines.hpp"
+
 namespace quorvel::sky::cli {
-
-namespace {
-
-constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-
-}  // namespace
 
 LogLines::LogLines(std::istream& in) : in_(in) {}
 

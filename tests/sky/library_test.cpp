@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sky/instant_text.hpp"
+#include "sky/lines.hpp"
 #include "sky/sky.hpp"
 
 namespace sky = quorvel::sky;
@@ -371,9 +372,9 @@ TEST(SkyText, InstantsOneALine) {
       EXPECT_DOUBLE_EQ(got->seconds, *c.seconds) << c.text;
     }
   }
-  EXPECT_TRUE(sky::IsInstantComment("  # the first night"));
-  EXPECT_TRUE(sky::IsInstantComment(" \t\r"));
-  EXPECT_FALSE(sky::IsInstantComment("2012-06-05"));
+  EXPECT_TRUE(sky::IsBlankOrComment("  # the first night"));
+  EXPECT_TRUE(sky::IsBlankOrComment(" \t\r"));
+  EXPECT_FALSE(sky::IsBlankOrComment("2012-06-05"));
 }
 
 TEST(SkyText, ListsOfInstants) {

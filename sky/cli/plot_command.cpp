@@ -19,18 +19,16 @@ namespace {
 struct PlotOptions {
   SiteOptions sites;
   std::string date;
-  std::string log;                 // --log: its positions and result drawn on the transit
-  std::string results;             // --results: the log whose results are drawn instead
-  std::string timings;             // --timings: a log of contact timings, its residuals
-  std::string method = "delisle";  // with --timings, as timings takes them
-  bool contactOffsets = false;
-  std::optional<double> timingSigma;  // seconds
-  std::string clock = "utc";
+  std::string log;      // --log: its positions and result drawn on the transit
+  std::string results;  // --results: the log whose results are drawn instead
+  // --timings LOG (a log of contact timings, its residuals drawn) with the
+  // options timings takes, which reduce it as timings does. Its --keep-all
+  // and conventions serve every drawing: --keep-all also keeps every line of
+  // --log and --results.
+  TimingsArguments timings;
   std::optional<std::string> sigma;  // as typed
-  bool keepAll = false;              // the residual rule sets nothing aside
   std::string output;                // the file to write, standard output when empty or "-"
   std::string format;                // svg, png or pdf; empty for -o's extension
-  ConventionOptions conventions;
 };
 
 // The picture in the format --format or -o's extension asks for (SVG when
@@ -147,22 +145,14 @@ std::string TimingsPicture(const PlotOptions& a) {
   if (!a.sites.sites.empty() || a.sites.site1 || a.sites.site2) {
     throw Stop{UsageError, "--site: --timings takes the sites from its log"};
   }
-  TimingsArguments t;
-  t.log = a.timings;
-  t.method = a.method;
-  t.keepAll = a.keepAll;
-  t.contactOffsets = a.contactOffsets;
-  t.sigma = a.timingSigma;
-  t.clock = a.clock;
-  t.conventions = a.conventions;
-  const ReducedTimingsLog r = ReduceTimingsArguments(t, "--timing-sigma");
+  const ReducedTimingsLog r = ReduceTimingsArguments(a.timings, "--timing-sigma");
   const svg::Scene scene = plot::TimingsFigure(plot::TimingMarks(r.reduction, r.options.fit.method),
                                                plot::TimingsNotesOf(r.reduction, r.options.fit));
   return PictureOut(a, svg::SvgText(scene));
 }
 
 std::string Answer(const PlotOptions& a) {
-  if (!a.timings.empty()) return TimingsPicture(a);
+  if (!a.timings.log.empty()) return TimingsPicture(a);
   const std::vector<GivenSite> sites = SitesArgument(a.sites, "plot", 2, 2);
   const GivenSite& given1 = sites[0];
   const GivenSite& given2 = sites[1];
@@ -173,8 +163,8 @@ std::string Answer(const PlotOptions& a) {
       throw Stop{UsageError, "DATE " + a.date +
                                  ": --results draws the log's own transit; DATE goes with --log"};
     }
-    const ReducedLog log = LogArgument(a.results, site1, site2, a.sigma, a.keepAll,
-                                       ConventionsOf(a.conventions).deltaT);
+    const ReducedLog log = LogArgument(a.results, site1, site2, a.sigma, a.timings.keepAll,
+                                       ConventionsOf(a.timings.conventions).deltaT);
     std::vector<plot::AuPoint> points;
     plot::ResultsNotes notes = AuPoints(log, site1, site2, points);
     notes.site1Name = given1.name;
@@ -183,7 +173,7 @@ std::string Answer(const PlotOptions& a) {
   }
   if (a.date.empty()) throw Stop{UsageError, "DATE is required (or --results LOG)"};
   const CalendarDate date = DateArgument("DATE", a.date);
-  const Conventions conventions = ConventionsOf(a.conventions);
+  const Conventions conventions = ConventionsOf(a.timings.conventions);
   const Instant origin = InstantArgument("DATE", date, 0, conventions.deltaT);
   const std::optional<sky::Transit> transit = sky::TransitOn(date, site1, site2, conventions);
   if (!transit) throw NoTransitOn(a.date, date);
@@ -191,7 +181,8 @@ std::string Answer(const PlotOptions& a) {
   notes.site1Name = given1.name;
   notes.site2Name = given2.name;
   if (!a.log.empty()) {
-    const ReducedLog log = LogArgument(a.log, site1, site2, a.sigma, a.keepAll, conventions.deltaT);
+    const ReducedLog log =
+        LogArgument(a.log, site1, site2, a.sigma, a.timings.keepAll, conventions.deltaT);
     for (const ReducedObservation& r : log.observations) {
       const Observation& o = r.observation;
       const double seconds = SecondsBetween(origin, r.instant);
@@ -239,30 +230,31 @@ Runner BuildPlot(CLI::App& command) {
           ->check(SigmaValidator());
   CLI::Option* timings =
       command
-          .add_option("--timings", o->timings,
+          .add_option("--timings", o->timings.log,
                       "LOG: draw instead each contact timing's residual before and after the fit "
                       "(as timings reads and fits it; - reads standard input)")
           ->excludes(plotLog)
           ->excludes(results)
           ->excludes(sigma);
-  command.add_option("--method", o->method, "with --timings: delisle (the default) or halley")
+  command
+      .add_option("--method", o->timings.method, "with --timings: delisle (the default) or halley")
       ->check(CLI::IsMember({"delisle", "halley"}))
       ->needs(timings);
   command
-      .add_flag("--contact-offsets", o->contactOffsets,
+      .add_flag("--contact-offsets", o->timings.contactOffsets,
                 "with --timings: fit a constant offset per contact kind (the black drop)")
       ->needs(timings);
   command
-      .add_option("--timing-sigma", o->timingSigma,
+      .add_option("--timing-sigma", o->timings.sigma,
                   "SECONDS, with --timings: the uncertainty of timings without their own")
       ->needs(timings);
   command
-      .add_option("--clock", o->clock,
+      .add_option("--clock", o->timings.clock,
                   "with --timings: utc (default), lmt or apparent, the clock of timings without "
                   "their own")
       ->check(CLI::IsMember({"utc", "lmt", "apparent"}))
       ->needs(timings);
-  command.add_flag("--keep-all", o->keepAll,
+  command.add_flag("--keep-all", o->timings.keepAll,
                    "with a log: combine every line (with --timings: use every timing), the "
                    "residual rule sets none aside");
   command.add_option("-o,--output", o->output,
@@ -272,7 +264,7 @@ Runner BuildPlot(CLI::App& command) {
       "--format", o->format,
       "svg, png or pdf (default: -o's extension, else svg); PNG and PDF are drawn by "
       "quorvel-sky-render");
-  AddConventionOptions(command, o->conventions);
+  AddConventionOptions(command, o->timings.conventions);
   return TextRunner(o, Answer);
 }
 

@@ -28,13 +28,6 @@ std::string Names(const std::vector<NamedPlace>& places) {
   return names;
 }
 
-// Whether the text looks like coordinates rather than a name: it begins
-// with a digit, a sign or a point.
-bool LooksNumeric(std::string_view text) {
-  return !text.empty() && (std::isdigit(static_cast<unsigned char>(text.front())) != 0 ||
-                           text.front() == '-' || text.front() == '+' || text.front() == '.');
-}
-
 }  // namespace
 
 const Gazetteer& TheGazetteer() {
@@ -43,42 +36,26 @@ const Gazetteer& TheGazetteer() {
 }
 
 GivenSiteText LookUpSite(std::string_view text) {
-  GivenSiteText result;
-  const SiteText coordinates = ParseSite(text);
-  if (coordinates.site) {
-    result.site = GivenSite{*coordinates.site, std::string(text), "", "", std::nullopt};
-    return result;
-  }
+  const SiteLookUp found = sky::LookUpSite(
+      text, []() -> const std::vector<NamedPlace>& { return TheGazetteer().places; });
+  if (found.site) return {found.site, ""};
   const std::string quoted = "\"" + ShownText(text) + "\": ";
   const std::string examples = "e.g. " + std::string(SiteExamples) + " or Honolulu";
-  if (LooksNumeric(text)) {
-    result.problem = quoted + coordinates.problem + " (" + examples + ")";
-    return result;
+  if (found.coordinates)
+    return {std::nullopt, quoted + found.coordinatesProblem + " (" + examples + ")"};
+  const std::vector<NamedPlace>& candidates = found.match.candidates;
+  if (found.match.kind == MatchKind::Ambiguous) {
+    return {std::nullopt, quoted + "fits several places: " + Names(candidates) +
+                              (candidates.size() == MaxCandidates ? "; ..." : "") +
+                              " (type more of the name)"};
   }
-  const PlaceMatch match = FindPlace(TheGazetteer().places, text);
-  switch (match.kind) {
-    case MatchKind::Found: {
-      const NamedPlace& p = *match.place;
-      result.site = GivenSite{Site{p.latitude * Degree, p.longitude * Degree, p.height},
-                              std::string(text), p.name, p.zone, p.gregorianFrom};
-      return result;
-    }
-    case MatchKind::Ambiguous:
-      result.problem = quoted + "fits several places: " + Names(match.candidates) +
-                       (match.candidates.size() == MaxCandidates ? "; ..." : "") +
-                       " (type more of the name)";
-      return result;
-    case MatchKind::Unknown:
-      result.problem = quoted + "neither coordinates nor a place quorvel-sky knows";
-      if (match.candidates.empty()) {
-        result.problem += " (quorvel-sky sites lists them; " + examples + ")";
-      } else {
-        result.problem +=
-            "; perhaps: " + Names(match.candidates) + " (quorvel-sky sites lists them)";
-      }
-      return result;
+  std::string problem = quoted + "neither coordinates nor a place quorvel-sky knows";
+  if (candidates.empty()) {
+    problem += " (quorvel-sky sites lists them; " + examples + ")";
+  } else {
+    problem += "; perhaps: " + Names(candidates) + " (quorvel-sky sites lists them)";
   }
-  return result;
+  return {std::nullopt, problem};
 }
 
 std::string CoordinatesText(const Site& site) {

@@ -1,6 +1,6 @@
-// Sites as users give them: coordinates, or the name of a place the
-// gazetteer knows (sky/gazetteer.hpp), which is read only when a name is
-// given; and `sites`, the list of known places.
+// Sites as users give them (sky/places.hpp), with the messages that say why
+// a text is none; the gazetteer, read only when a name is given; and `sites`,
+// the list of known places.
 #pragma once
 
 #include <nlohmann/json_fwd.hpp>
@@ -9,30 +9,22 @@
 #include <string_view>
 #include <vector>
 
-#include "sky/calendar.hpp"
 #include "sky/ephemeris.hpp"
 #include "sky/gazetteer.hpp"
+#include "sky/places.hpp"
 
 namespace quorvel::sky::cli {
 
-// A site and, when it was given by name, the place's name and zone.
-struct GivenSite {
-  Site site;
-  std::string text;                        // as typed
-  std::string name;                        // the place's name; empty for coordinates
-  std::string zone;                        // the place's tz zone; empty for coordinates
-  std::optional<CivilDate> gregorianFrom;  // the place's switch to the Gregorian calendar
-};
-
+// A site's text read, or the reason it is none.
 struct GivenSiteText {
   std::optional<GivenSite> site;
   std::string problem;  // one line: why the text is neither coordinates nor a known place
 };
 
-// Coordinates as ParseSite takes them, else a place's name as FindPlace
-// matches it in the gazetteer (loaded on the first name and kept). The
-// problem begins with the text, quoted, and shows accepted sites: an
-// ambiguous or unknown name's lists the candidates, any other examples.
+// The site the text names (sky/places.hpp's LookUpSite, on the gazetteer,
+// loaded on the first name and kept). The problem begins with the text,
+// quoted, and shows accepted sites: an ambiguous or unknown name's lists the
+// candidates, any other examples.
 GivenSiteText LookUpSite(std::string_view text);
 
 // The gazetteer, loaded on first use and kept for the run.

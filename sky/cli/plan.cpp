@@ -31,16 +31,6 @@ std::string ClockText(double seconds) {
   return Format("%02ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
 }
 
-// UT seconds since 1970 rounded to the second, as IsoText rounds.
-double ShownSeconds(const Instant& instant) {
-  return std::round(UtSecondsOf(instant));
-}
-
-std::optional<CivilDate> JulianDateFor(const GivenSite& site, const LocalTime& local) {
-  if (!site.gregorianFrom || !Before(local.date, *site.gregorianFrom)) return std::nullopt;
-  return JulianFromGregorian(local.date);
-}
-
 // Letters, not bytes, for the width of a column (UTF-8 continuation bytes
 // take none).
 std::size_t Letters(const std::string& text) {
@@ -67,7 +57,7 @@ std::string Duration(double seconds) {
 }
 
 // What the site's local time is, for the heading.
-std::string ZoneHeading(const SitePlanText& s) {
+std::string ZoneHeading(const LocalSitePlan& s) {
   if (!s.zone) return "UT only (--tz ZONE gives local time)";
   std::string kinds;
   bool mean = false;
@@ -123,74 +113,13 @@ nlohmann::ordered_json LocalJson(const std::optional<LocalTime>& local) {
 // Every site's moments, for the conventions' account of Delta T.
 std::vector<Instant> MomentInstants(const Plan& plan) {
   std::vector<Instant> instants;
-  for (const SitePlanText& s : plan.sites) {
+  for (const LocalSitePlan& s : plan.sites) {
     for (const PlanMoment& m : s.moments) instants.push_back(m.view.instant);
   }
   return instants;
 }
 
 }  // namespace
-
-std::optional<Plan> MakePlan(CalendarDate date, const std::vector<GivenSite>& sites,
-                             const std::optional<TimeZone>& zone, double minAltitude,
-                             const Conventions& conventions) {
-  Plan plan;
-  plan.date = date;
-  plan.minAltitude = minAltitude;
-  plan.conventions = conventions;
-  for (const GivenSite& given : sites) {
-    std::optional<SitePlan> sitePlan = PlanFor(date, given.site, minAltitude, conventions);
-    if (!sitePlan) return std::nullopt;
-    SitePlanText s;
-    s.given = given;
-    s.plan = *sitePlan;
-    s.zone = zone;
-    if (!s.zone && !given.zone.empty()) s.zone = OpenTimeZone(given.zone).zone;
-    const double longitude = given.site.longitude / 0.017453292519943295769;
-    for (const MomentView& view : s.plan.moments) {
-      PlanMoment m;
-      m.view = view;
-      if (s.zone) {
-        m.local = LocalTimeAt(*s.zone, ShownSeconds(view.instant), longitude);
-        m.julianDate = JulianDateFor(given, *m.local);
-      }
-      s.moments.push_back(m);
-    }
-    // The days the moments fall on, local where there is a zone.
-    for (const PlanMoment& m : s.moments) {
-      const CivilDate day = m.local ? m.local->date
-                                    : CivilDate{m.view.instant.date.year, m.view.instant.date.month,
-                                                m.view.instant.date.day};
-      if (!s.days.empty() && !Before(s.days.back().date, day)) continue;
-      const long offset = m.local ? m.local->offset : 0;
-      const double midnight =
-          static_cast<double>(DaysFromGregorian(day)) * SecondsPerDay - static_cast<double>(offset);
-      const double days = std::floor(midnight / SecondsPerDay);
-      const CivilDate utDay = GregorianFromDays(static_cast<long>(days));
-      const std::optional<Instant> from =
-          InstantAt({utDay.year, utDay.month, utDay.day}, midnight - days * SecondsPerDay,
-                    conventions.deltaT);
-      if (!from) continue;
-      PlanDay planDay;
-      planDay.date = day;
-      planDay.sun = SunRiseAndSet(given.site, *from, 24);
-      if (s.zone && planDay.sun.rise) {
-        planDay.rise = LocalTimeAt(*s.zone, ShownSeconds(*planDay.sun.rise), longitude);
-      }
-      if (s.zone && planDay.sun.set) {
-        planDay.set = LocalTimeAt(*s.zone, ShownSeconds(*planDay.sun.set), longitude);
-      }
-      s.days.push_back(planDay);
-    }
-    plan.sites.push_back(s);
-  }
-  for (std::size_t i = 0; i < plan.sites.size(); ++i) {
-    for (std::size_t j = i + 1; j < plan.sites.size(); ++j) {
-      plan.pairs.push_back({i, j, BothSee(plan.sites[i].plan, plan.sites[j].plan)});
-    }
-  }
-  return plan;
-}
 
 std::string LocalText(const LocalTime& local) {
   return DateText(local.date) + " " + ClockText(local.seconds) + " " + local.abbreviation;
@@ -200,7 +129,7 @@ std::string PlanTable(const Plan& plan) {
   const Instant& first = plan.sites.front().plan.contacts.contact1.value();
   std::string text = "Transit of Venus of " + IsoText(first).substr(0, 10) +
                      ", as each site sees it; times UT and local\n";
-  for (const SitePlanText& s : plan.sites) {
+  for (const LocalSitePlan& s : plan.sites) {
     text += "\n";
     text += SiteLabel(s.given);
     if (!s.given.name.empty()) text += " (" + CoordinatesText(s.plan.site) + ")";
@@ -250,7 +179,7 @@ std::string PlanCsv(const Plan& plan) {
   std::string text =
       "site,latitude,longitude,moment,ut,local,zone,abbreviation,utc_offset_s,mean_time,"
       "sun_altitude,sun_azimuth,position_angle,vertex_angle,seconds_per_arcsec,visible\n";
-  for (const SitePlanText& s : plan.sites) {
+  for (const LocalSitePlan& s : plan.sites) {
     std::string label = SiteLabel(s.given);
     if (label.find_first_of(",\"") != std::string::npos) {
       std::string quoted = "\"";
@@ -291,7 +220,7 @@ std::string PlanCsv(const Plan& plan) {
 
 nlohmann::ordered_json PlanJson(const Plan& plan) {
   nlohmann::ordered_json sites = nlohmann::ordered_json::array();
-  for (const SitePlanText& s : plan.sites) {
+  for (const LocalSitePlan& s : plan.sites) {
     nlohmann::ordered_json moments = nlohmann::ordered_json::array();
     for (const PlanMoment& m : s.moments) {
       const MomentView& v = m.view;

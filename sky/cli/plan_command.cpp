@@ -46,7 +46,14 @@ std::string Answer(const PlanOptions& a) {
     if (!opened.zone) throw Stop{UsageError, "--tz: " + opened.problem};
     zone = opened.zone;
   }
-  const std::optional<Plan> plan = MakePlan(date, sites, zone, a.minAltitude, conventions);
+  // Local times in --tz's zone, else in each named place's own (none for
+  // coordinates, or a zone the system's database lacks).
+  std::vector<PlanSite> planned;
+  planned.reserve(sites.size());
+  for (const GivenSite& given : sites) {
+    planned.push_back({given, zone || given.zone.empty() ? zone : OpenTimeZone(given.zone).zone});
+  }
+  const std::optional<Plan> plan = MakePlan(date, planned, a.minAltitude, conventions);
   if (!plan) throw NoTransitOn(a.date, date);
   if (a.json) return PlanJson(*plan).dump(2) + "\n";
   if (a.csv) return PlanCsv(*plan);

@@ -73,6 +73,32 @@ TEST(SiteArguments, MessagesQuoteTheTextAndShowASite) {
   EXPECT_EQ(LookUpSite("Honolulu").site.value().name, "Honolulu");
 }
 
+// The library's look-up on a gazetteer of one station: coordinates never
+// ask for the gazetteer (reading tzdata's tables is costly), a name brings
+// the place's zone and calendar, and its degrees become radians.
+TEST(SiteArguments, TheGazetteerIsAskedForOnlyForAName) {
+  const std::vector<NamedPlace> places = {{"Tobolsk", 58.2, 68.25, 0, "Asia/Yekaterinburg", "RU",
+                                           "fixture", "", CivilDate{1918, 2, 14}}};
+  int asked = 0;
+  const auto gazetteer = [&]() -> const std::vector<NamedPlace>& {
+    ++asked;
+    return places;
+  };
+  for (const char* coordinates : {"58.2,68.25", "58.2N,68.25E", "95,0", "-"}) {
+    EXPECT_FALSE(sky::LookUpSite(coordinates, gazetteer).match.place) << coordinates;
+  }
+  EXPECT_EQ(asked, 0);
+  const SiteLookUp found = sky::LookUpSite("tobol", gazetteer);
+  EXPECT_EQ(asked, 1);
+  ASSERT_TRUE(found.site);
+  EXPECT_EQ(found.site->name, "Tobolsk");
+  EXPECT_EQ(found.site->zone, "Asia/Yekaterinburg");
+  EXPECT_EQ(found.site->gregorianFrom.value().year, 1918);
+  EXPECT_NEAR(found.site->site.latitude, 58.2 * Degree, 1e-15);
+  EXPECT_NEAR(found.site->site.longitude, 68.25 * Degree, 1e-15);
+  EXPECT_EQ(sky::LookUpSite("Omsk", gazetteer).match.kind, MatchKind::Unknown);
+}
+
 using testing::Sky;
 using testing::SkyRun;
 using Args = std::vector<std::string>;

@@ -32,14 +32,8 @@ std::optional<AlmanacDay> AlmanacDayOf(const Instant& instant, const DayNutation
   AlmanacDay day;
   day.date = midnight->date;
   day.nutation = *nutation;
-  double epsa = 0;
-  double rb[3][3];
-  double rp[3][3];
-  double rbp[3][3];
-  double rn[3][3];
   double npb[3][3];
-  eraPn06(midnight->tt.whole, midnight->tt.fraction, nutation->dpsi, nutation->deps, &epsa, rb, rp,
-          rbp, rn, npb);
+  PrecessionNutation(midnight->tt.whole, midnight->tt.fraction, *nutation, npb);
   day.siderealHours = eraGst06(midnight->ut1.whole, midnight->ut1.fraction, midnight->tt.whole,
                                midnight->tt.fraction, npb) *
                       RadiansToHours;

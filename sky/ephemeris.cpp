@@ -119,6 +119,16 @@ Place Apparent(const Ephemeris& e, const Light& body, const Vector& ob, const Ve
 
 }  // namespace
 
+void PrecessionNutation(double tt1, double tt2, const DayNutation& nutation, double npb[3][3]) {
+  // eraPn06's other matrices and the obliquity: not needed here.
+  double epsa = 0;
+  double rb[3][3];
+  double rp[3][3];
+  double rbp[3][3];
+  double rn[3][3];
+  eraPn06(tt1, tt2, nutation.dpsi, nutation.deps, &epsa, rb, rp, rbp, rn, npb);
+}
+
 std::optional<DayNutation> NutationOn(CalendarDate date) {
   const std::optional<Instant> midnight = InstantAt(date, 0);
   if (!midnight) return std::nullopt;
@@ -126,13 +136,7 @@ std::optional<DayNutation> NutationOn(CalendarDate date) {
   nutation.date = midnight->date;
   eraNut06a(midnight->tt.whole, midnight->tt.fraction, &nutation.dpsi, &nutation.deps);
   double npb[3][3];
-  double epsa = 0;
-  double rb[3][3];
-  double rp[3][3];
-  double rbp[3][3];
-  double rn[3][3];
-  eraPn06(midnight->tt.whole, midnight->tt.fraction, nutation.dpsi, nutation.deps, &epsa, rb, rp,
-          rbp, rn, npb);
+  PrecessionNutation(midnight->tt.whole, midnight->tt.fraction, nutation, npb);
   double x = 0;
   double y = 0;
   eraBpn2xy(npb, &x, &y);
@@ -179,12 +183,7 @@ Ephemeris EphemerisAt(const Instant& instant, const DayNutation& nutation, Venus
   const double tt1 = instant.tt.whole;
   const double tt2 = instant.tt.fraction;
   double npb[3][3];
-  double epsa = 0;
-  double rb[3][3];
-  double rp[3][3];
-  double rbp[3][3];
-  double rn[3][3];
-  eraPn06(tt1, tt2, nutation.dpsi, nutation.deps, &epsa, rb, rp, rbp, rn, npb);
+  PrecessionNutation(tt1, tt2, nutation, npb);
   for (std::size_t i = 0; i < 3; ++i) {
     for (std::size_t j = 0; j < 3; ++j) e.npb[i][j] = npb[i][j];
   }

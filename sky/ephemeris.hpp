@@ -33,6 +33,11 @@ struct DayNutation {
 // Given a date in range, returns its nutation (nothing for a date out of range).
 std::optional<DayNutation> NutationOn(CalendarDate date);
 
+// Given a TT date (tt1 + tt2, Julian days) and a nutation (its dpsi and deps,
+// radians), writes to npb the bias-precession-nutation matrix (GCRS to the
+// true equator and equinox of date: IAU 2006 precession, as eraPn06 gives it).
+void PrecessionNutation(double tt1, double tt2, const DayNutation& nutation, double npb[3][3]);
+
 // The positions that cost most, fitted by Chebyshev polynomials over a few
 // days for runs of many instants close together: Venus and the Earth from
 // VSOP87, and the Earth's barycentric position from eraEpv00. Each fit stays

@@ -1,9 +1,31 @@
 #include "sky/caveats.hpp"
 
+#include <array>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
 namespace quorvel::sky {
+
+namespace {
+
+// Every word said of a class, in one place.
+struct SunHeightWords {
+  const char* name;
+  const char* warning;
+};
+
+const SunHeightWords& WordsOf(SunHeight height) {
+  static constexpr std::array<SunHeightWords, 3> Words = {{
+      {"up", ""},                        // SunHeight::Up
+      {"low", "low Sun"},                // SunHeight::Low
+      {"down", "Sun below the horizon"}  // SunHeight::Down
+  }};
+  const auto at = static_cast<std::size_t>(height);
+  return at < Words.size() ? Words[at] : Words.back();
+}
+
+}  // namespace
 
 SunHeight SunHeightOf(double altitude) {
   if (!(altitude >= 0)) return SunHeight::Down;  // not a number too
@@ -12,12 +34,11 @@ SunHeight SunHeightOf(double altitude) {
 }
 
 std::string SunHeightName(SunHeight height) {
-  switch (height) {
-    case SunHeight::Up: return "up";
-    case SunHeight::Low: return "low";
-    case SunHeight::Down: return "down";
-  }
-  return "down";
+  return WordsOf(height).name;
+}
+
+std::string SunHeightWarning(SunHeight height) {
+  return WordsOf(height).warning;
 }
 
 bool Flagged(const Disc& disc) {

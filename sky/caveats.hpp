@@ -33,6 +33,10 @@ SunHeight SunHeightOf(double altitude);
 // The class as one word for tables, CSV and JSON: up, low, down.
 std::string SunHeightName(SunHeight height);
 
+// The class as a row's warning: "low Sun", "Sun below the horizon"; empty
+// for a Sun that is up.
+std::string SunHeightWarning(SunHeight height);
+
 // Whether a site's position is flagged: Venus not wholly on the disc, or the
 // Sun low or down there.
 bool Flagged(const Disc& disc);

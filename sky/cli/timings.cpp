@@ -61,12 +61,7 @@ std::string UseName(TimingUse use) {
 
 // The Sun's flag, with the threshold every command uses (sky/caveats.hpp).
 std::string Warning(const ReducedTiming& t) {
-  switch (SunHeightOf(t.sunAltitude)) {
-    case SunHeight::Down: return "Sun below the horizon";
-    case SunHeight::Low: return "low Sun";
-    case SunHeight::Up: return "";
-  }
-  return "";
+  return SunHeightWarning(SunHeightOf(t.sunAltitude));
 }
 
 struct Summary {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <string>
 
 #include "sky/cli/write_file.hpp"
 
@@ -12,24 +13,47 @@ namespace quorvel::sky::cli {
 
 namespace {
 
-// A CLI11 check from a function that returns why a text is refused (empty
-// when it is accepted); no description, so that the help's text is unchanged.
-CLI::Validator Check(std::function<std::string(const std::string&)> why) {
-  return CLI::Validator([why = std::move(why)](std::string& text) { return why(text); }, "");
+// An argument's one check: the value its text gives, or why the text is
+// refused. The validator and the converter of each argument both use it.
+template <typename T>
+struct Checked {
+  std::optional<T> value;
+  std::string problem;  // when there is no value
+};
+
+Checked<CalendarDate> CheckDate(const std::string& text) {
+  const std::optional<CalendarDate> date = ParseDate(text);
+  if (date) return {date, ""};
+  return {std::nullopt, "'" + text + "' is not a date (YYYY-MM-DD)"};
 }
 
-std::string DateProblem(const std::string& text) {
-  return ParseDate(text) ? "" : "'" + text + "' is not a date (YYYY-MM-DD)";
+Checked<double> CheckTime(const std::string& text) {
+  const std::optional<double> seconds = ParseTime(text);
+  if (seconds) return {seconds, ""};
+  return {std::nullopt, "'" + text + "' is not a time (hh:mm or hh:mm:ss)"};
 }
 
-std::string TimeProblem(const std::string& text) {
-  return ParseTime(text) ? "" : "'" + text + "' is not a time (hh:mm or hh:mm:ss)";
+Checked<double> CheckSigma(const std::string& text) {
+  const std::optional<double> sigma = ParseSigma(text);
+  if (sigma) return {sigma, ""};
+  return {std::nullopt,
+          "'" + ShownText(text) + "' is no sigma: a decimal number of solar radii from 1e-12 to 1"};
 }
 
-std::string SigmaProblem(const std::string& text) {
-  return ParseSigma(text) ? ""
-                          : "'" + ShownText(text) +
-                                "' is no sigma: a decimal number of solar radii from 1e-12 to 1";
+// A CLI11 check from a check of ours; no description, so that the help's
+// text is unchanged.
+template <typename T>
+CLI::Validator ValidatorOf(Checked<T> (*check)(const std::string&)) {
+  return CLI::Validator([check](std::string& text) { return check(text).problem; }, "");
+}
+
+// The value, or Stop (usage error) with the option's or argument's name.
+template <typename T>
+T Converted(Checked<T> (*check)(const std::string&), const std::string& name,
+            const std::string& text) {
+  Checked<T> checked = check(text);
+  if (!checked.value) throw Stop{UsageError, name + ": " + checked.problem};
+  return *checked.value;
 }
 
 constexpr double MaxDeltaT = 3600;  // seconds: ten times the largest Delta T of 1600-2200
@@ -44,27 +68,23 @@ int Flushed(int status, std::ostream& out, std::ostream& err) {
 }
 
 CLI::Validator DateValidator() {
-  return Check(DateProblem);
+  return ValidatorOf(CheckDate);
 }
 
 CLI::Validator TimeValidator() {
-  return Check(TimeProblem);
+  return ValidatorOf(CheckTime);
 }
 
 CLI::Validator SigmaValidator() {
-  return Check(SigmaProblem);
+  return ValidatorOf(CheckSigma);
 }
 
 CalendarDate DateArgument(const std::string& name, const std::string& text) {
-  const std::optional<CalendarDate> date = ParseDate(text);
-  if (!date) throw Stop{UsageError, name + ": " + DateProblem(text)};
-  return *date;
+  return Converted(CheckDate, name, text);
 }
 
 double TimeArgument(const std::string& name, const std::string& text) {
-  const std::optional<double> seconds = ParseTime(text);
-  if (!seconds) throw Stop{UsageError, name + ": " + TimeProblem(text)};
-  return *seconds;
+  return Converted(CheckTime, name, text);
 }
 
 GivenSite GivenSiteArgument(const std::string& name, const std::string& text) {
@@ -139,9 +159,7 @@ void RequireTwoPlaces(const Site& site1, const Site& site2) {
 
 std::optional<double> SigmaArgument(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
-  const std::optional<double> sigma = ParseSigma(*text);
-  if (!sigma) throw Stop{UsageError, "--sigma: " + SigmaProblem(*text)};
-  return sigma;
+  return Converted(CheckSigma, "--sigma", *text);
 }
 
 void AddConventionOptions(CLI::App& command, ConventionOptions& options) {

@@ -54,7 +54,12 @@ std::string Answer(const PlanOptions& a) {
     planned.push_back({given, zone || given.zone.empty() ? zone : OpenTimeZone(given.zone).zone});
   }
   const std::optional<Plan> plan = MakePlan(date, planned, a.minAltitude, conventions);
-  if (!plan) throw NoTransitOn(a.date, date);
+  // The nearest transits are named in the Gregorian calendar; a Julian DATE
+  // says which Gregorian day it is, so the two can be compared.
+  if (!plan) {
+    throw NoTransitOn(a.julian ? a.date + " (Julian; " + DateText(date) + " Gregorian)" : a.date,
+                      date);
+  }
   if (a.json) return PlanJson(*plan).dump(2) + "\n";
   if (a.csv) return PlanCsv(*plan);
   return PlanTable(*plan);

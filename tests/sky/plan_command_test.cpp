@@ -143,6 +143,10 @@ TEST(PlanCommand, BadNamesZonesAndDatesAreOneLine) {
       {{"plan", "--site", "Honolulu", "2013-06-05"},
        1,
        "no transit of Venus on this date; the nearest are 2012-06-05/06 and 2117-12-10/11"},
+      {{"plan", "--site", "Tobolsk", "--julian", "1761-06-06"},
+       1,
+       "DATE 1761-06-06 (Julian; 1761-06-17 Gregorian): no transit of Venus on this date; the "
+       "nearest are 1761-06-06 and 1769-06-03"},
       {{"plan", "--site", "Honolulu", "--min-altitude", "95", "2012-06-05"}, 2, "-90 to 90"},
       {{"contacts", "2012-06-05", "--site", "Nowhereville"}, 2, "--site \"Nowhereville\": "},
   };

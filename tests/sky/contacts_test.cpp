@@ -2,6 +2,7 @@
 // 2012.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -37,62 +38,50 @@ double SecondsAfter(const sky::Instant& instant, const sky::CalendarDate& day) {
          86400;
 }
 
+// What a publication gives of one transit: the Delta T its UT is TT less,
+// and the UT date of contact I, from which its times count.
+struct Publication {
+  double deltaT;
+  sky::CalendarDate day1;
+};
+constexpr Publication Of2004{64.6, {2004, 6, 8}};
+constexpr Publication Of2012{66.9, {2012, 6, 5}};
+
+using Five = std::array<std::optional<double>, 5>;  // I, II, greatest, III, IV
+
 struct Published {
   const char* name;
-  sky::CalendarDate date;                  // the date asked for
-  std::optional<sky::Site> site;           // none: the Earth's centre
-  double deltaT;                           // the Delta T of the publication
-  sky::CalendarDate day1;                  // the UT date of contact I
-  std::optional<double> contact[5];        // I, II, greatest, III, IV: seconds after 0 h UT of day1
-  std::optional<double> positionAngle[5];  // degrees
+  sky::CalendarDate date;         // the date asked for
+  std::optional<sky::Site> site;  // none: the Earth's centre
+  Publication publication;
+  Five contact;        // seconds after 0 h UT of the publication's day1 (none: not published)
+  Five positionAngle;  // degrees
 };
 
 const sky::Site Honolulu{21.307 * Degree, -157.858 * Degree, 0};
 const sky::Site Anchorage{61.218 * Degree, -149.900 * Degree, 0};
 
+// The published contacts: seconds after 0 h UT of the publication's day1.
+constexpr Five Centre2004{At(5, 13, 29), At(5, 32, 55), At(8, 19, 44), At(11, 6, 33),
+                          At(11, 25, 59)};
+constexpr Five Centre2012{At(22, 9, 38), At(22, 27, 34), At(25, 29, 36), At(28, 31, 38),
+                          At(28, 49, 35)};
+constexpr Five Honolulu2012{At(22, 10, 7), At(22, 27, 46), {}, At(28, 26, 38), At(28, 44, 38)};
+constexpr Five Anchorage2012{At(22, 6, 30), At(22, 24, 4), {}, At(28, 30, 46), At(28, 48, 32)};
+
 TEST(SkyContacts, PublishedTimesAndPositionAngles) {
   const Published cases[] = {
-      {"2004 centre",
-       {2004, 6, 8},
-       {},
-       64.6,
-       {2004, 6, 8},
-       {At(5, 13, 29), At(5, 32, 55), At(8, 19, 44), At(11, 6, 33), At(11, 25, 59)},
-       {116, 119, {}, 214, 216}},
+      {"2004 centre", {2004, 6, 8}, {}, Of2004, Centre2004, Five{116, 119, {}, 214, 216}},
       // 2012: either UT date the transit touches names it.
-      {"2012 centre",
-       {2012, 6, 5},
-       {},
-       66.9,
-       {2012, 6, 5},
-       {At(22, 9, 38), At(22, 27, 34), At(25, 29, 36), At(28, 31, 38), At(28, 49, 35)},
-       {41, 38, 345, 293, 290}},
-      {"2012 centre, 6 June",
-       {2012, 6, 6},
-       {},
-       66.9,
-       {2012, 6, 5},
-       {At(22, 9, 38), At(22, 27, 34), At(25, 29, 36), At(28, 31, 38), At(28, 49, 35)},
-       {}},
-      {"2012 Honolulu",
-       {2012, 6, 5},
-       Honolulu,
-       66.9,
-       {2012, 6, 5},
-       {At(22, 10, 7), At(22, 27, 46), {}, At(28, 26, 38), At(28, 44, 38)},
-       {}},
-      {"2012 Anchorage",
-       {2012, 6, 5},
-       Anchorage,
-       66.9,
-       {2012, 6, 5},
-       {At(22, 6, 30), At(22, 24, 4), {}, At(28, 30, 46), At(28, 48, 32)},
-       {}},
+      {"2012 centre", {2012, 6, 5}, {}, Of2012, Centre2012, Five{41, 38, 345, 293, 290}},
+      {"2012 centre, 6 June", {2012, 6, 6}, {}, Of2012, Centre2012, {}},
+      {"2012 Honolulu", {2012, 6, 5}, Honolulu, Of2012, Honolulu2012, {}},
+      {"2012 Anchorage", {2012, 6, 5}, Anchorage, Of2012, Anchorage2012, {}},
   };
   for (const Published& p : cases) {
     sky::ContactsRequest request;
     request.site = p.site;
-    request.conventions.deltaT = p.deltaT;
+    request.conventions.deltaT = p.publication.deltaT;
     const std::optional<sky::Contacts> c = sky::PredictContacts(p.date, request);
     ASSERT_TRUE(c) << p.name;
     const sky::Instant got[5] = {c->contact1.value(), c->contact2.value(), c->greatest,
@@ -100,7 +89,7 @@ TEST(SkyContacts, PublishedTimesAndPositionAngles) {
     for (std::size_t i = 0; i < 5; ++i) {
       EXPECT_EQ(got[i].scale, sky::TimeScale::Ut1) << p.name;
       if (p.contact[i]) {
-        EXPECT_NEAR(SecondsAfter(got[i], p.day1), *p.contact[i],
+        EXPECT_NEAR(SecondsAfter(got[i], p.publication.day1), *p.contact[i],
                     p.site ? SiteSeconds : GeocentreSeconds)
             << p.name << " contact " << i;
       }

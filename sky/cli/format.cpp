@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "sky/answers.hpp"
+#include "sky/cli/conventions.hpp"
+#include "sky/cli/json.hpp"
 
 namespace quorvel::sky::cli {
 
@@ -34,102 +36,9 @@ CalendarDate NextDay(CalendarDate date) {
   return date;
 }
 
-std::string DeltaTOriginName(DeltaTOrigin origin) {
-  switch (origin) {
-    case DeltaTOrigin::Observed: return "observed (IERS EOP C04)";
-    case DeltaTOrigin::Blend: return "from the last observed value eased into Espenak-Meeus";
-    case DeltaTOrigin::Model: return "Espenak-Meeus polynomial";
-    case DeltaTOrigin::Given: return "given";
-  }
-  return "given";
-}
-
-std::string DeltaTOriginKey(DeltaTOrigin origin) {
-  switch (origin) {
-    case DeltaTOrigin::Observed: return "observed";
-    case DeltaTOrigin::Blend: return "blend";
-    case DeltaTOrigin::Model: return "model";
-    case DeltaTOrigin::Given: return "given";
-  }
-  return "given";
-}
-
-// What the instants have: the range of Delta T, its origins and the time
-// scales, in the order met.
-struct Spread {
-  double low = 0;
-  double high = 0;
-  std::vector<DeltaTOrigin> origins;
-  std::vector<TimeScale> scales;
-};
-
-Spread SpreadOf(const std::vector<Instant>& instants) {
-  Spread spread;
-  for (std::size_t i = 0; i < instants.size(); ++i) {
-    const Instant& at = instants[i];
-    spread.low = i == 0 ? at.deltaT : std::min(spread.low, at.deltaT);
-    spread.high = i == 0 ? at.deltaT : std::max(spread.high, at.deltaT);
-    if (std::find(spread.origins.begin(), spread.origins.end(), at.source) ==
-        spread.origins.end()) {
-      spread.origins.push_back(at.source);
-    }
-    if (std::find(spread.scales.begin(), spread.scales.end(), at.scale) == spread.scales.end()) {
-      spread.scales.push_back(at.scale);
-    }
-  }
-  return spread;
-}
-
-template <typename Item, typename Name>
-std::string Joined(const std::vector<Item>& items, Name name) {
-  std::string text;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) text += i + 1 == items.size() ? " and " : ", ";
-    text += name(items[i]);
-  }
-  return text;
-}
-
-std::string ConventionLines(const Conventions& conventions, const std::vector<Instant>& instants,
-                            bool venus);
-
-std::string VenusRadiusText(VenusRadius radius) {
-  return radius == VenusRadius::Published
-             ? Format("Venus %.2f\" at 1 au (the published predictions')", VenusRadiusAt1Au)
-             : Format("Venus %.1f km (its body)", VenusBodyRadiusKm);
-}
-
 // The time column's heading: "time (UTC)".
 std::string TimeHeading(const std::vector<Instant>& instants) {
-  return "time (" + Joined(SpreadOf(instants).scales, TimeScaleName) + ")";
-}
-
-nlohmann::ordered_json AlmanacRowJson(const Almanac& a, const Instant& instant) {
-  return {{"time", IsoText(instant)},
-          {"timeScale", TimeScaleName(instant.scale)},
-          {"deltaT", instant.deltaT},
-          {"sunRa", a.sunRa},
-          {"sunDec", a.sunDec},
-          {"sunRadius", a.sunRadius},
-          {"sidereal", SiderealText(a.siderealHours)},
-          {"siderealHours", a.siderealHours},
-          {"sunDistance", a.sunDistance},
-          {"radiusRatio", a.radiusRatio},
-          {"venusRa", a.venusRa},
-          {"venusDec", a.venusDec},
-          {"venusDistance", a.venusDistance}};
-}
-
-nlohmann::ordered_json ContactJson(const Contacts& c, std::size_t i,
-                                   const std::optional<Instant>& at) {
-  if (!at) return nullptr;
-  nlohmann::ordered_json contact = {{"time", IsoText(*at)}};
-  contact["positionAngle"] = c.positionAngle[i] ? nlohmann::ordered_json(*c.positionAngle[i])
-                                                : nlohmann::ordered_json(nullptr);
-  if (c.sunAltitude[i]) contact["sunAltitude"] = *c.sunAltitude[i];
-  if (c.sunAzimuth[i]) contact["sunAzimuth"] = *c.sunAzimuth[i];
-  if (c.sunAltitude[i]) contact["sun"] = SunHeightName(SunHeightOf(*c.sunAltitude[i]));
-  return contact;
+  return "time (" + TimeScalesText(instants) + ")";
 }
 
 }  // namespace
@@ -156,57 +65,6 @@ std::string IsoText(const Instant& instant) {
 std::string TimeScaleName(TimeScale scale) {
   return scale == TimeScale::Utc ? "UTC" : "UT1";
 }
-
-std::string ConventionsText(const Conventions& conventions, const std::vector<Instant>& instants) {
-  return ConventionLines(conventions, instants, true);
-}
-
-std::string TimesText(const Conventions& conventions, const std::vector<Instant>& instants) {
-  return ConventionLines(conventions, instants, false);
-}
-
-nlohmann::ordered_json ConventionsJson(const Conventions& conventions,
-                                       const std::vector<Instant>& instants) {
-  nlohmann::ordered_json json = {{"ephemeris", "VSOP87, ERFA"},
-                                 {"sunRadiusAt1AuArcsec", SunRadiusAt1Au}};
-  if (conventions.venusRadius == VenusRadius::Published) {
-    json["venusRadius"] = "published";
-    json["venusRadiusAt1AuArcsec"] = VenusRadiusAt1Au;
-  } else {
-    json["venusRadius"] = "body";
-    json["venusRadiusKm"] = VenusBodyRadiusKm;
-  }
-  const Spread spread = SpreadOf(instants);
-  json["deltaTMin"] = spread.low;
-  json["deltaTMax"] = spread.high;
-  nlohmann::ordered_json origins = nlohmann::ordered_json::array();
-  for (const DeltaTOrigin o : spread.origins) origins.push_back(DeltaTOriginKey(o));
-  json["deltaTSources"] = origins;
-  nlohmann::ordered_json scales = nlohmann::ordered_json::array();
-  for (const TimeScale t : spread.scales) scales.push_back(TimeScaleName(t));
-  json["timeScales"] = scales;
-  return json;
-}
-
-namespace {
-
-std::string ConventionLines(const Conventions& conventions, const std::vector<Instant>& instants,
-                            bool venus) {
-  std::string text =
-      "Ephemeris: VSOP87 for Venus and the Earth, ERFA (IAU 2006/2000A) for the rest\n";
-  text += Format("Radii: the Sun %.2f\" at 1 au", SunRadiusAt1Au) +
-          (venus ? ", " + VenusRadiusText(conventions.venusRadius) : std::string()) + "\n";
-  if (instants.empty()) return text;
-  const Spread spread = SpreadOf(instants);
-  text += spread.high - spread.low < 0.005
-              ? Format("Delta T = TT - UT1 = %.2f s, ", spread.low)
-              : Format("Delta T = TT - UT1 = %.2f to %.2f s, ", spread.low, spread.high);
-  text += Joined(spread.origins, DeltaTOriginName) + "; times " +
-          Joined(spread.scales, TimeScaleName) + "\n";
-  return text;
-}
-
-}  // namespace
 
 std::string DialogueTime(double seconds) {
   const bool negative = seconds < 0;
@@ -245,7 +103,7 @@ std::string AlmanacAnswers(const Almanac& a) {
 
 nlohmann::ordered_json AlmanacJson(const Almanac& a, const Instant& instant,
                                    const Conventions& conventions) {
-  nlohmann::ordered_json json = AlmanacRowJson(a, instant);
+  nlohmann::ordered_json json = TimedAlmanac{instant, a};
   json["conventions"] = ConventionsJson(conventions, {instant});
   return json;
 }
@@ -295,11 +153,12 @@ std::string AlmanacCsv(const std::vector<Almanac>& almanacs, const std::vector<I
 nlohmann::ordered_json AlmanacListJson(const std::vector<Almanac>& almanacs,
                                        const std::vector<Instant>& instants,
                                        const Conventions& conventions) {
-  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  std::vector<TimedAlmanac> rows;
+  rows.reserve(almanacs.size());
   for (std::size_t i = 0; i < almanacs.size() && i < instants.size(); ++i) {
-    list.push_back(AlmanacRowJson(almanacs[i], instants[i]));
+    rows.push_back({instants[i], almanacs[i]});
   }
-  return {{"conventions", ConventionsJson(conventions, instants)}, {"instants", list}};
+  return {{"conventions", ConventionsJson(conventions, instants)}, {"instants", rows}};
 }
 
 std::vector<Instant> InstantsOf(const std::vector<PredictRow>& rows) {
@@ -336,23 +195,7 @@ std::string PredictTable(const std::vector<PredictRow>& rows, const Conventions&
 
 nlohmann::ordered_json PredictJson(const std::vector<PredictRow>& rows,
                                    const Conventions& conventions) {
-  nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (const PredictRow& row : rows) {
-    list.push_back({{"time", IsoText(row.instant)},
-                    {"timeScale", TimeScaleName(row.instant.scale)},
-                    {"deltaT", row.instant.deltaT},
-                    {"x1", row.discs.site1.x},
-                    {"y1", row.discs.site1.y},
-                    {"x2", row.discs.site2.x},
-                    {"y2", row.discs.site2.y},
-                    {"sunAlt1", row.discs.site1.sunAltitude},
-                    {"sunAlt2", row.discs.site2.sunAltitude},
-                    {"phase1", PhaseName(row.discs.site1.phase)},
-                    {"phase2", PhaseName(row.discs.site2.phase)},
-                    {"sun1", SunHeightName(SunHeightOf(row.discs.site1.sunAltitude))},
-                    {"sun2", SunHeightName(SunHeightOf(row.discs.site2.sunAltitude))}});
-  }
-  return {{"conventions", ConventionsJson(conventions, InstantsOf(rows))}, {"rows", list}};
+  return {{"conventions", ConventionsJson(conventions, InstantsOf(rows))}, {"rows", rows}};
 }
 
 std::string Dialogue(const Almanac& almanac, const Site& site1, const Site& site2,
@@ -387,7 +230,7 @@ std::string ContactsTable(const Contacts& c, const ContactsRequest& request) {
     if (at) instants.push_back(*at);
   }
   bool flagged = false;
-  std::string text = "Transit of Venus (" + Joined(SpreadOf(instants).scales, TimeScaleName) +
+  std::string text = "Transit of Venus (" + TimeScalesText(instants) +
                      (request.site ? "; from the site" : "; from the Earth's centre") + ")\n";
   for (std::size_t i = 0; i < 5; ++i) {
     text += Format("  %-20s %-20s", names[i], all[i] ? IsoText(*all[i]).c_str() : "none (grazing)");
@@ -425,17 +268,8 @@ nlohmann::ordered_json ContactsJson(const Contacts& c, const ContactsRequest& re
        {c.contact1, c.contact2, std::optional<Instant>(c.greatest), c.contact3, c.contact4}) {
     if (at) instants.push_back(*at);
   }
-  nlohmann::ordered_json json = {
-      {"contact1", ContactJson(c, 0, c.contact1)}, {"contact2", ContactJson(c, 1, c.contact2)},
-      {"greatest", ContactJson(c, 2, c.greatest)}, {"contact3", ContactJson(c, 3, c.contact3)},
-      {"contact4", ContactJson(c, 4, c.contact4)}, {"separationArcsec", c.separation}};
-  if (request.site) {
-    json["site"] = {{"latitude", request.site->latitude * ERFA_DR2D},
-                    {"longitude", request.site->longitude * ERFA_DR2D},
-                    {"height", request.site->height}};
-  } else {
-    json["site"] = nullptr;
-  }
+  nlohmann::ordered_json json = c;
+  json["site"] = request.site ? nlohmann::ordered_json(*request.site) : nullptr;
   json["solarParallaxArcsec"] = SolarParallaxArcsec * request.parallaxScale;
   json["conventions"] = ConventionsJson(request.conventions, instants);
   return json;

@@ -1,6 +1,8 @@
 // quorvel-sky's output: aligned tables for people, JSON for programs, and
-// input for quorvel's dialogue, all made from the library's records. Pure:
-// each returns text or JSON and writes nothing.
+// input for quorvel's dialogue, all made from the library's records (their
+// JSON: sky/cli/json.hpp), each with the conventions it rests on
+// (sky/cli/conventions.hpp). Pure: each returns text or JSON and writes
+// nothing.
 #pragma once
 
 #include <nlohmann/json_fwd.hpp>
@@ -21,16 +23,6 @@ std::string IsoText(const Instant& instant);
 
 // "UTC" or "UT1".
 std::string TimeScaleName(TimeScale scale);
-
-// What the results rest on, for every output to say: the ephemeris, the
-// radii, and TT - UT1 with where it comes from and the scale of the times,
-// over the instants of the run (its range when it changes among them).
-// Tables end with these lines; JSON carries the object.
-std::string ConventionsText(const Conventions& conventions, const std::vector<Instant>& instants);
-// The same without Venus's radius, for results that do not depend on it.
-std::string TimesText(const Conventions& conventions, const std::vector<Instant>& instants);
-nlohmann::ordered_json ConventionsJson(const Conventions& conventions,
-                                       const std::vector<Instant>& instants);
 
 // Seconds after 0 h as quorvel's time prompt takes them, hh.mm with the
 // fraction of a minute in further digits: 5430 s is 1.30 and 6330 s 1.45;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "sky/cli/json.hpp"
 #include "sky/text.hpp"
 
 namespace quorvel::sky::cli {
@@ -96,15 +97,7 @@ std::string SitesTable(const std::vector<NamedPlace>& places) {
 }
 
 nlohmann::ordered_json SitesJson(const std::vector<NamedPlace>& places) {
-  nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (const NamedPlace& p : places) {
-    nlohmann::ordered_json place = {{"name", p.name},           {"latitude", p.latitude},
-                                    {"longitude", p.longitude}, {"height", p.height},
-                                    {"zone", p.zone},           {"countries", p.countries},
-                                    {"source", p.source},       {"note", p.note}};
-    list.push_back(place);
-  }
-  return list;
+  return places;
 }
 
 }  // namespace quorvel::sky::cli

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "sky/cli/conventions.hpp"
 #include "sky/cli/format.hpp"
+#include "sky/cli/json.hpp"
 
 namespace quorvel::sky::cli {
 
@@ -13,17 +15,13 @@ namespace {
 
 constexpr const char* MomentNames[MomentCount] = {"contact I", "contact II", "greatest transit",
                                                   "contact III", "contact IV"};
-constexpr const char* MomentKeys[MomentCount] = {"I", "II", "greatest", "III", "IV"};
+constexpr const char* MomentKeyNames[MomentCount] = {"I", "II", "greatest", "III", "IV"};
 
 template <typename... Args>
 std::string Format(const char* format, Args... args) {
   char text[256];
   std::snprintf(text, sizeof text, format, args...);
   return text;
-}
-
-std::string DateText(const CivilDate& d) {
-  return Format("%04d-%02d-%02d", d.year, d.month, d.day);
 }
 
 std::string ClockText(double seconds) {
@@ -88,26 +86,15 @@ std::string EventText(const std::optional<Instant>& at, const std::optional<Loca
 }
 
 std::string DayText(const PlanDay& day, const GivenSite& site) {
-  std::string text = "Sun on " + DateText(day.date);
+  std::string text = "Sun on " + CivilDateText(day.date);
   if (site.gregorianFrom && Before(day.date, *site.gregorianFrom)) {
-    text += " (Julian " + DateText(JulianFromGregorian(day.date)) + ")";
+    text += " (Julian " + CivilDateText(JulianFromGregorian(day.date)) + ")";
   }
   text += ": ";
   if (day.sun.upAllDay) return text + "up all day";
   if (day.sun.downAllDay) return text + "down all day";
   return text + "rises " + EventText(day.sun.rise, day.rise) + ", sets " +
          EventText(day.sun.set, day.set);
-}
-
-nlohmann::ordered_json LocalJson(const std::optional<LocalTime>& local) {
-  if (!local) return nullptr;
-  const long s = std::lround(local->seconds);
-  nlohmann::ordered_json json = {
-      {"time", DateText(local->date) + Format("T%02ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60)},
-      {"abbreviation", local->abbreviation},
-      {"offsetSeconds", local->offset},
-      {"meanTime", local->meanTime}};
-  return json;
 }
 
 // Every site's moments, for the conventions' account of Delta T.
@@ -121,8 +108,20 @@ std::vector<Instant> MomentInstants(const Plan& plan) {
 
 }  // namespace
 
+std::string CivilDateText(const CivilDate& d) {
+  return Format("%04d-%02d-%02d", d.year, d.month, d.day);
+}
+
+const char* MomentKey(Moment moment) {
+  return MomentKeyNames[static_cast<std::size_t>(moment)];
+}
+
+std::string LocalIsoText(const LocalTime& local) {
+  return CivilDateText(local.date) + "T" + ClockText(local.seconds);
+}
+
 std::string LocalText(const LocalTime& local) {
-  return DateText(local.date) + " " + ClockText(local.seconds) + " " + local.abbreviation;
+  return CivilDateText(local.date) + " " + ClockText(local.seconds) + " " + local.abbreviation;
 }
 
 std::string PlanTable(const Plan& plan) {
@@ -138,7 +137,7 @@ std::string PlanTable(const Plan& plan) {
     std::size_t localWidth = 10;
     for (const PlanMoment& m : s.moments) {
       std::string local = m.local ? LocalText(*m.local) : "";
-      if (m.julianDate) local += " (Julian " + DateText(*m.julianDate) + ")";
+      if (m.julianDate) local += " (Julian " + CivilDateText(*m.julianDate) + ")";
       localWidth = std::max(localWidth, Letters(local));
       locals.push_back(local);
     }
@@ -189,14 +188,12 @@ std::string PlanCsv(const Plan& plan) {
     for (const PlanMoment& m : s.moments) {
       const MomentView& v = m.view;
       std::string local;
-      if (m.local) {
-        local = DateText(m.local->date) + "T" + ClockText(m.local->seconds);
-      }
+      if (m.local) local = LocalIsoText(*m.local);
       const std::vector<std::string> fields = {
           label,
           Format("%.6f", s.plan.site.latitude / 0.017453292519943295769),
           Format("%.6f", s.plan.site.longitude / 0.017453292519943295769),
-          MomentKeys[static_cast<std::size_t>(v.moment)],
+          MomentKey(v.moment),
           IsoText(v.instant),
           local,
           s.zone ? s.zone->name : "",
@@ -219,61 +216,9 @@ std::string PlanCsv(const Plan& plan) {
 }
 
 nlohmann::ordered_json PlanJson(const Plan& plan) {
-  nlohmann::ordered_json sites = nlohmann::ordered_json::array();
-  for (const LocalSitePlan& s : plan.sites) {
-    nlohmann::ordered_json moments = nlohmann::ordered_json::array();
-    for (const PlanMoment& m : s.moments) {
-      const MomentView& v = m.view;
-      moments.push_back(
-          {{"moment", MomentKeys[static_cast<std::size_t>(v.moment)]},
-           {"ut", IsoText(v.instant)},
-           {"local", LocalJson(m.local)},
-           {"julianDate", m.julianDate ? nlohmann::ordered_json(DateText(*m.julianDate))
-                                       : nlohmann::ordered_json(nullptr)},
-           {"sunAltitude", v.sun.altitude},
-           {"sunAzimuth", v.sun.azimuth},
-           {"positionAngle", v.sun.positionAngle},
-           {"vertexAngle", v.sun.vertexAngle},
-           {"secondsPerArcsec", v.secondsPerArcsec},
-           {"visible", v.visible}});
-    }
-    nlohmann::ordered_json days = nlohmann::ordered_json::array();
-    for (const PlanDay& d : s.days) {
-      const auto event = [](const std::optional<Instant>& at) {
-        return at ? nlohmann::ordered_json(IsoText(*at)) : nlohmann::ordered_json(nullptr);
-      };
-      days.push_back({{"date", DateText(d.date)},
-                      {"sunrise", event(d.sun.rise)},
-                      {"sunset", event(d.sun.set)},
-                      {"sunriseLocal", LocalJson(d.rise)},
-                      {"sunsetLocal", LocalJson(d.set)},
-                      {"allDay", d.sun.upAllDay     ? nlohmann::ordered_json("up")
-                                 : d.sun.downAllDay ? nlohmann::ordered_json("down")
-                                                    : nlohmann::ordered_json(nullptr)}});
-    }
-    sites.push_back(
-        {{"name", SiteLabel(s.given)},
-         {"latitude", s.plan.site.latitude / 0.017453292519943295769},
-         {"longitude", s.plan.site.longitude / 0.017453292519943295769},
-         {"height", s.plan.site.height},
-         {"zone", s.zone ? nlohmann::ordered_json(s.zone->name) : nlohmann::ordered_json(nullptr)},
-         {"moments", moments},
-         {"days", days}});
-  }
-  nlohmann::ordered_json pairs = nlohmann::ordered_json::array();
-  for (const PairStretches& p : plan.pairs) {
-    nlohmann::ordered_json stretches = nlohmann::ordered_json::array();
-    for (const Stretch& st : p.stretches) {
-      stretches.push_back({{"start", IsoText(st.start)}, {"end", IsoText(st.end)}});
-    }
-    pairs.push_back(
-        {{"sites", {SiteLabel(plan.sites[p.first].given), SiteLabel(plan.sites[p.second].given)}},
-         {"bothSee", stretches}});
-  }
-  return {{"minAltitude", plan.minAltitude},
-          {"sites", sites},
-          {"pairs", pairs},
-          {"conventions", ConventionsJson(plan.conventions, MomentInstants(plan))}};
+  nlohmann::ordered_json json = plan;
+  json["conventions"] = ConventionsJson(plan.conventions, MomentInstants(plan));
+  return json;
 }
 
 }  // namespace quorvel::sky::cli

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "sky/cli/conventions.hpp"
 #include "sky/cli/reduce_text.hpp"
 
 namespace quorvel::sky::cli {

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "sky/cli/conventions.hpp"
 #include "sky/cli/format.hpp"
 #include "sky/cli/held_text.hpp"
 #include "sky/cli/reduce_text.hpp"

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "sky/cli/conventions.hpp"
 #include "sky/cli/format.hpp"
 #include "sky/cli/held_text.hpp"
+#include "sky/cli/json.hpp"
 #include "sky/cli/reduce_text.hpp"
 #include "sky/cli/reduce_writers.hpp"
 
@@ -41,23 +43,14 @@ void Head(std::string& text) {
 
 void Row(std::string& text, const Observation& o, const ObservationResult& result,
          const DiscPair& discs, bool first) {
-  const Classic& c = result.classic;
-  const Rigorous& r = result.rigorous;
-  const nlohmann::ordered_json item = {
-      {"date", o.date},
-      {"time", o.time},
-      {"betaArcsec", JsonNumber(c.beta)},
-      {"classicParallax", JsonNumber(c.parallax)},
-      {"classicAu", JsonNumber(c.au)},
-      {"parallax", r.solved ? JsonNumber(r.parallax) : nullptr},
-      {"parallaxSigma", r.solved ? JsonNumber(r.parallaxSigma) : nullptr},
-      {"au", r.solved ? JsonNumber(r.au) : nullptr},
-      {"auSigma", r.solved ? JsonNumber(r.auSigma) : nullptr},
-      {"auKm", r.solved ? JsonNumber(r.auKm) : nullptr}};
+  nlohmann::ordered_json item = {{"date", o.date}, {"time", o.time}};
+  item.update(nlohmann::ordered_json(result.classic));
+  item.update(nlohmann::ordered_json(result.rigorous));
   text += first ? "\n    " : ",\n    ";
   text += item.dump();
   text.pop_back();  // the closing brace, after the residual
-  text += r.solved ? std::string(1, HeldMark) : ",\"residual\":null,\"setAside\":false";
+  text +=
+      result.rigorous.solved ? std::string(1, HeldMark) : ",\"residual\":null,\"setAside\":false";
   AppendJsonFlags(text, discs);
   text += '}';
 }
@@ -78,12 +71,8 @@ void End(std::string& text, const LogCombined& log, const std::vector<Instant>& 
                                            {"flagged", flagged},
                                            {"sigmaScale", log.sigmaScale},
                                            {"ruleScale", log.ruleScale}};
-  nlohmann::ordered_json times = ConventionsJson(conventions, instants);
-  times.erase("venusRadius");
-  times.erase("venusRadiusKm");
-  times.erase("venusRadiusAt1AuArcsec");
-  text += "\n  ],\n  \"combined\": " + combined.dump() + ",\n  \"conventions\": " + times.dump() +
-          "\n}\n";
+  text += "\n  ],\n  \"combined\": " + combined.dump() +
+          ",\n  \"conventions\": " + TimesJson(conventions, instants).dump() + "\n}\n";
 }
 
 std::string Verdict(const LineVerdict& v) {

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "compute/number_format.hpp"
+#include "sky/cli/conventions.hpp"
 #include "sky/cli/format.hpp"
 #include "sky/cli/held_text.hpp"
 #include "sky/cli/reduce_text.hpp"

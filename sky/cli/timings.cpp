@@ -14,7 +14,9 @@
 #include <sstream>
 #include <vector>
 
+#include "sky/cli/conventions.hpp"
 #include "sky/cli/format.hpp"
+#include "sky/cli/json.hpp"
 
 namespace quorvel::sky::cli {
 
@@ -125,6 +127,40 @@ std::vector<Instant> PredictedInstants(const TimingsReduction& r, const TimingsO
     if (at) instants.push_back(*at);
   }
   return instants;
+}
+
+// One timing as JSON has it: the reduction's row, with the transit's day
+// and the Delta T given (if any) for its UT instants.
+struct TimingRow {
+  const ReducedTiming* row;
+  CalendarDate day;
+  std::optional<double> deltaT;
+};
+
+// line, observer, contact, clock, time (as logged), observedUt and
+// predictedUt, residualSeconds, sensitivitySecondsPerArcsec, sigmaSeconds,
+// fittedResidualSeconds, normalisedResidual (null when not fitted), used,
+// use, sunAltitudeDegrees, warning (null for none).
+void to_json(nlohmann::ordered_json& json, const TimingRow& timing) {
+  const ReducedTiming& row = *timing.row;
+  json["line"] = row.timing->line;
+  json["observer"] = row.timing->observer;
+  json["contact"] = std::string(ContactName(row.timing->contact));
+  json["clock"] = std::string(ClockName(row.clock));
+  json["time"] = row.timing->time;
+  json["observedUt"] = IsoTenths(timing.day, row.observed, timing.deltaT);
+  json["predictedUt"] = IsoTenths(timing.day, row.predicted, timing.deltaT);
+  json["residualSeconds"] = row.residual;
+  json["sensitivitySecondsPerArcsec"] = row.sensitivity;
+  json["sigmaSeconds"] = row.sigma;
+  json["fittedResidualSeconds"] = row.fit.fitted;
+  json["normalisedResidual"] =
+      row.fit.normalised ? nlohmann::ordered_json(*row.fit.normalised) : nullptr;
+  json["used"] = row.fit.use == TimingUse::Used;
+  json["use"] = UseName(row.fit.use);
+  json["sunAltitudeDegrees"] = row.sunAltitude;
+  const std::string warning = Warning(row);
+  json["warning"] = warning.empty() ? nullptr : nlohmann::ordered_json(warning);
 }
 
 }  // namespace
@@ -314,7 +350,6 @@ std::string TimingsCsv(const TimingsReduction& r, const TimingsOptions& options)
 }
 
 std::string TimingsJson(const TimingsReduction& r, const TimingsOptions& options) {
-  const std::optional<double> deltaT = options.conventions.deltaT;
   const TimingFit& fit = r.fit;
   const Summary s = Summarise(fit);
   nlohmann::ordered_json j;
@@ -333,44 +368,19 @@ std::string TimingsJson(const TimingsReduction& r, const TimingsOptions& options
   j["chi2PerDof"] = fit.chi2PerDof ? nlohmann::ordered_json(*fit.chi2PerDof) : nullptr;
   j["rejectionScale"] = fit.scale;
   j["keepAll"] = options.fit.keepAll;
-  nlohmann::ordered_json offsets = nlohmann::ordered_json::array();
-  for (const ContactOffset& o : fit.offsets) {
-    offsets.push_back({{"contact", std::string(ContactName(o.contact))},
-                       {"seconds", o.value},
-                       {"sigmaSeconds", o.sigma},
-                       {"reference", o.reference}});
-  }
-  j["contactOffsets"] = offsets;
+  j["contactOffsets"] = fit.offsets;
   j["timings"] = r.timings.size();
   j["observers"] = r.observers;
   j["sites"] = r.sites;
   j["used"] = fit.used;
   nlohmann::ordered_json rejected = nlohmann::ordered_json::array();
   nlohmann::ordered_json unpaired = nlohmann::ordered_json::array();
-  nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+  std::vector<TimingRow> rows;
+  rows.reserve(r.timings.size());
   for (const ReducedTiming& row : r.timings) {
     if (row.fit.use == TimingUse::Rejected) rejected.push_back(row.timing->line);
     if (row.fit.use == TimingUse::Unpaired) unpaired.push_back(row.timing->line);
-    nlohmann::ordered_json o;
-    o["line"] = row.timing->line;
-    o["observer"] = row.timing->observer;
-    o["contact"] = std::string(ContactName(row.timing->contact));
-    o["clock"] = std::string(ClockName(row.clock));
-    o["time"] = row.timing->time;
-    o["observedUt"] = IsoTenths(r.day, row.observed, deltaT);
-    o["predictedUt"] = IsoTenths(r.day, row.predicted, deltaT);
-    o["residualSeconds"] = row.residual;
-    o["sensitivitySecondsPerArcsec"] = row.sensitivity;
-    o["sigmaSeconds"] = row.sigma;
-    o["fittedResidualSeconds"] = row.fit.fitted;
-    o["normalisedResidual"] =
-        row.fit.normalised ? nlohmann::ordered_json(*row.fit.normalised) : nullptr;
-    o["used"] = row.fit.use == TimingUse::Used;
-    o["use"] = UseName(row.fit.use);
-    o["sunAltitudeDegrees"] = row.sunAltitude;
-    const std::string warning = Warning(row);
-    o["warning"] = warning.empty() ? nullptr : nlohmann::ordered_json(warning);
-    rows.push_back(o);
+    rows.push_back({&row, r.day, options.conventions.deltaT});
   }
   j["rejected"] = rejected;
   j["unpaired"] = unpaired;

@@ -20,31 +20,6 @@ constexpr double LightAuPerDay = 173.1446326742403;  // c in au/day (ERFA_CMPS *
 // The Earth's rotation rate, radians per day of UT1 (as eraPvtob takes it).
 constexpr double EarthRotationPerDay = 1.00273781191135448 * ERFA_D2PI;
 
-Vector Sub(const Vector& a, const Vector& b) {
-  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-}
-Vector Add(const Vector& a, const Vector& b) {
-  return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
-}
-Vector Scale(double s, const Vector& a) {
-  return {s * a[0], s * a[1], s * a[2]};
-}
-
-Vector Times(const Matrix& m, const Vector& v) {
-  Vector r{};
-  for (int i = 0; i < 3; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    r[k] = m[k][0] * v[0] + m[k][1] * v[1] + m[k][2] * v[2];
-  }
-  return r;
-}
-
-Vector TransposeTimes(const Matrix& m, const Vector& v) {
-  Vector r{};
-  for (std::size_t k = 0; k < 3; ++k) r[k] = m[0][k] * v[0] + m[1][k] * v[1] + m[2][k] * v[2];
-  return r;
-}
-
 // Venus's heliocentric position and velocity from the fit where it covers
 // the date, else from the series.
 VsopState VenusState(const Ephemeris& e, double tt1, double tt2) {
@@ -107,7 +82,7 @@ Place Apparent(const Ephemeris& e, const Light& body, const Vector& ob, const Ve
   // distance.
   const Vector u = {natural[0], natural[1], natural[2]};
   const Vector relative = Sub(body.velocity, ov);
-  const double along = relative[0] * u[0] + relative[1] * u[1] + relative[2] * u[2];
+  const double along = Dot(relative, u);
   place.motion = Times(e.npb, Scale(1 / body.distance, Sub(relative, Scale(along, u))));
   double ra = 0;
   double dec = 0;

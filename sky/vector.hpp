@@ -12,6 +12,23 @@ using Matrix = std::array<Vector, 3>;
 // Given two vectors, returns their scalar product a . b (eraPdp).
 double Dot(const Vector& a, const Vector& b);
 
+// Given two vectors, returns a - b (eraPmp).
+Vector Sub(const Vector& a, const Vector& b);
+
+// Given two vectors, returns a + b (eraPpp).
+Vector Add(const Vector& a, const Vector& b);
+
+// Given a number and a vector, returns s a (eraSxp).
+Vector Scale(double s, const Vector& a);
+
+// Given a matrix and a vector, returns m v (eraRxp): a rotation, e.g. from
+// the ICRS to the true equator and equinox of date by the NPB matrix.
+Vector Times(const Matrix& m, const Vector& v);
+
+// Given a matrix and a vector, returns the transpose of m times v (eraTrxp):
+// the inverse of Times for a rotation.
+Vector TransposeTimes(const Matrix& m, const Vector& v);
+
 // Given a vector, returns its length (eraPm).
 double Norm(const Vector& a);
 

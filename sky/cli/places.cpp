@@ -1,5 +1,7 @@
 #include "sky/cli/places.hpp"
 
+#include <erfam.h>
+
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -10,8 +12,6 @@
 namespace quorvel::sky::cli {
 
 namespace {
-
-constexpr double Degree = 0.017453292519943295769;
 
 std::string Format(const char* format, double a, char ha, double b, char hb) {
   char text[64];
@@ -60,8 +60,8 @@ GivenSiteText LookUpSite(std::string_view text) {
 }
 
 std::string CoordinatesText(const Site& site) {
-  const double latitude = site.latitude / Degree;
-  double longitude = std::remainder(site.longitude / Degree, 360.0);
+  const double latitude = site.latitude / ERFA_DD2R;
+  double longitude = std::remainder(site.longitude / ERFA_DD2R, 360.0);
   return Format("%.3f\u00b0 %c, %.3f\u00b0 %c", std::fabs(latitude), latitude < 0 ? 'S' : 'N',
                 std::fabs(longitude), longitude < 0 ? 'W' : 'E');
 }

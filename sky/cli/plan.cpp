@@ -1,5 +1,7 @@
 #include "sky/cli/plan.hpp"
 
+#include <erfam.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -71,7 +73,7 @@ std::string ZoneHeading(const LocalSitePlan& s) {
   std::string text = "local time " + s.zone->name;
   if (!kinds.empty()) text += ", " + kinds;
   if (mean) {
-    const long offset = MeanTimeOffset(s.plan.site.longitude / 0.017453292519943295769);
+    const long offset = MeanTimeOffset(s.plan.site.longitude / ERFA_DD2R);
     text += std::string(kinds.empty() ? ": " : "; ") +
             "local mean time of the site's longitude, LMT = " + OffsetText(offset, true) +
             (s.zone->zone != nullptr ? " (no standard time there yet)" : "");
@@ -191,8 +193,8 @@ std::string PlanCsv(const Plan& plan) {
       if (m.local) local = LocalIsoText(*m.local);
       const std::vector<std::string> fields = {
           label,
-          Format("%.6f", s.plan.site.latitude / 0.017453292519943295769),
-          Format("%.6f", s.plan.site.longitude / 0.017453292519943295769),
+          Format("%.6f", s.plan.site.latitude / ERFA_DD2R),
+          Format("%.6f", s.plan.site.longitude / ERFA_DD2R),
           MomentKey(v.moment),
           IsoText(v.instant),
           local,
@@ -205,7 +207,8 @@ std::string PlanCsv(const Plan& plan) {
           Format("%.2f", v.sun.positionAngle),
           Format("%.2f", v.sun.vertexAngle),
           Format("%.2f", v.secondsPerArcsec),
-          v.visible ? "yes" : "no"};
+          v.visible ? "yes" : "no",
+      };
       for (std::size_t f = 0; f < fields.size(); ++f) {
         text += fields[f];
         text += f + 1 < fields.size() ? ',' : '\n';

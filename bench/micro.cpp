@@ -24,7 +24,7 @@ constexpr std::array<std::string_view, 12> TypedTexts = {
 
 void BM_TextToReal(benchmark::State& state) {
   std::size_t i = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     const auto result = quorvel::TextToReal(TypedTexts[i]);
     benchmark::DoNotOptimize(result);
     i = i + 1 == TypedTexts.size() ? 0 : i + 1;
@@ -55,7 +55,7 @@ constexpr std::array<Field, 10> ResultFields = {{{34.79871, 5, 1},
 template <std::string (*Format)(double, int, int)>
 void BM_Format(benchmark::State& state) {
   std::size_t i = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     const Field& f = ResultFields[i];
     auto text = Format(f.value, f.width, f.decimals);
     benchmark::DoNotOptimize(text);
@@ -72,7 +72,7 @@ void BM_WriteFixed(benchmark::State& state) {
   const int saved = quorvel::OutputDescriptor();
   quorvel::SetOutputDescriptor(devNull);
   std::size_t i = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     const Field& f = ResultFields[i];
     quorvel::WriteFixed(f.value, f.width, f.decimals);
     i = i + 1 == ResultFields.size() ? 0 : i + 1;
@@ -105,7 +105,7 @@ quorvel::TransitState ExampleState() {
 void BM_ComputeParallax(benchmark::State& state) {
   quorvel::TransitState s = ExampleState();
   std::size_t i = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     const Pass& p = Passes[i];
     s.pass = {quorvel::PassTimeOf(p.time), p.x1, p.y1, p.x2, p.y2};
     quorvel::ComputeParallax(s);

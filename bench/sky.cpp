@@ -23,7 +23,7 @@ void BM_AlmanacAndPredictInstant(benchmark::State& state) {
   const sky::AlmanacDay day = sky::AlmanacDayOf(midnight).value();
   const sky::EphemerisFit fit = sky::FitAround({2012, 6, 6}).value();
   double seconds = 6300;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     const sky::Instant instant = sky::InstantAt({2012, 6, 6}, seconds).value();
     const sky::Ephemeris ephemeris =
         sky::EphemerisAt(instant, day.nutation, sky::VenusRadius::Published, &fit);
@@ -38,7 +38,7 @@ BENCHMARK(BM_AlmanacAndPredictInstant);
 // 2000A) as well, and the full VSOP87 series instead of a fit.
 void BM_AlmanacAndPredictInstantNewDate(benchmark::State& state) {
   int day = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     const sky::CalendarDate date{2012, 6, 1 + day % 28};
     const sky::Instant instant = sky::InstantAt(date, 6300).value();
     const sky::Ephemeris ephemeris = sky::EphemerisAt(instant);
@@ -50,12 +50,14 @@ void BM_AlmanacAndPredictInstantNewDate(benchmark::State& state) {
 BENCHMARK(BM_AlmanacAndPredictInstantNewDate);
 
 void BM_ContactsGeocentric(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(sky::ContactsOn({2012, 6, 6}, std::nullopt));
+  for ([[maybe_unused]] auto _ : state)
+    benchmark::DoNotOptimize(sky::ContactsOn({2012, 6, 6}, std::nullopt));
 }
 BENCHMARK(BM_ContactsGeocentric)->Unit(benchmark::kMillisecond);
 
 void BM_ContactsSite(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(sky::ContactsOn({2012, 6, 6}, Sydney));
+  for ([[maybe_unused]] auto _ : state)
+    benchmark::DoNotOptimize(sky::ContactsOn({2012, 6, 6}, Sydney));
 }
 BENCHMARK(BM_ContactsSite)->Unit(benchmark::kMillisecond);
 

@@ -48,7 +48,7 @@ std::string Reference(double value, int width, int decimals) {
     } else if (-shift > 18) {
       digits = "0";
     } else {
-      const std::size_t keep = static_cast<std::size_t>(18 + shift);
+      const std::size_t keep = 18 - static_cast<std::size_t>(-shift);
       const bool up = digits[keep] >= '5';
       digits.resize(keep);
       if (digits.empty()) digits = "0";

@@ -8,11 +8,11 @@
 //      digit before the exponent is a zero of its sign.
 //   3. With the program's traps on, the conversion traps exactly when the
 //      value is too large for a double.
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -87,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       number.substr(0, mantissaEnd).find_first_of("0123456789") != std::string::npos;
   double want = number[0] == '-' ? -0.0 : 0.0;
   if (anyDigit) want = std::strtod(number.c_str(), nullptr);
-  if (std::memcmp(&got.value, &want, sizeof want) != 0) Fault("value differs from strtod", text);
+  if (std::bit_cast<std::uint64_t>(got.value) != std::bit_cast<std::uint64_t>(want))
+    Fault("value differs from strtod", text);
 
   const bool tooLarge = std::isinf(want);
   if (quorvel::fuzz::Traps([&text] { static_cast<void>(quorvel::TextToReal(text)); }) != tooLarge) {

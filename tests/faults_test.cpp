@@ -26,6 +26,9 @@ namespace fs = std::filesystem;
 
 const fs::path TranscriptsDir = QUORVEL_TRANSCRIPTS_DIR;
 
+constexpr std::size_t KiB = 1024;
+constexpr std::size_t MiB = 1024 * KiB;
+
 // Every answer Enter: one pass with the defaults, then the end of input.
 std::string DefaultPass() {
   return std::string(15, '\n');
@@ -130,7 +133,7 @@ TEST(Faults, HeaderThatIsNoRegularFileGivesNoBanner) {
     WriteFile(elsewhere.path / "input", "");
     ProgramSetup setup(work.path, elsewhere.path / "input");
     setup.timeLimit = std::chrono::seconds(20);
-    setup.memoryLimitKiB = 512 * 1024;
+    setup.memoryLimitKiB = 512L * 1024;
     const ProgramRun run = RunProgram(setup);
     EXPECT_FALSE(run.timedOut) << c.name;
     EXPECT_FALSE(run.outgrew) << c.name;
@@ -158,7 +161,6 @@ constexpr bool MemoryIsMeasurable = true;
 // resident when it forked, so the long lines are written to the input file in
 // pieces and only held by the test after the run.
 TEST(Faults, VeryLongLinesAreHandledWithMemoryBoundedByTheLine) {
-  constexpr std::size_t MiB = 1024 * 1024;
   constexpr std::string_view Prompt = "                         Right ascension in deg: ";
   struct Case {
     const char* name;
@@ -205,7 +207,7 @@ TEST(Faults, VeryLongLinesAreHandledWithMemoryBoundedByTheLine) {
 
     // The line is held twice: as it is read and as the shown default.
     const std::size_t lineKiB = (c.head.size() + c.fillCount + c.tail.size()) / 1024;
-    const long boundKiB = static_cast<long>(2 * lineKiB + 48 * 1024);
+    const long boundKiB = static_cast<long>(2 * lineKiB + 48 * KiB);
     if (MemoryIsMeasurable) {
       EXPECT_LE(run.peakKiB, boundKiB) << c.name;
     }
@@ -279,7 +281,7 @@ TEST(Faults, NonBlockingStandardInputAndOutputThroughPipesAreWaitedFor) {
   for (int pass = 0; pass < 200; ++pass) input += DefaultPass();
   const ProgramRun plain = RunWithInput(input);
   ASSERT_EQ(plain.status, 0);
-  ASSERT_GT(plain.output.size(), std::size_t{4 * 65536}) << "the output must fill the pipe";
+  ASSERT_GT(plain.output.size(), 4 * (64 * KiB)) << "the output must fill the pipe";
 
   TemporaryDirectory work;
   const PipedProgram program = StartPiped(work.path, /*nonBlocking=*/true);
@@ -338,7 +340,7 @@ TEST(Faults, OutOfMemoryIsTheProgramsOwnReport) {
   const fs::path longLine = inputs.path / "long-line";
   {
     std::ofstream file(longLine, std::ios::binary);
-    const std::string piece(1024 * 1024, 'x');
+    const std::string piece(MiB, 'x');
     for (int i = 0; i < 200; ++i) file << piece;
     file << '\n';
   }
@@ -380,10 +382,10 @@ TEST(Faults, FileSizeLimitIsAnIoErrorReport) {
   const fs::path inputPath = work.path / "input";
   WriteFile(inputPath, input);
   ProgramSetup setup(work.path, inputPath);
-  setup.fileSizeBytes = 100 * 1024;  // ulimit -f 100
+  setup.fileSizeBytes = 100L * 1024;  // ulimit -f 100
   const ProgramRun run = RunProgram(setup);
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(run.output == plain.output.substr(0, 100 * 1024)) << run.output.size() << " bytes";
+  EXPECT_TRUE(run.output == plain.output.substr(0, 100 * KiB)) << run.output.size() << " bytes";
   const std::string report = LastReport(run.errors);
   EXPECT_EQ(ReportError(report, "quorvel"), "");
   EXPECT_TRUE(report.ends_with("\nE/A-Fehler 27.\r\n")) << run.errors;
@@ -408,7 +410,7 @@ TEST(Faults, EndlessBannerLineNeedsNoMoreMemory) {
   ProgramSetup setup(work.path, work.path / "input");
   setup.outputTo = OutputTo::Path;
   setup.outputPath = "/dev/null";
-  setup.memoryLimitKiB = 256 * 1024;
+  setup.memoryLimitKiB = 256L * 1024;
   const ProgramRun run = RunProgram(setup);
   EXPECT_FALSE(run.outgrew);
   EXPECT_FALSE(run.timedOut);
@@ -428,7 +430,7 @@ TEST(Faults, LongBannerLineGivesTheSameBytes) {
   ASSERT_TRUE(banner.starts_with(firstLine + "\r\n"));
   std::string longLine;
   std::string shownLine;
-  while (longLine.size() < 3 * 1024 * 1024) {
+  while (longLine.size() < 3 * MiB) {
     longLine += "Transit\r of Venus\r\r 2012 ";
     shownLine += "Transit of Venus 2012 ";
   }

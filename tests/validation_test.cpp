@@ -112,6 +112,7 @@ Data ReadData() {
   const std::size_t trueBeta = column("true_beta_arcsec");
   const std::size_t trueAu = column("true_au_re");
   std::vector<std::size_t> answers;
+  answers.reserve(AnswerColumns.size());
   for (const std::string_view name : AnswerColumns) answers.push_back(column(name));
   if (!data.problem.empty()) return data;
 

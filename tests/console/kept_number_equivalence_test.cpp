@@ -79,7 +79,7 @@ std::string Answers(std::mt19937_64& random, int count) {
       if (const auto point = typed.find('.'); point != std::string::npos && random() % 4 == 0) {
         typed[point] = ',';  // a decimal comma
       }
-      if (random() % 10 == 0) typed = " " + typed;
+      if (random() % 10 == 0) typed.insert(0, 1, ' ');
       lines += typed + "\n";
     }
   }

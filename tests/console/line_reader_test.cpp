@@ -20,7 +20,7 @@ using namespace std::string_literals;
 // Byte 26 as a text of its own, to be joined with the text around it.
 const std::string Mark(1, EndOfInputMark);
 
-constexpr std::size_t BlockSizes[] = {1, 2, 3, 7, 64 * 1024};
+constexpr std::size_t BlockSizes[] = {1, 2, 3, 7, std::size_t{64} * 1024};
 
 // Upper bound on the lines any case yields: a reader that never reports the
 // end fails the test instead of hanging it.

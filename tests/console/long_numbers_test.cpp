@@ -34,7 +34,7 @@ std::string Midpoint(double low) {
 }
 
 // The text padded with digits to Digits characters.
-std::string Padded(std::string text, char digit) {
+std::string Padded(const std::string& text, char digit) {
   return text + std::string(Digits - text.size(), digit);
 }
 

@@ -56,7 +56,7 @@ TEST(Output, EmptyTextsWriteNothingButTheLineEnd) {
 }
 
 TEST(Output, TextsLongerThanTheBufferKeepTheirOrder) {
-  const std::string big(200 * 1024, 'x');
+  const std::string big(std::size_t{200} * 1024, 'x');
   const std::string got = Captured([&big] {
     Write("<");
     Write(big);

@@ -192,7 +192,7 @@ TEST(SkyCommand, JsonKeys) {
                                  "21:00", "25:45", "--json", "--delta-t", "66.9"})
                                 .out);
   EXPECT_EQ(keys(predict), (std::vector<std::string>{"conventions", "rows"}));
-  const nlohmann::json rows = predict["rows"];
+  const nlohmann::json& rows = predict["rows"];
   ASSERT_EQ(rows.size(), 2U);
   EXPECT_EQ(keys(rows[0]),
             (std::vector<std::string>{"deltaT", "phase1", "phase2", "sun1", "sun2", "sunAlt1",

@@ -89,7 +89,8 @@ TEST(DeltaT, AfterTheSeriesItEasesIntoThePolynomials) {
   const double lastYear = 2000 + (observed.last - Mjd2000) / 365.25;
   EXPECT_GT(sky::EspenakMeeusDeltaT(lastYear) - last, 3);
   double previous = last;
-  for (double years = 1; years <= sky::DeltaTBlendYears; ++years) {
+  for (int year = 1; year <= sky::DeltaTBlendYears; ++year) {
+    const double years = year;
     const double now = sky::DeltaTAt(observed.last + years * 365.25).seconds;
     EXPECT_GT(now, previous) << years;
     EXPECT_LT(now, sky::EspenakMeeusDeltaT(lastYear + years) + 1e-9) << years;
@@ -101,8 +102,10 @@ TEST(DeltaT, AfterTheSeriesItEasesIntoThePolynomials) {
 // largest step the polynomials have themselves (0.16 s, where their pieces
 // for the 17th and 18th centuries meet in 1700).
 TEST(DeltaT, ContinuousOverTheRange) {
-  double previous = sky::DeltaTAt(MjdOfYear(1600)).seconds;
-  for (double mjd = MjdOfYear(1600) + 1; mjd < MjdOfYear(2201); mjd += 1) {
+  const double first = MjdOfYear(1600);
+  double previous = sky::DeltaTAt(first).seconds;
+  for (int day = 1; first + day < MjdOfYear(2201); ++day) {
+    const double mjd = first + day;
     const double now = sky::DeltaTAt(mjd).seconds;
     ASSERT_LT(std::fabs(now - previous), 0.17) << mjd;
     previous = now;

@@ -21,6 +21,7 @@ using quorvel::testing::WriteFile;
 std::string SkyOutput(std::vector<std::string> args) {
   args.insert(args.begin(), "quorvel-sky");
   std::vector<const char*> argv;
+  argv.reserve(args.size());
   for (const std::string& a : args) argv.push_back(a.c_str());
   std::ostringstream out;
   std::ostringstream err;

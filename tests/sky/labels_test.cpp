@@ -36,8 +36,9 @@ struct Case {
 // The observations of a log along both chords, every 20 minutes.
 std::vector<plot::Measured> Measured(const sky::Transit& transit) {
   std::vector<plot::Measured> measured;
-  for (double t = transit.path1.points.front().seconds; t < transit.path1.points.back().seconds;
-       t += 1200) {
+  const double first = transit.path1.points.front().seconds;
+  for (int step = 0; first + step * 1200.0 < transit.path1.points.back().seconds; ++step) {
+    const double t = first + step * 1200.0;
     const std::optional<sky::PathPoint> p1 = sky::PointAt(transit.path1, t);
     const std::optional<sky::PathPoint> p2 = sky::PointAt(transit.path2, t);
     if (p1 && p2) measured.push_back({t, p1->x, p1->y + 0.002, p2->x, p2->y, 0.002});

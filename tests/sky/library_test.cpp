@@ -419,8 +419,10 @@ TEST(SkyText, ListsOfInstants) {
 // A batch fits the ephemeris for a date with many instants; its answers are
 // those of the instants one by one, well within 0.005".
 TEST(SkyAlmanac, ABatchIsTheInstantsOneByOne) {
+  constexpr int SameDate = 120;
   std::vector<sky::Instant> instants;
-  for (int i = 0; i < 120; ++i) {
+  instants.reserve(SameDate + 1);
+  for (int i = 0; i < SameDate; ++i) {
     instants.push_back(sky::InstantAt({2012, 6, 5}, 60000 + 400.0 * i).value());
   }
   instants.push_back(sky::InstantAt({1769, 6, 3}, 80000).value());  // a date of its own

@@ -153,7 +153,7 @@ class PlotFiles : public ::testing::Test {
   // plot's picture of a transit, written with -o and checked as XML.
   fs::path Plot(const std::string& site1, const std::string& site2, const std::string& date,
                 const std::vector<std::string>& more = {}) {
-    const fs::path file = dir_ / ("plot-" + date + ".svg");
+    fs::path file = dir_ / ("plot-" + date + ".svg");
     std::vector<std::string> args = {"plot", "--site1", site1, "--site2",
                                      site2,  date,      "-o",  file.string()};
     args.insert(args.end(), more.begin(), more.end());

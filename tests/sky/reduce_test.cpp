@@ -31,6 +31,9 @@ namespace {
 constexpr double Degrees = 0.017453292519943295769;
 constexpr double TrueAu = 23454.79;  // Earth radii: the data's true_au_re
 
+// UTF-8's byte-order mark, as some editors and spreadsheets start a text file.
+const std::string Bom = "\xEF\xBB\xBF";
+
 // ------------------------------------------------------------ the 2012 data
 
 using Row = quorvel::sky::testing::ValidationRow;
@@ -408,10 +411,11 @@ TEST(Reduce, BadLinesStopTheRunBeforeAnyResult) {
 TEST(Reduce, LogLayouts) {
   const std::string csv = std::string(Header) + Good;
   const std::string layouts[] = {
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): the lines of one text, joined on purpose
       "# two sites\r\n\r\nsunAlt\tdate\ttime\tx1\ty1\tx2\ty2\tsigma\r\n"
       "33.2\t2012-06-06\t01:30\t-0.1457766\t 0.5859515\t-0.1566547\t0.5508652\t0.001\r\n",
-      "\xEF\xBB\xBF" + csv,
-      "\xEF\xBB\xBF# a comment first\n" + csv,
+      Bom + csv,
+      Bom + "# a comment first\n" + csv,
       "# CR alone\rdate,time,x1,y1,x2,y2,sigma\r\r"
       "2012-06-06,01:30,-0.1457766,0.5859515,-0.1566547,0.5508652,0.001\r",
       "Date;Time;X1;Y1;X2;Y2;Sigma\n2012-06-06;01:30;-0,1457766;0,5859515;-0,1566547;0,5508652;0,"
@@ -428,22 +432,13 @@ TEST(Reduce, LogLayouts) {
 // Lines end with LF, CR LF or CR alone, whatever the blocks they are read in;
 // a byte-order mark goes from the first line only.
 TEST(Reduce, LogLinesWhateverTheirEnds) {
-  std::string text =
-      "\xEF\xBB\xBF"
-      "a\r\nb\rc\n\r\n\xEF\xBB\xBF"
-      "d\r";
+  std::string text = Bom + "a\r\nb\rc\n\r\n" + Bom + "d\r";
   text += std::string(100000, 'e') + "\r\nlast";
   std::istringstream in(text);
   cli::LogLines lines(in);
   std::vector<std::string> got;
   for (std::string line; lines.Next(line);) got.push_back(line);
-  const std::vector<std::string> want = {"a",
-                                         "b",
-                                         "c",
-                                         "",
-                                         "\xEF\xBB\xBF"
-                                         "d",
-                                         std::string(100000, 'e'),
+  const std::vector<std::string> want = {"a",   "b", "c", "", Bom + "d", std::string(100000, 'e'),
                                          "last"};
   EXPECT_EQ(got, want);
 }

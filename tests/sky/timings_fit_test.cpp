@@ -221,7 +221,7 @@ TEST(TimingFit, SigmaIsHonestOverSeededCampaigns) {
       setup.noise = c.noise;
       setup.gross = c.gross;
       setup.clock = c.clock;
-      const Campaign campaign = MakeCampaign(setup, static_cast<std::uint64_t>(1000 + seed));
+      const Campaign campaign = MakeCampaign(setup, 1000 + static_cast<std::uint64_t>(seed));
       const sky::TimingFit fit = sky::ReduceTimings(campaign.timings, campaign.world.Predictor(),
                                                     {c.method, false, c.offsets});
       ASSERT_TRUE(fit.solved) << c.name << " " << seed << ": " << fit.problem;

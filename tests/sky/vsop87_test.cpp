@@ -42,7 +42,9 @@ TEST(Vsop87, EarthAgreesWithDe405From1900To2100) {
   double worstSpeed = 0;
   // Every 29.3 days (not a whole fraction of a year, so the year is sampled
   // at every phase).
-  for (double day = -100 * DaysPerYear; day <= 100 * DaysPerYear; day += 29.3) {
+  const double first = -100 * DaysPerYear;
+  for (int step = 0; first + step * 29.3 <= 100 * DaysPerYear; ++step) {
+    const double day = first + step * 29.3;
     const sky::VsopState state = sky::VsopStateAt(sky::VsopPlanet::Earth, J2000, day);
     double heliocentric[2][3];
     double barycentric[2][3];
@@ -66,7 +68,9 @@ TEST(Vsop87, EarthAgreesWithDe405From1900To2100) {
 TEST(Vsop87, BothPlanetsStayCloseToErfaFrom1600To2200) {
   double worstEarth = 0;
   double worstVenus = 0;
-  for (double day = -400 * DaysPerYear; day <= 200 * DaysPerYear; day += 197.3) {
+  const double first = -400 * DaysPerYear;
+  for (int step = 0; first + step * 197.3 <= 200 * DaysPerYear; ++step) {
+    const double day = first + step * 197.3;
     double heliocentric[2][3];
     double barycentric[2][3];
     eraEpv00(J2000, day, heliocentric, barycentric);

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "sky/sky.hpp"
+#include "sky/all.hpp"
 
 namespace sky = quorvel::sky;
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sky/gazetteer.hpp"
+#include "sky/places/gazetteer.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quorvel::sky;

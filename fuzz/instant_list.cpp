@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "sky/instant_text.hpp"
-#include "sky/lines.hpp"
-#include "sky/text.hpp"
+#include "sky/text/instant_text.hpp"
+#include "sky/text/lines.hpp"
+#include "sky/text/text.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quorvel::sky;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "sky/sky.hpp"
+#include "sky/all.hpp"
 
 namespace {
 

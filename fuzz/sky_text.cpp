@@ -11,7 +11,7 @@
 #include <string_view>
 #include <utility>
 
-#include "sky/sky.hpp"
+#include "sky/all.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quorvel::sky;

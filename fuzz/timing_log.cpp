@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "sky/timings_log.hpp"
+#include "sky/timings/timings_log.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

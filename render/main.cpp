@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "sky/cli/write_file.hpp"
+#include "io/write_file.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "sky/cli/format.hpp"
 #include "sky/cli/subcommand.hpp"
-#include "sky/instant_text.hpp"
+#include "sky/text/instant_text.hpp"
 
 namespace quorvel::sky::cli {
 

@@ -5,7 +5,7 @@
 #include "sky/cli/format.hpp"
 #include "sky/cli/subcommand.hpp"
 #include "sky/cli/timings.hpp"
-#include "sky/timings_model.hpp"
+#include "sky/timings/timings_model.hpp"
 
 namespace quorvel::sky::cli {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "sky/conventions.hpp"
-#include "sky/time.hpp"
+#include "sky/core/conventions.hpp"
+#include "sky/core/time.hpp"
 
 namespace quorvel::sky::cli {
 

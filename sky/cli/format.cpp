@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "sky/answers.hpp"
 #include "sky/cli/conventions.hpp"
 #include "sky/cli/json.hpp"
+#include "sky/events/answers.hpp"
 
 namespace quorvel::sky::cli {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sky/sky.hpp"
+#include "sky/all.hpp"
 
 namespace quorvel::sky::cli {
 

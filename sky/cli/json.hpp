@@ -10,12 +10,12 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "sky/all.hpp"
 #include "sky/cli/format.hpp"
-#include "sky/gazetteer.hpp"
-#include "sky/local_plan.hpp"
-#include "sky/local_time.hpp"
-#include "sky/sky.hpp"
-#include "sky/timings_fit.hpp"
+#include "sky/places/gazetteer.hpp"
+#include "sky/places/local_time.hpp"
+#include "sky/plan/local_plan.hpp"
+#include "sky/timings/timings_fit.hpp"
 
 namespace quorvel::sky {
 

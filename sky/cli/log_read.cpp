@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "sky/lines.hpp"
+#include "sky/text/lines.hpp"
 
 namespace quorvel::sky::cli {
 

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sky/cli/json.hpp"
-#include "sky/text.hpp"
+#include "sky/text/text.hpp"
 
 namespace quorvel::sky::cli {
 

@@ -1,4 +1,4 @@
-// Sites as users give them (sky/places.hpp), with the messages that say why
+// Sites as users give them (sky/places/places.hpp), with the messages that say why
 // a text is none; the gazetteer, read only when a name is given; and `sites`,
 // the list of known places.
 #pragma once
@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "sky/ephemeris.hpp"
-#include "sky/gazetteer.hpp"
-#include "sky/places.hpp"
+#include "sky/core/ephemeris.hpp"
+#include "sky/places/gazetteer.hpp"
+#include "sky/places/places.hpp"
 
 namespace quorvel::sky::cli {
 
@@ -21,7 +21,7 @@ struct GivenSiteText {
   std::string problem;  // one line: why the text is neither coordinates nor a known place
 };
 
-// The site the text names (sky/places.hpp's LookUpSite, on the gazetteer,
+// The site the text names (sky/places/places.hpp's LookUpSite, on the gazetteer,
 // loaded on the first name and kept). The problem begins with the text,
 // quoted, and shows accepted sites: an ambiguous or unknown name's lists the
 // candidates, any other examples.

@@ -1,13 +1,13 @@
 // plan: the observer's plan of a transit for one or more sites, in UT and
-// local time (sky/local_plan.hpp), as a table, CSV or JSON.
+// local time (sky/plan/local_plan.hpp), as a table, CSV or JSON.
 #pragma once
 
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 
 #include "sky/cli/places.hpp"
-#include "sky/local_plan.hpp"
-#include "sky/local_time.hpp"
+#include "sky/places/local_time.hpp"
+#include "sky/plan/local_plan.hpp"
 
 namespace quorvel::sky::cli {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "sky/calendar.hpp"
 #include "sky/cli/plan.hpp"
 #include "sky/cli/subcommand.hpp"
-#include "sky/local_time.hpp"
+#include "sky/places/calendar.hpp"
+#include "sky/places/local_time.hpp"
 
 namespace quorvel::sky::cli {
 

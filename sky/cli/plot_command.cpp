@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "io/write_file.hpp"
 #include "sky/cli/plot_log.hpp"
 #include "sky/cli/render.hpp"
 #include "sky/cli/subcommand.hpp"
 #include "sky/cli/timings.hpp"
-#include "sky/cli/write_file.hpp"
 #include "sky/figures/figures.hpp"
 
 namespace quorvel::sky::cli {
@@ -81,8 +81,8 @@ constexpr double MostResultsSpanDays = 3;
 // Each observation's AU by both methods, with the time after 0 h UT of the
 // first observation's date. The classic sigma is the rigorous one in
 // proportion: both results scale as one over the measured separation.
-plot::ResultsNotes AuPoints(const ReducedLog& log, const Site& site1, const Site& site2,
-                            std::vector<plot::AuPoint>& points) {
+figures::ResultsNotes AuPoints(const ReducedLog& log, const Site& site1, const Site& site2,
+                               std::vector<figures::AuPoint>& points) {
   const Instant origin = InstantAt(log.observations.front().instant.date, 0).value();
   std::string first;
   std::string last;
@@ -96,7 +96,7 @@ plot::ResultsNotes AuPoints(const ReducedLog& log, const Site& site1, const Site
                                ": the log's observations belong to more than one transit; "
                                "--results draws one transit's"};
     }
-    plot::AuPoint p;
+    figures::AuPoint p;
     p.setAside = o.setAside;
     p.flagged = Flagged(o.discs);
     p.seconds = SecondsBetween(origin, o.instant);
@@ -128,9 +128,9 @@ std::vector<std::string> ResultLines(const Combined& combined) {
     lines.emplace_back("no finite AU (the combined parallax is 0)");
     return lines;
   }
-  std::string au = "AU = " + plot::Grouped(*combined.au, 0);
+  std::string au = "AU = " + figures::Grouped(*combined.au, 0);
   if (combined.auSigma && std::isfinite(*combined.auSigma)) {
-    au += " \u00b1 " + plot::Grouped(*combined.auSigma, 0);
+    au += " \u00b1 " + figures::Grouped(*combined.auSigma, 0);
   }
   lines.push_back(au + " Earth radii");
   return lines;
@@ -146,8 +146,9 @@ std::string TimingsPicture(const PlotOptions& a) {
     throw Stop{UsageError, "--site: --timings takes the sites from its log"};
   }
   const ReducedTimingsLog r = ReduceTimingsArguments(a.timings, "--timing-sigma");
-  const svg::Scene scene = plot::TimingsFigure(plot::TimingMarks(r.reduction, r.options.fit.method),
-                                               plot::TimingsNotesOf(r.reduction, r.options.fit));
+  const svg::Scene scene =
+      figures::TimingsFigure(figures::TimingMarks(r.reduction, r.options.fit.method),
+                             figures::TimingsNotesOf(r.reduction, r.options.fit));
   return PictureOut(a, svg::SvgText(scene));
 }
 
@@ -165,11 +166,11 @@ std::string Answer(const PlotOptions& a) {
     }
     const ReducedLog log = LogArgument(a.results, site1, site2, a.sigma, a.timings.keepAll,
                                        ConventionsOf(a.timings.conventions).deltaT);
-    std::vector<plot::AuPoint> points;
-    plot::ResultsNotes notes = AuPoints(log, site1, site2, points);
+    std::vector<figures::AuPoint> points;
+    figures::ResultsNotes notes = AuPoints(log, site1, site2, points);
     notes.site1Name = given1.name;
     notes.site2Name = given2.name;
-    return PictureOut(a, svg::SvgText(plot::ResultsFigure(points, notes)));
+    return PictureOut(a, svg::SvgText(figures::ResultsFigure(points, notes)));
   }
   if (a.date.empty()) throw Stop{UsageError, "DATE is required (or --results LOG)"};
   const CalendarDate date = DateArgument("DATE", a.date);
@@ -177,7 +178,7 @@ std::string Answer(const PlotOptions& a) {
   const Instant origin = InstantArgument("DATE", date, 0, conventions.deltaT);
   const std::optional<sky::Transit> transit = sky::TransitOn(date, site1, site2, conventions);
   if (!transit) throw NoTransitOn(a.date, date);
-  plot::FigureNotes notes;
+  figures::FigureNotes notes;
   notes.site1Name = given1.name;
   notes.site2Name = given2.name;
   if (!a.log.empty()) {
@@ -191,7 +192,7 @@ std::string Answer(const PlotOptions& a) {
         throw Stop{NoAnswer, "--log " + a.log + ": the observation of " + o.date + " " + o.time +
                                  " belongs to another transit than DATE " + a.date + "'s"};
       }
-      plot::Measured m{seconds, o.x1, o.y1, o.x2, o.y2, o.sigma};
+      figures::Measured m{seconds, o.x1, o.y1, o.x2, o.y2, o.sigma};
       m.setAside = r.setAside;
       m.flagged1 = Flagged(r.discs.site1);
       m.flagged2 = Flagged(r.discs.site2);
@@ -203,7 +204,7 @@ std::string Answer(const PlotOptions& a) {
                              " set aside by the residual rule (ringed)");
     }
   }
-  return PictureOut(a, svg::SvgText(plot::TransitFigure(*transit, notes)));
+  return PictureOut(a, svg::SvgText(figures::TransitFigure(*transit, notes)));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "sky/cli/log_read.hpp"
-#include "sky/log_combination.hpp"
+#include "sky/timings/log_combination.hpp"
 
 namespace quorvel::sky::cli {
 

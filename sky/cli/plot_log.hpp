@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "sky/all.hpp"
 #include "sky/cli/reduce.hpp"
-#include "sky/sky.hpp"
 
 namespace quorvel::sky::cli {
 
@@ -17,7 +17,7 @@ struct ReducedObservation {
   Observation observation;
   Instant instant;
   ObservationResult result;
-  bool setAside = false;  // by the residual rule (sky/log_combination.hpp)
+  bool setAside = false;  // by the residual rule (sky/timings/log_combination.hpp)
   DiscPair discs;         // the ephemeris's Venus and Sun at the instant: the flags
 };
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "sky/all.hpp"
 #include "sky/cli/format.hpp"
-#include "sky/sky.hpp"
 
 namespace quorvel::sky::cli {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "io/write_file.hpp"
 #include "sky/cli/held_text.hpp"
 #include "sky/cli/log_read.hpp"
 #include "sky/cli/reduce_writers.hpp"
-#include "sky/cli/write_file.hpp"
 
 namespace quorvel::sky::cli {
 

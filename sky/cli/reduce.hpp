@@ -1,4 +1,4 @@
-// quorvel-sky reduce: the reduced log (sky/log_reduction.hpp) written as a
+// quorvel-sky reduce: the reduced log (sky/reduction/log_reduction.hpp) written as a
 // table, CSV or JSON (sky/cli/reduce_writers.hpp).
 #pragma once
 
@@ -8,9 +8,9 @@
 #include <ostream>
 #include <string>
 
-#include "sky/log_combination.hpp"
-#include "sky/log_reduction.hpp"
-#include "sky/sky.hpp"
+#include "sky/all.hpp"
+#include "sky/reduction/log_reduction.hpp"
+#include "sky/timings/log_combination.hpp"
 
 namespace quorvel::sky::cli {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "sky/log_combination.hpp"
-#include "sky/sky.hpp"
+#include "sky/all.hpp"
+#include "sky/timings/log_combination.hpp"
 
 namespace quorvel::sky::cli {
 
@@ -21,7 +21,7 @@ struct ReduceWriter {
   // One row per observation (`first` for the first). Each row also says
   // where the ephemeris puts Venus from each site and the Sun's altitude
   // there (`discs`), flagging a line whose Venus is not wholly on the disc or
-  // whose Sun is low or down at a site (sky/caveats.hpp): the table only for
+  // whose Sun is low or down at a site (sky/events/caveats.hpp): the table only for
   // such a line, CSV and JSON for every line.
   void (*row)(std::string& text, const Observation& observation, const ObservationResult& result,
               const DiscPair& discs, bool first);

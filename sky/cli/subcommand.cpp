@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "sky/cli/write_file.hpp"
+#include "io/write_file.hpp"
 
 namespace quorvel::sky::cli {
 

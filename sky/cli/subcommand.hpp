@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sky/all.hpp"
 #include "sky/cli/places.hpp"
-#include "sky/sky.hpp"
 
 namespace quorvel::sky::cli {
 

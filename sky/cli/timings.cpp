@@ -61,7 +61,7 @@ std::string UseName(TimingUse use) {
   return "";
 }
 
-// The Sun's flag, with the threshold every command uses (sky/caveats.hpp).
+// The Sun's flag, with the threshold every command uses (sky/events/caveats.hpp).
 std::string Warning(const ReducedTiming& t) {
   return SunHeightWarning(SunHeightOf(t.sunAltitude));
 }

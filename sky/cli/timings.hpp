@@ -8,7 +8,7 @@
 #include <string>
 
 #include "sky/cli/subcommand.hpp"
-#include "sky/timings_reduce.hpp"
+#include "sky/timings/timings_reduce.hpp"
 
 namespace quorvel::sky::cli {
 
@@ -46,7 +46,7 @@ std::string RunTimings(const TimingsArguments& a);
 // contacts --site --csv: one row per contact the site sees, with a timing
 // log's seven columns first (observer, lat, lon, height, contact, time to a
 // tenth of a second, UT; sigma empty), then sun_altitude_deg and sun (up,
-// low or down, sky/caveats.hpp): a class's
+// low or down, sky/events/caveats.hpp): a class's
 // campaign to add noise to and reduce.
 std::string ContactsLogCsv(const Contacts& contacts, const std::string& observer, const Site& site);
 

@@ -7,7 +7,7 @@
 
 #include <erfam.h>
 
-namespace quorvel::sky::plot {
+namespace quorvel::sky::figures {
 
 svg::Polyline FlagMark(svg::Point c, double size) {
   return {{{c.x, c.y - size},
@@ -145,4 +145,4 @@ std::string ClockText(double seconds) {
   return text;
 }
 
-}  // namespace quorvel::sky::plot
+}  // namespace quorvel::sky::figures

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "sky/ephemeris.hpp"
+#include "sky/core/ephemeris.hpp"
 #include "sky/figures/geometry.hpp"
 #include "sky/figures/svg.hpp"
 
-namespace quorvel::sky::plot {
+namespace quorvel::sky::figures {
 
 // The colours of the paths on a screen; on paper the sites' paths differ by
 // their markers (site 1 dots, site 2 squares, the Earth's centre bars and a
@@ -32,7 +32,7 @@ inline const Look Site1Look{Site1Colour, 2.2, Marker::Dot};
 inline const Look Site2Look{Site2Colour, 2.2, Marker::Square};
 inline const Look GeocentreLook{GeocentreColour, 1.2, Marker::Bar};
 inline constexpr const char* BelowHorizonDash = "7 5";
-// A flagged position (sky/caveats.hpp) in a diamond of this half diagonal,
+// A flagged position (sky/events/caveats.hpp) in a diamond of this half diagonal,
 // px, drawn solid where a position set aside is ringed dashed: no other mark
 // of the figures (squares, circles, crosses, the inset's frame) has its shape.
 inline constexpr double FlagDiamond = 12;
@@ -99,4 +99,4 @@ std::string Grouped(double value, int decimals);
 // UT seconds as hh:mm (of the day; the date is in the legend), rounded to the minute.
 std::string ClockText(double seconds);
 
-}  // namespace quorvel::sky::plot
+}  // namespace quorvel::sky::figures

@@ -1,7 +1,7 @@
 // quorvel-sky's pictures of a transit of Venus (sky/figures/), all in one
 // include:
 //
-//   paths     sky/paths.hpp                   TransitOn (the three paths)
+//   paths     sky/events/paths.hpp                   TransitOn (the three paths)
 //   geometry  sky/figures/geometry.hpp        Projection, clipping, axes (pure)
 //   drawing   sky/figures/drawing.hpp         looks, Drawing, the labels' texts
 //   transit   sky/figures/transit_figure.hpp  TransitFigure (paths, legend, inset)
@@ -10,10 +10,10 @@
 //   SVG       sky/figures/svg.hpp             the scene and its SVG text
 #pragma once
 
+#include "sky/events/paths.hpp"
 #include "sky/figures/drawing.hpp"
 #include "sky/figures/geometry.hpp"
 #include "sky/figures/results_figure.hpp"
 #include "sky/figures/svg.hpp"
 #include "sky/figures/timings_figure.hpp"
 #include "sky/figures/transit_figure.hpp"
-#include "sky/paths.hpp"

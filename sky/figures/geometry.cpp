@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace quorvel::sky::plot {
+namespace quorvel::sky::figures {
 
 std::vector<Piece> SplitAtHorizon(const std::vector<PathPoint>& points) {
   std::vector<Piece> pieces;
@@ -88,4 +88,4 @@ double ClockStep(double span) {
   return 480 * MinuteSeconds;
 }
 
-}  // namespace quorvel::sky::plot
+}  // namespace quorvel::sky::figures

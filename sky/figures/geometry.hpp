@@ -5,10 +5,10 @@
 
 #include <vector>
 
+#include "sky/events/paths.hpp"
 #include "sky/figures/svg.hpp"
-#include "sky/paths.hpp"
 
-namespace quorvel::sky::plot {
+namespace quorvel::sky::figures {
 
 // Disc coordinates to canvas pixels: the disc point (x0, y0) at `centre`, one
 // solar radius `scale` px; north up and east to the left.
@@ -65,4 +65,4 @@ struct Axis {
 // `span` seconds into at most 8 parts.
 double ClockStep(double span);
 
-}  // namespace quorvel::sky::plot
+}  // namespace quorvel::sky::figures

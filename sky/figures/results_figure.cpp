@@ -6,7 +6,7 @@
 
 #include "sky/figures/drawing.hpp"
 
-namespace quorvel::sky::plot {
+namespace quorvel::sky::figures {
 
 namespace {
 
@@ -217,4 +217,4 @@ svg::Scene ResultsFigure(const std::vector<AuPoint>& points, const ResultsNotes&
   return scene;
 }
 
-}  // namespace quorvel::sky::plot
+}  // namespace quorvel::sky::figures

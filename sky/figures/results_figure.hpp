@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "sky/ephemeris.hpp"
+#include "sky/core/ephemeris.hpp"
 #include "sky/figures/geometry.hpp"
 #include "sky/figures/svg.hpp"
-#include "sky/reduction.hpp"
+#include "sky/reduction/reduction.hpp"
 
-namespace quorvel::sky::plot {
+namespace quorvel::sky::figures {
 
 // One observation's astronomical unit by both methods.
 struct AuPoint {
@@ -45,4 +45,4 @@ struct ResultsLayout {
 svg::Scene ResultsFigure(const std::vector<AuPoint>& points, const ResultsNotes& notes,
                          const ResultsLayout& layout = {});
 
-}  // namespace quorvel::sky::plot
+}  // namespace quorvel::sky::figures

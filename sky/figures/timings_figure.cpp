@@ -9,9 +9,9 @@
 
 #include "sky/figures/drawing.hpp"
 #include "sky/figures/geometry.hpp"
-#include "sky/text.hpp"
+#include "sky/text/text.hpp"
 
-namespace quorvel::sky::plot {
+namespace quorvel::sky::figures {
 
 namespace {
 
@@ -474,4 +474,4 @@ TimingsNotes TimingsNotesOf(const TimingsReduction& reduction, const TimingFitOp
   return n;
 }
 
-}  // namespace quorvel::sky::plot
+}  // namespace quorvel::sky::figures

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "sky/figures/svg.hpp"
-#include "sky/timings_fit.hpp"
-#include "sky/timings_reduce.hpp"
+#include "sky/timings/timings_fit.hpp"
+#include "sky/timings/timings_reduce.hpp"
 
-namespace quorvel::sky::plot {
+namespace quorvel::sky::figures {
 
 // One timing as the figure draws it.
 struct TimingMark {
@@ -61,4 +61,4 @@ std::vector<TimingMark> TimingMarks(const TimingsReduction& reduction, TimingMet
 // Its notes.
 TimingsNotes TimingsNotesOf(const TimingsReduction& reduction, const TimingFitOptions& options);
 
-}  // namespace quorvel::sky::plot
+}  // namespace quorvel::sky::figures

@@ -6,9 +6,9 @@
 #include <tuple>
 #include <utility>
 
-#include "sky/text.hpp"
+#include "sky/text/text.hpp"
 
-namespace quorvel::sky::plot {
+namespace quorvel::sky::figures {
 
 namespace {
 
@@ -486,4 +486,4 @@ svg::Scene TransitFigure(const Transit& transit, const FigureNotes& notes, const
   return scene;
 }
 
-}  // namespace quorvel::sky::plot
+}  // namespace quorvel::sky::figures

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "sky/events/paths.hpp"
 #include "sky/figures/drawing.hpp"
 #include "sky/figures/geometry.hpp"
 #include "sky/figures/svg.hpp"
-#include "sky/paths.hpp"
 
-namespace quorvel::sky::plot {
+namespace quorvel::sky::figures {
 
 // Where things stand on the canvas (px).
 struct Layout {
@@ -53,7 +53,7 @@ struct Measured {
   std::optional<double> sigma;  // of each coordinate, solar radii, when stated
   bool setAside = false;        // by the residual rule: both positions ringed
   // At that site Venus not wholly on the disc, or the Sun low or down
-  // (sky/caveats.hpp): the position boxed.
+  // (sky/events/caveats.hpp): the position boxed.
   bool flagged1 = false;
   bool flagged2 = false;
 };
@@ -70,4 +70,4 @@ struct FigureNotes {
 svg::Scene TransitFigure(const Transit& transit, const FigureNotes& notes,
                          const Layout& layout = {});
 
-}  // namespace quorvel::sky::plot
+}  // namespace quorvel::sky::figures

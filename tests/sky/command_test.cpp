@@ -17,9 +17,9 @@
 
 #include "compute/number_reader.hpp"
 #include "quorvel_version.hpp"
-#include "sky/answers.hpp"
 #include "sky/cli/command.hpp"
 #include "sky/cli/format.hpp"
+#include "sky/events/answers.hpp"
 #include "tests/sky/sky_test_support.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <optional>
 
-#include "sky/sky.hpp"
+#include "sky/all.hpp"
 
 namespace sky = quorvel::sky;
 

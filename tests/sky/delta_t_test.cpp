@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "sky/delta_t.hpp"
+#include "sky/core/delta_t.hpp"
 
 namespace sky = quorvel::sky;
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "sky/cli/write_file.hpp"
+#include "io/write_file.hpp"
 #include "tests/program_run.hpp"
 
 namespace fs = std::filesystem;

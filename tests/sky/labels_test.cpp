@@ -15,7 +15,7 @@
 #include "sky/figures/figures.hpp"
 
 namespace sky = quorvel::sky;
-namespace plot = quorvel::sky::plot;
+namespace figures = quorvel::sky::figures;
 namespace svg = quorvel::sky::svg;
 namespace fs = std::filesystem;
 
@@ -34,8 +34,8 @@ struct Case {
 };
 
 // The observations of a log along both chords, every 20 minutes.
-std::vector<plot::Measured> Measured(const sky::Transit& transit) {
-  std::vector<plot::Measured> measured;
+std::vector<figures::Measured> Measured(const sky::Transit& transit) {
+  std::vector<figures::Measured> measured;
   const double first = transit.path1.points.front().seconds;
   for (int step = 0; first + step * 1200.0 < transit.path1.points.back().seconds; ++step) {
     const double t = first + step * 1200.0;
@@ -97,27 +97,27 @@ TEST(PlotLabels, NoTwoTextsOverlapAndTheInsetSeesTheSunAtBoth) {
        "Anchorage",
        true},
   };
-  const plot::Layout layout;
+  const figures::Layout layout;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::optional<sky::Transit> transit = sky::TransitOn(c.date, c.site1, c.site2);
     ASSERT_TRUE(transit);
-    plot::FigureNotes notes;
+    figures::FigureNotes notes;
     notes.site1Name = c.name1;
     notes.site2Name = c.name2;
     if (c.measured) notes.measured = Measured(*transit);
-    const svg::Scene scene = plot::TransitFigure(*transit, notes, layout);
+    const svg::Scene scene = figures::TransitFigure(*transit, notes, layout);
     std::vector<svg::Text> texts;
     for (const svg::Shape& shape : scene.shapes) {
       if (const auto* t = std::get_if<svg::Text>(&shape)) texts.push_back(*t);
     }
     ASSERT_GT(texts.size(), 30U);
     for (std::size_t i = 0; i < texts.size(); ++i) {
-      const plot::Box a = plot::TextBox(texts[i]);
+      const figures::Box a = figures::TextBox(texts[i]);
       EXPECT_TRUE(a.left >= 0 && a.top >= 0 && a.right <= layout.width && a.bottom <= layout.height)
           << Described(texts[i]);
       for (std::size_t j = i + 1; j < texts.size(); ++j) {
-        EXPECT_FALSE(plot::Overlap(a, plot::TextBox(texts[j])))
+        EXPECT_FALSE(figures::Overlap(a, figures::TextBox(texts[j])))
             << Described(texts[i]) << " and " << Described(texts[j]);
       }
     }
@@ -136,7 +136,7 @@ TEST(PlotLabels, NoTwoTextsOverlapAndTheInsetSeesTheSunAtBoth) {
       both = both || (q && p.sunAltitude > 0 && q->sunAltitude > 0);
     }
     if (both && !c.measured) {
-      const plot::InsetView view = plot::InsetFor(*transit, layout);
+      const figures::InsetView view = figures::InsetFor(*transit, layout);
       EXPECT_GT(sky::PointAt(transit->path1, view.seconds)->sunAltitude, 0);
       EXPECT_GT(sky::PointAt(transit->path2, view.seconds)->sunAltitude, 0);
     }
@@ -178,7 +178,7 @@ TEST(PlotLabels, TextBoxesHoldTheLettersAsDrawn) {
   ASSERT_TRUE(png_image_finish_read(&png, nullptr, grey.data(), 0, nullptr));
   fs::remove_all(dir);
   for (const svg::Text& t : placed) {
-    const plot::Box box = plot::TextBox(t);
+    const figures::Box box = figures::TextBox(t);
     // Every inked pixel of the text's line (15 px around its baseline).
     int inked = 0;
     for (int y = static_cast<int>(t.at.y) - 14; y <= static_cast<int>(t.at.y) + 5; ++y) {

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "sky/instant_text.hpp"
-#include "sky/lines.hpp"
-#include "sky/sky.hpp"
+#include "sky/all.hpp"
+#include "sky/text/instant_text.hpp"
+#include "sky/text/lines.hpp"
 
 namespace sky = quorvel::sky;
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "sky/calendar.hpp"
-#include "sky/gazetteer.hpp"
-#include "sky/local_time.hpp"
+#include "sky/places/calendar.hpp"
+#include "sky/places/gazetteer.hpp"
+#include "sky/places/local_time.hpp"
 
 namespace quorvel::sky {
 namespace {

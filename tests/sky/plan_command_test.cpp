@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sky/calendar.hpp"
+#include "sky/places/calendar.hpp"
 #include "sky_test_support.hpp"
 
 namespace quorvel::sky {

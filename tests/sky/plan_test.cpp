@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "sky/plan.hpp"
-#include "sky/text.hpp"
+#include "sky/plan/plan.hpp"
+#include "sky/text/text.hpp"
 #include "sky_test_support.hpp"
 
 namespace quorvel::sky {

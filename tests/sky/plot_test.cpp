@@ -26,7 +26,7 @@
 #include "tests/sky/sky_test_support.hpp"
 
 namespace sky = quorvel::sky;
-namespace plot = quorvel::sky::plot;
+namespace figures = quorvel::sky::figures;
 namespace svg = quorvel::sky::svg;
 namespace fs = std::filesystem;
 
@@ -115,7 +115,7 @@ Image Render(const fs::path& svgFile, int margin = 0) {
   if (margin > 0) {
     std::ifstream in(svgFile);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const plot::Layout layout;
+    const figures::Layout layout;
     const auto n = [](double v) { return std::to_string(static_cast<int>(v)); };
     const std::string root = "width=\"" + n(layout.width) + "\" height=\"" + n(layout.height) +
                              "\" viewBox=\"0 0 " + n(layout.width) + " " + n(layout.height) + "\"";
@@ -170,7 +170,7 @@ class PlotFiles : public ::testing::Test {
 // ------------------------------------------------------------ geometry
 
 TEST(PlotGeometry, NorthIsUpAndEastIsLeft) {
-  const plot::Projection p{{500, 400}, 300, 0, 0};
+  const figures::Projection p{{500, 400}, 300, 0, 0};
   struct Case {
     const char* name;
     double x, y;              // disc, solar radii: x east, y north
@@ -187,14 +187,14 @@ TEST(PlotGeometry, NorthIsUpAndEastIsLeft) {
     EXPECT_DOUBLE_EQ(at.y, c.canvasY) << c.name;
   }
   // Magnified about a point of the disc: that point at the centre, distances scaled.
-  const plot::Projection inset{{880, 590}, 6000, 0.1, 0.6};
+  const figures::Projection inset{{880, 590}, 6000, 0.1, 0.6};
   EXPECT_DOUBLE_EQ(inset(0.1, 0.6).x, 880);
   EXPECT_DOUBLE_EQ(inset(0.1, 0.6).y, 590);
   EXPECT_DOUBLE_EQ(inset(0.11, 0.6).x, 880 - 60);
 }
 
 TEST(PlotGeometry, ClipToBoxKeepsWhatLiesInside) {
-  const plot::Box box{0, 0, 100, 100};
+  const figures::Box box{0, 0, 100, 100};
   struct Case {
     const char* name;
     std::vector<svg::Point> line;
@@ -211,7 +211,7 @@ TEST(PlotGeometry, ClipToBoxKeepsWhatLiesInside) {
       {"diagonal corner to corner", {{-10, -10}, {110, 110}}, {{{0, 0}, {100, 100}}}},
   };
   for (const Case& c : cases) {
-    const auto parts = plot::ClipToBox(c.line, box);
+    const auto parts = figures::ClipToBox(c.line, box);
     ASSERT_EQ(parts.size(), c.parts.size()) << c.name;
     for (std::size_t i = 0; i < parts.size(); ++i) {
       ASSERT_EQ(parts[i].size(), c.parts[i].size()) << c.name << " part " << i;
@@ -231,7 +231,7 @@ TEST(PlotGeometry, PathsAreCutWhereTheSunCrossesTheHorizon) {
                                               {120, 0.7, 0.5, -2},
                                               {180, 0.6, 0.5, -1},
                                               {240, 0.5, 0.5, 3}};
-  const std::vector<plot::Piece> pieces = plot::SplitAtHorizon(points);
+  const std::vector<figures::Piece> pieces = figures::SplitAtHorizon(points);
   ASSERT_EQ(pieces.size(), 3U);
   EXPECT_TRUE(pieces[0].sunUp);
   EXPECT_FALSE(pieces[1].sunUp);
@@ -245,7 +245,7 @@ TEST(PlotGeometry, PathsAreCutWhereTheSunCrossesTheHorizon) {
   EXPECT_DOUBLE_EQ(pieces[2].points.front().seconds, 195);
   EXPECT_EQ(pieces[2].points.back().seconds, 240);
   // The Earth's centre always sees the Sun: one piece.
-  EXPECT_EQ(plot::SplitAtHorizon({{0, 0, 0, 90}, {60, 0, 0, 90}}).size(), 1U);
+  EXPECT_EQ(figures::SplitAtHorizon({{0, 0, 0, 90}, {60, 0, 0, 90}}).size(), 1U);
 }
 
 // A straight transit made up: the geocentric chord at y = 0.5 and the sites'
@@ -264,14 +264,14 @@ sky::Transit MadeUpTransit(double gap) {
 }
 
 TEST(PlotGeometry, TheInsetMagnifiesTwentyTimesUnlessTheChordsWouldNotFit) {
-  const plot::Layout layout;  // a 280 px box on a disc of 300 px radius
+  const figures::Layout layout;  // a 280 px box on a disc of 300 px radius
   struct Case {
     double gap;  // solar radii
     int magnification;
   };
   const Case cases[] = {{0.027, 20}, {0.032, 20}, {0.04, 15}, {0.05, 10}, {0.09, 5}};
   for (const Case& c : cases) {
-    const plot::InsetView view = plot::InsetFor(MadeUpTransit(c.gap), layout);
+    const figures::InsetView view = figures::InsetFor(MadeUpTransit(c.gap), layout);
     EXPECT_EQ(view.magnification, c.magnification) << c.gap;
     EXPECT_DOUBLE_EQ(view.projection.scale, layout.sunRadius * c.magnification);
     // Centred between the chords at greatest transit.
@@ -285,7 +285,7 @@ TEST(PlotText, ClockTextIsTheTimeOfDayToTheMinute) {
       {0, "00:00"},     {5430, "01:31"},  {5429, "01:30"},  {-120, "23:58"},
       {84300, "23:25"}, {88200, "00:30"}, {86370, "00:00"},
   };
-  for (const auto& [seconds, text] : cases) EXPECT_EQ(plot::ClockText(seconds), text) << seconds;
+  for (const auto& [seconds, text] : cases) EXPECT_EQ(figures::ClockText(seconds), text) << seconds;
 }
 
 TEST(PlotText, TextIsEscapedForXml) {
@@ -310,9 +310,9 @@ TEST(PlotFigure, APathIsDashedWhileTheSunIsDown) {
   ASSERT_TRUE(transit);
   int dashed = 0;
   int solid = 0;
-  for (const svg::Shape& shape : plot::TransitFigure(*transit, {}).shapes) {
+  for (const svg::Shape& shape : figures::TransitFigure(*transit, {}).shapes) {
     const auto* line = std::get_if<svg::Polyline>(&shape);
-    if (line == nullptr || line->style.stroke != plot::Site2Colour || line->points.size() < 3) {
+    if (line == nullptr || line->style.stroke != figures::Site2Colour || line->points.size() < 3) {
       continue;
     }
     (line->style.dash.empty() ? solid : dashed) += 1;
@@ -322,7 +322,7 @@ TEST(PlotFigure, APathIsDashedWhileTheSunIsDown) {
   // centre, then solid.
   EXPECT_EQ(dashed, 2);
   EXPECT_EQ(solid, 2);
-  const plot::InsetView view = plot::InsetFor(*transit, {});
+  const figures::InsetView view = figures::InsetFor(*transit, {});
   EXPECT_GT(sky::PointAt(transit->path2, view.seconds)->sunAltitude, 0);
 }
 
@@ -331,7 +331,7 @@ TEST(PlotFigure, APathIsDashedWhileTheSunIsDown) {
 TEST_F(PlotFiles, TheLimbLiesAtTheSunsRadius) {
   const Image image = Render(Plot(Sydney, Anchorage, "2012-06-05"));
   ASSERT_GT(image.width, 0);
-  const plot::Layout layout;
+  const figures::Layout layout;
   const Rgba sunFill = FromHex("#fdf3c4");
   const Rgba white{255, 255, 255, 255};
   // Round the southern half, where the 2012 paths do not come; the axes
@@ -362,13 +362,13 @@ TEST_F(PlotFiles, PathsPassWherePredictPutsVenus) {
                               "23:17", "26:41", "--json"});
   ASSERT_EQ(predict.status, 0) << predict.err;
   // North up, east to the left, one solar radius the layout's radius.
-  const plot::Layout layout;
+  const figures::Layout layout;
   const auto disc = [&](double x, double y) {
     return svg::Point{layout.sunCentre.x - x * layout.sunRadius,
                       layout.sunCentre.y - y * layout.sunRadius};
   };
-  const Rgba site1 = FromHex(plot::Site1Colour);
-  const Rgba site2 = FromHex(plot::Site2Colour);
+  const Rgba site1 = FromHex(figures::Site1Colour);
+  const Rgba site2 = FromHex(figures::Site2Colour);
   const nlohmann::json predicted = nlohmann::json::parse(predict.out);
   for (const nlohmann::json& row : predicted.at("rows")) {
     const std::string time = row["time"];
@@ -386,7 +386,7 @@ TEST_F(PlotFiles, PathsPassWherePredictPutsVenus) {
 TEST_F(PlotFiles, TheInsetShowsTheChordsFarApart) {
   const Image image = Render(Plot(Sydney, Anchorage, "2012-06-05"));
   ASSERT_GT(image.width, 0);
-  const plot::Box box = plot::Layout{}.inset;
+  const figures::Box box = figures::Layout{}.inset;
   const double midX = (box.left + box.right) / 2;
   const double midY = (box.top + box.bottom) / 2;
   // The frame.
@@ -396,8 +396,8 @@ TEST_F(PlotFiles, TheInsetShowsTheChordsFarApart) {
   EXPECT_TRUE(image.Around(box.right, midY, 1, Dark));
   // Down the middle column, each site's chord, twenty times as far apart
   // as on the disc (about 0.027 solar radii there: 8 px on the disc).
-  const Rgba site1 = FromHex(plot::Site1Colour);
-  const Rgba site2 = FromHex(plot::Site2Colour);
+  const Rgba site1 = FromHex(figures::Site1Colour);
+  const Rgba site2 = FromHex(figures::Site2Colour);
   std::vector<int> rows1;
   std::vector<int> rows2;
   for (int y = static_cast<int>(box.top) + 2; y < static_cast<int>(box.bottom) - 2; ++y) {
@@ -421,7 +421,7 @@ TEST_F(PlotFiles, NothingIsDrawnOutsideTheCanvas) {
       {"-77.846,166.676", "78.223,15.647", "2012-06-06"},  // the poles' stations: the widest gap
       {"0,-90", "0,90", "2117-12-11"},  // a transit of the next pair, both sites at the equator
   };
-  const plot::Layout layout;
+  const figures::Layout layout;
   for (const Case& c : cases) {
     const Image image = Render(Plot(c.site1, c.site2, c.date), margin);
     ASSERT_EQ(image.width, static_cast<int>(layout.width) + 2 * margin) << c.date;
@@ -518,7 +518,7 @@ TEST_F(PlotFiles, AMeasuredPointOffItsChordShowsOffIt) {
 // The third observation of LogFromPredict(off, sigma) drawn off its chord.
 void OffChord(const Image& image, double off, double sigma) {
   ASSERT_GT(image.width, 0);
-  const plot::Layout layout;
+  const figures::Layout layout;
   const auto disc = [&](double x, double y) {
     return svg::Point{layout.sunCentre.x - x * layout.sunRadius,
                       layout.sunCentre.y - y * layout.sunRadius};
@@ -526,7 +526,7 @@ void OffChord(const Image& image, double off, double sigma) {
   const SkyRun predict =
       Sky({"predict", "--site1", Sydney, "--site2", Anchorage, "2012-06-05", "25:40", "--json"});
   const nlohmann::json row = nlohmann::json::parse(predict.out).at("rows").at(0);
-  const Rgba site1 = FromHex(plot::Site1Colour);
+  const Rgba site1 = FromHex(figures::Site1Colour);
   const auto isSite1 = [&](Rgba p) { return Near(p, site1); };
   // The moved point is drawn where it was measured, north of the chord ...
   const svg::Point moved = disc(row["x1"], row["y1"].get<double>() + off);
@@ -616,18 +616,18 @@ TEST_F(PlotFiles, ReduceAndPlotSayTheSameOfALog) {
 
 // The results: what stands where, read off the figure's shapes.
 TEST(PlotResults, ClassicBesideRigorousWithBarsTheBandAndTheIauLine) {
-  const std::vector<plot::AuPoint> points = {
+  const std::vector<figures::AuPoint> points = {
       {0, 23000.0, 400.0, 23300.0, 405.0},
       {3600, 23800.0, 200.0, 23700.0, 202.0},
       {7200, std::nullopt, std::nullopt, 23500.0, std::nullopt},
   };
-  plot::ResultsNotes notes;
+  figures::ResultsNotes notes;
   notes.combined.n = 3;
   notes.combined.au = 23600;
   notes.combined.auSigma = 180;
-  const plot::ResultsLayout layout;
-  const svg::Scene scene = plot::ResultsFigure(points, notes, layout);
-  const plot::Box& area = layout.area;
+  const figures::ResultsLayout layout;
+  const svg::Scene scene = figures::ResultsFigure(points, notes, layout);
+  const figures::Box& area = layout.area;
   const auto within = [&](svg::Point p) {
     return p.x > area.left && p.x < area.right && p.y > area.top && p.y < area.bottom;
   };
@@ -686,7 +686,7 @@ TEST(PlotText, NumbersAreGroupedByThousands) {
       {0.05, 1, "0.1"},
   };
   for (const auto& [value, decimals, text] : cases) {
-    EXPECT_EQ(plot::Grouped(value, decimals), text) << value;
+    EXPECT_EQ(figures::Grouped(value, decimals), text) << value;
   }
 }
 

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "compute/number_format.hpp"
+#include "sky/all.hpp"
 #include "sky/cli/command.hpp"
 #include "sky/cli/log_read.hpp"
 #include "sky/cli/predict_csv.hpp"
 #include "sky/cli/reduce.hpp"
-#include "sky/sky.hpp"
 #include "tests/program_run.hpp"
 #include "tests/sky/sky_test_support.hpp"
 

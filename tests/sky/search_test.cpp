@@ -1,5 +1,5 @@
 // The searches on functions whose answers are known in closed form.
-#include "sky/search.hpp"
+#include "sky/core/search.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "sky/cli/places.hpp"
-#include "sky/text.hpp"
+#include "sky/text/text.hpp"
 #include "tests/sky/sky_test_support.hpp"
 
 namespace quorvel::sky::cli {

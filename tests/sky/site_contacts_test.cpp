@@ -5,7 +5,8 @@
 #include <cmath>
 #include <optional>
 
-#include "sky/site_contacts.hpp"
+#include "sky/all.hpp"
+#include "sky/events/site_contacts.hpp"
 
 namespace sky = quorvel::sky;
 

@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "sky/figures/figures.hpp"
-#include "sky/timings_log.hpp"
-#include "sky/timings_reduce.hpp"
+#include "sky/timings/timings_log.hpp"
+#include "sky/timings/timings_reduce.hpp"
 #include "tests/sky/sky_test_support.hpp"
 
 namespace sky = quorvel::sky;
-namespace plot = quorvel::sky::plot;
+namespace figures = quorvel::sky::figures;
 namespace svg = quorvel::sky::svg;
 namespace fs = std::filesystem;
 using quorvel::sky::testing::Sky;
@@ -33,14 +33,14 @@ namespace {
 
 constexpr const char* Red = "#c0392b";
 
-plot::TimingMark Mark(std::size_t line, std::string observer, sky::ContactKind contact,
-                      double before, double after, double sigma,
-                      sky::TimingUse use = sky::TimingUse::Used) {
+figures::TimingMark Mark(std::size_t line, std::string observer, sky::ContactKind contact,
+                         double before, double after, double sigma,
+                         sky::TimingUse use = sky::TimingUse::Used) {
   return {line, std::move(observer), contact, before, after, sigma, use};
 }
 
-plot::TimingsNotes Notes() {
-  plot::TimingsNotes n;
+figures::TimingsNotes Notes() {
+  figures::TimingsNotes n;
   n.transit = "2004-06-08";
   n.parallax = 8.80;
   n.parallaxSigma = 0.02;
@@ -76,13 +76,13 @@ bool Mentions(const svg::Scene& scene, const std::string& part) {
 // rejected, the second by far: its residual lies beyond the axis.
 TEST(TimingsFigure, ResidualsStandWhereTheyAreAndTheRejectedAreCrossedAndListed) {
   using sky::ContactKind;
-  const std::vector<plot::TimingMark> marks = {
+  const std::vector<figures::TimingMark> marks = {
       Mark(2, "A", ContactKind::I, 2, 1, 1),
       Mark(3, "A", ContactKind::II, -3, -2, 2),
       Mark(4, "B", ContactKind::I, 4, 3.5, 1, sky::TimingUse::Rejected),
       Mark(5, "B", ContactKind::II, 40, 39, 1, sky::TimingUse::Rejected),
   };
-  const svg::Scene scene = plot::TimingsFigure(marks, Notes());
+  const svg::Scene scene = figures::TimingsFigure(marks, Notes());
   std::vector<double> zeros;  // the panels' zero lines, left to right
   std::vector<svg::Point> open;
   std::vector<svg::Point> filled;
@@ -141,7 +141,7 @@ TEST(TimingsFigure, ResidualsStandWhereTheyAreAndTheRejectedAreCrossedAndListed)
 // in it (however small their residuals), and the caption says how many were
 // left out.
 TEST(TimingsFigure, ALargeCampaignIsCutDownAndSaysSo) {
-  std::vector<plot::TimingMark> marks;
+  std::vector<figures::TimingMark> marks;
   for (std::size_t i = 0; i < 2000; ++i) {
     const double r = std::sin(static_cast<double>(i));  // within a sigma
     const bool gross = i == 1234;
@@ -156,9 +156,9 @@ TEST(TimingsFigure, ALargeCampaignIsCutDownAndSaysSo) {
                          2, use));
   }
   for (const std::size_t most : {std::size_t{10}, std::size_t{60}}) {
-    plot::TimingsLayout layout;
+    figures::TimingsLayout layout;
     layout.mostRows = most;
-    const svg::Scene scene = plot::TimingsFigure(marks, Notes(), layout);
+    const svg::Scene scene = figures::TimingsFigure(marks, Notes(), layout);
     std::size_t names = 0;
     for (const svg::Text* t : Texts(scene)) names += t->text.rfind("observer ", 0) == 0;
     EXPECT_EQ(names, most);
@@ -187,14 +187,14 @@ const char* const Campaign =
     "D,1.449,29.029,III,2004-06-08T11:08:08.8,2\n"
     "D,1.449,29.029,IV,2004-06-08T11:26:21.8,2\n";
 
-std::vector<plot::TimingMark> MarksOf(const std::string& log, sky::TimingMethod method) {
+std::vector<figures::TimingMark> MarksOf(const std::string& log, sky::TimingMethod method) {
   const sky::TimingLog read = sky::ReadTimingLog(log);
   EXPECT_EQ(read.problem, "");
   sky::TimingsOptions options;
   options.fit.method = method;
   const sky::TimingsReduction r = sky::ReduceTimingLog(read.timings, options);
   EXPECT_EQ(r.problem, "");
-  return plot::TimingMarks(r, method);
+  return figures::TimingMarks(r, method);
 }
 
 // Halley's method lets each observer's clock error cancel, and so does its
@@ -207,8 +207,8 @@ TEST(TimingsFigure, UnderHalleysMethodTheClocksCancel) {
     to[4] = static_cast<char>(to[4] + 1);
     fast.replace(fast.find(was), was.size(), to);
   }
-  const std::vector<plot::TimingMark> slow = MarksOf(Campaign, sky::TimingMethod::Halley);
-  const std::vector<plot::TimingMark> quick = MarksOf(fast, sky::TimingMethod::Halley);
+  const std::vector<figures::TimingMark> slow = MarksOf(Campaign, sky::TimingMethod::Halley);
+  const std::vector<figures::TimingMark> quick = MarksOf(fast, sky::TimingMethod::Halley);
   ASSERT_EQ(slow.size(), quick.size());
   for (std::size_t i = 0; i < slow.size(); ++i) {
     EXPECT_NEAR(slow[i].before, quick[i].before, 1e-3) << i;
@@ -216,7 +216,7 @@ TEST(TimingsFigure, UnderHalleysMethodTheClocksCancel) {
     EXPECT_EQ(slow[i].use, quick[i].use) << i;
   }
   // Delisle's method sees the clock.
-  const std::vector<plot::TimingMark> delisle = MarksOf(fast, sky::TimingMethod::Delisle);
+  const std::vector<figures::TimingMark> delisle = MarksOf(fast, sky::TimingMethod::Delisle);
   EXPECT_NEAR(delisle[4].before - MarksOf(Campaign, sky::TimingMethod::Delisle)[4].before, 60,
               0.01);
 }

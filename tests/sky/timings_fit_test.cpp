@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "sky/timings_fit.hpp"
+#include "sky/timings/timings_fit.hpp"
 
 namespace sky = quorvel::sky;
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "sky/solar_time.hpp"
-#include "sky/timings_log.hpp"
+#include "sky/events/solar_time.hpp"
+#include "sky/timings/timings_log.hpp"
 
 namespace sky = quorvel::sky;
 

@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 
-#include "sky/solar_time.hpp"
-#include "sky/timings_reduce.hpp"
+#include "sky/events/solar_time.hpp"
+#include "sky/timings/timings_reduce.hpp"
 
 namespace sky = quorvel::sky;
 

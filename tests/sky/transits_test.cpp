@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "sky/search.hpp"
-#include "sky/sky.hpp"
-#include "sky/vsop87.hpp"
+#include "sky/all.hpp"
+#include "sky/core/search.hpp"
+#include "sky/core/vsop87.hpp"
 
 namespace sky = quorvel::sky;
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "sky/all.hpp"
 #include "sky/cli/format.hpp"
-#include "sky/sky.hpp"
 #include "tests/sky/sky_test_support.hpp"
 
 namespace sky = quorvel::sky;

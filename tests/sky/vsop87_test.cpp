@@ -7,8 +7,8 @@
 #include <array>
 #include <cmath>
 
-#include "sky/chebyshev.hpp"
-#include "sky/vsop87.hpp"
+#include "sky/core/chebyshev.hpp"
+#include "sky/core/vsop87.hpp"
 
 namespace sky = quorvel::sky;
 

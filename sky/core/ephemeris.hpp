@@ -1,0 +1,134 @@
+// The Sun and Venus at one instant (VSOP87 for Venus and the Earth about the
+// Sun; ERFA: IAU 2006/2000A precession-nutation, the Earth's barycentric
+// position), observers on the Earth, and the apparent places they see.
+//
+// Units: angles inside records are radians unless a field says otherwise;
+// distances are astronomical units (au); vectors are geocentric or barycentric
+// as stated, with the axes of the GCRS (ICRS-aligned) unless the field says
+// "of date" (true equator and equinox of date, IAU 2006/2000A).
+#pragma once
+
+#include <optional>
+
+#include "sky/core/chebyshev.hpp"
+#include "sky/core/conventions.hpp"
+#include "sky/core/time.hpp"
+#include "sky/core/vector.hpp"
+
+namespace quorvel::sky {
+
+// The nutation (IAU 2000A, adjusted to the IAU 2006 precession) at 0 h UT of a
+// date. It is the costly part of the precession-nutation, and it moves by at
+// most 0.1" a day, so it is computed once per date and serves every instant
+// within a day of it.
+struct DayNutation {
+  CalendarDate date;
+  double dpsi = 0;  // nutation in longitude, radians
+  double deps = 0;  // nutation in obliquity, radians
+  // The CIO locator s (IAU 2006) at 0 h, radians: it moves by microarcseconds
+  // a day, and held it spares the sidereal time its costliest series.
+  std::optional<double> cioLocator;
+};
+
+// Given a date in range, returns its nutation (nothing for a date out of range).
+std::optional<DayNutation> NutationOn(CalendarDate date);
+
+// Given a TT date (tt1 + tt2, Julian days) and a nutation (its dpsi and deps,
+// radians), writes to npb the bias-precession-nutation matrix (GCRS to the
+// true equator and equinox of date: IAU 2006 precession, as eraPn06 gives it).
+void PrecessionNutation(double tt1, double tt2, const DayNutation& nutation, double npb[3][3]);
+
+// The positions that cost most, fitted by Chebyshev polynomials over a few
+// days for runs of many instants close together: Venus and the Earth from
+// VSOP87, and the Earth's barycentric position from eraEpv00. Each fit stays
+// within a few microarcseconds of its series as seen from the Earth.
+struct EphemerisFit {
+  ChebyshevFit venus;      // heliocentric, au, ICRS axes, over TT
+  ChebyshevFit earth;      // heliocentric
+  ChebyshevFit earthBary;  // barycentric
+};
+
+// Given a date in range, the fit from a day before its 0 h UT to two days
+// after (a transit that touches the date lies within), or nothing for a date
+// out of range. It costs about as much as 50 instants computed without it.
+std::optional<EphemerisFit> FitAround(CalendarDate date);
+
+// Everything at one instant that does not depend on where the observer is.
+// Venus and the Earth about the Sun are VSOP87's (vsop87.hpp); the Earth's
+// place about the solar system's barycentre, which the aberration needs,
+// eraEpv00's, and the Sun's is the difference.
+struct Ephemeris {
+  Instant instant;
+  DayNutation nutation;  // held from 0 h UT of a date near the instant
+  VenusRadius venusRadius = VenusRadius::Published;
+  Matrix npb{};                // GCRS to true equator and equinox of date: IAU 2006 precession
+                               // at the instant, with the day's nutation
+  double gast = 0;             // Greenwich apparent sidereal time, radians, 0 to 2 pi
+  Vector earthBary{};          // Earth, barycentric position, au (eraEpv00)
+  Vector earthBaryVelocity{};  // au/day
+  Vector earthHelio{};         // Earth, heliocentric position, au (VSOP87)
+  Vector sunBary{};            // Sun, barycentric position, au
+  Vector sunBaryVelocity{};    // au/day
+  const EphemerisFit* fit = nullptr;  // Venus from it where it covers the instant
+};
+
+// The ephemeris at an instant, with the nutation of a date within a day of it,
+// Venus's radius by the convention given, and the positions from the fit where
+// it covers the instant (the fit must outlive the ephemeris).
+Ephemeris EphemerisAt(const Instant& instant, const DayNutation& nutation,
+                      VenusRadius venusRadius = VenusRadius::Published,
+                      const EphemerisFit* fit = nullptr);
+// The same with the nutation of the instant's own date.
+Ephemeris EphemerisAt(const Instant& instant);
+
+// Venus's heliocentric position (au, ICRS axes) at a TT date (tt1 + tt2),
+// from the ephemeris's fit where it covers the date, else from VSOP87.
+Vector VenusHelio(const Ephemeris& ephemeris, double tt1, double tt2);
+
+// A place on the Earth.
+struct Site {
+  double latitude = 0;   // geodetic (WGS84), radians, north positive
+  double longitude = 0;  // radians, east positive
+  double height = 0;     // above the ellipsoid, metres
+};
+
+// An observer at an instant: geocentric, GCRS axes.
+struct Observer {
+  Vector position{};  // au (zero for the Earth's centre)
+  Vector velocity{};  // au/day, the Earth's rotation
+  Vector zenith{};    // unit vector of the ellipsoid's normal, true equator of date
+                      // (zero for the Earth's centre)
+};
+
+Observer Geocentre();
+// The straight distance between two sites through the Earth, metres (WGS84).
+double SitesApartMetres(const Site& a, const Site& b);
+// The site at the ephemeris's instant (polar motion neglected: < 0.5"). With
+// a scale, its geocentric position and velocity are multiplied by it, as if
+// the Earth were that much larger against the astronomical unit: the solar
+// parallax times the scale.
+Observer ObserverAt(const Ephemeris& ephemeris, const Site& site, double scale = 1);
+
+// One body as an observer sees it.
+struct Place {
+  Vector direction{};   // apparent (light time, aberration) unit vector, of date
+  double distance = 0;  // au, light-time corrected
+  double ra = 0;        // apparent right ascension of date, radians, 0 to 2 pi
+  double dec = 0;       // apparent declination of date, radians
+  double radius = 0;    // apparent angular radius, radians (conventions.hpp)
+  Vector motion{};      // rate of change of direction, of date, per day (light time and
+                        // aberration held fixed)
+};
+
+struct SunAndVenus {
+  Place sun;
+  Place venus;
+};
+
+// The apparent Sun and Venus seen by the observer: the light time to each
+// body, the annual and diurnal aberration (eraAb), then the GCRS to the true
+// equator and equinox of date. Gravitational deflection by the Sun is left out:
+// for Venus in front of the Sun it is below 0.01".
+SunAndVenus Observe(const Ephemeris& ephemeris, const Observer& observer);
+
+}  // namespace quorvel::sky

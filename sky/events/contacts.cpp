@@ -1,0 +1,145 @@
+// The contacts of a transit of Venus: searches on the separation of the
+// apparent centres of Venus and the Sun.
+#include <erfa.h>
+
+#include <cmath>
+#include <limits>
+
+#include "sky/core/constants.hpp"
+#include "sky/core/search.hpp"
+#include "sky/core/vector.hpp"
+#include "sky/events/contacts.hpp"
+#include "sky/events/disc.hpp"
+
+namespace quorvel::sky {
+
+namespace {
+
+constexpr double Hour = 3600;      // seconds
+constexpr double Precision = 0.1;  // seconds: the times are given to the second
+
+// The apparent separation of the centres and the two radii, radians.
+struct Geometry {
+  double separation = std::numeric_limits<double>::infinity();
+  double sunRadius = 0;
+  double venusRadius = 0;
+};
+
+struct Search {
+  CalendarDate date;
+  DayNutation nutation;
+  const EphemerisFit* fit = nullptr;
+  const ContactsRequest* request = nullptr;
+
+  std::optional<Instant> InstantAfter(double seconds) const {
+    return InstantAt(date, seconds, request->conventions.deltaT);
+  }
+  Ephemeris EphemerisOf(const Instant& instant) const {
+    return EphemerisAt(instant, nutation, request->conventions.venusRadius, fit);
+  }
+  Observer ObserverOf(const Ephemeris& e) const {
+    return request->site ? ObserverAt(e, *request->site, request->parallaxScale) : Geocentre();
+  }
+
+  // At `seconds` after 0 h UT of the date; infinite separation outside the range.
+  Geometry At(double seconds) const {
+    const std::optional<Instant> instant = InstantAfter(seconds);
+    if (!instant) return {};
+    const Ephemeris e = EphemerisOf(*instant);
+    const SunAndVenus seen = Observe(e, ObserverOf(e));
+    return {Separation(seen.sun.direction, seen.venus.direction), seen.sun.radius,
+            seen.venus.radius};
+  }
+
+  // The instant in [from, to] where separation - limit changes sign;
+  // `inner` picks the limit radius of the Sun less Venus's.
+  double Crossing(double from, double to, bool inner) const {
+    const auto excess = [this, inner](double seconds) {
+      const Geometry g = At(seconds);
+      return g.separation - (inner ? g.sunRadius - g.venusRadius : g.sunRadius + g.venusRadius);
+    };
+    return sky::Crossing(excess, from, to, Precision);
+  }
+};
+
+}  // namespace
+
+std::optional<Contacts> ContactsOn(CalendarDate date, const std::optional<Site>& site,
+                                   double parallaxFactor) {
+  ContactsRequest request;
+  request.site = site;
+  request.parallaxScale = parallaxFactor;
+  return PredictContacts(date, request);
+}
+
+std::optional<Contacts> PredictContacts(CalendarDate date, const ContactsRequest& request) {
+  if (!(request.parallaxScale >= 0) || !std::isfinite(request.parallaxScale)) return std::nullopt;
+  const std::optional<Instant> midnight = InstantAt(date, 0, request.conventions.deltaT);
+  if (!midnight) return std::nullopt;
+  const std::optional<DayNutation> nutation = NutationOn(date);
+  const std::optional<EphemerisFit> fit = FitAround(date);
+  if (!nutation || !fit) return std::nullopt;
+  const Search search{nutation->date, *nutation, &*fit, &request};
+
+  // A transit lasts less than nine hours, so one touching the date has its
+  // middle within half a day of it. Near a conjunction the separation has a
+  // single minimum over these two days: bracket it every two hours, then
+  // narrow it.
+  double best = 0;
+  double bestSeparation = std::numeric_limits<double>::infinity();
+  for (int hours = -12; hours <= 36; hours += 2) {
+    const double seconds = hours * Hour;
+    const double separation = search.At(seconds).separation;
+    if (separation < bestSeparation) {
+      bestSeparation = separation;
+      best = seconds;
+    }
+  }
+  if (!std::isfinite(bestSeparation)) return std::nullopt;
+  const double middle = Minimum([&search](double seconds) { return search.At(seconds).separation; },
+                                best - 2 * Hour, best + 2 * Hour, Precision);
+  const Geometry least = search.At(middle);
+  if (!(least.separation < least.sunRadius + least.venusRadius)) return std::nullopt;
+
+  // Venus is off the disc six hours from the middle of any transit.
+  const double first = search.Crossing(middle - 6 * Hour, middle, false);
+  const double last = search.Crossing(middle, middle + 6 * Hour, false);
+  // Only a transit that touches the date counts.
+  if (!(first < 24 * Hour && last > 0)) return std::nullopt;
+
+  Contacts contacts;
+  const auto instant = [&search](double seconds) { return search.InstantAfter(seconds); };
+  contacts.contact1 = instant(first);
+  contacts.contact4 = instant(last);
+  contacts.greatest = instant(middle).value_or(Instant{});
+  contacts.separation = least.separation * ArcsecondsPerRadian;
+  if (least.separation < least.sunRadius - least.venusRadius) {
+    contacts.contact2 = instant(search.Crossing(first, middle, true));
+    contacts.contact3 = instant(search.Crossing(middle, last, true));
+  }
+  if (!contacts.contact1 || !contacts.contact4 || !instant(middle)) return std::nullopt;
+  const std::optional<Instant> all[5] = {contacts.contact1, contacts.contact2, contacts.greatest,
+                                         contacts.contact3, contacts.contact4};
+  for (std::size_t i = 0; i < 5; ++i) {
+    if (!all[i]) continue;
+    const Ephemeris e = search.EphemerisOf(*all[i]);
+    const SunAndVenus seen = Observe(e, search.ObserverOf(e));
+    // eraPas: the position angle of the second place from the first, from
+    // the north towards the east.
+    contacts.positionAngle[i] =
+        eraAnp(eraPas(seen.sun.ra, seen.sun.dec, seen.venus.ra, seen.venus.dec)) * ERFA_DR2D;
+    if (request.site) {
+      // The hour angle of the apparent Sun, and the horizon of the ellipsoid's
+      // normal (as the site's zenith in ObserverAt).
+      double azimuth = 0;
+      double altitude = 0;
+      eraHd2ae(e.gast + request.site->longitude - seen.sun.ra, seen.sun.dec, request.site->latitude,
+               &azimuth, &altitude);
+      contacts.sunAltitude[i] = altitude * ERFA_DR2D;
+      contacts.sunAzimuth[i] = eraAnp(azimuth) * ERFA_DR2D;
+    }
+  }
+  return contacts;
+}
+
+}  // namespace quorvel::sky

@@ -1,0 +1,80 @@
+// Venus on the solar disc as a site sees it.
+#include <cmath>
+#include <string>
+
+#include "sky/core/constants.hpp"
+#include "sky/core/vector.hpp"
+#include "sky/events/disc.hpp"
+
+namespace quorvel::sky {
+
+std::string PhaseName(Phase phase) {
+  switch (phase) {
+    case Phase::BeforeContact1: return "before-I";
+    case Phase::Entering: return "entering";
+    case Phase::OnDisc: return "on-disc";
+    case Phase::Leaving: return "leaving";
+    case Phase::AfterContact4: return "after-IV";
+  }
+  return "before-I";
+}
+
+std::string PhaseText(Phase phase) {
+  switch (phase) {
+    case Phase::BeforeContact1: return "before contact I";
+    case Phase::Entering: return "entering the disc (between contacts I and II)";
+    case Phase::OnDisc: return "on the disc";
+    case Phase::Leaving: return "leaving the disc (between contacts III and IV)";
+    case Phase::AfterContact4: return "after contact IV";
+  }
+  return "before contact I";
+}
+
+Disc DiscSeen(const Ephemeris& ephemeris, const Observer& observer) {
+  const SunAndVenus seen = Observe(ephemeris, observer);
+  const Vector& s = seen.sun.direction;
+  const Vector& v = seen.venus.direction;
+  // The tangent plane at the Sun's centre: east (increasing right ascension)
+  // and north (toward the pole of date).
+  const double ca = std::cos(seen.sun.ra);
+  const double sa = std::sin(seen.sun.ra);
+  const double cd = std::cos(seen.sun.dec);
+  const double sd = std::sin(seen.sun.dec);
+  const Vector east = {-sa, ca, 0};
+  const Vector north = {-sd * ca, -sd * sa, cd};
+  const double depth = Dot(v, s);
+  Disc disc;
+  disc.x = Dot(v, east) / depth / seen.sun.radius;
+  disc.y = Dot(v, north) / depth / seen.sun.radius;
+  disc.sunAltitude =
+      observer.zenith == Vector{} ? 90.0 : std::asin(Dot(s, observer.zenith)) * ERFA_DR2D;
+
+  // Where Venus stands against the limb, and whether its centre is coming
+  // nearer to the Sun's (the rate of the separation's cosine has the
+  // opposite sign).
+  const double separation = std::atan2(
+      std::sqrt(std::pow(s[1] * v[2] - s[2] * v[1], 2) + std::pow(s[2] * v[0] - s[0] * v[2], 2) +
+                std::pow(s[0] * v[1] - s[1] * v[0], 2)),
+      depth);
+  const double cosineRate = Dot(seen.sun.motion, v) + Dot(s, seen.venus.motion);
+  const bool approaching = cosineRate > 0;
+  if (separation >= seen.sun.radius + seen.venus.radius) {
+    disc.phase = approaching ? Phase::BeforeContact1 : Phase::AfterContact4;
+  } else if (separation <= seen.sun.radius - seen.venus.radius) {
+    disc.phase = Phase::OnDisc;
+  } else {
+    disc.phase = approaching ? Phase::Entering : Phase::Leaving;
+  }
+  return disc;
+}
+
+DiscPair DiscsFrom(const Ephemeris& ephemeris, const Site& site1, const Site& site2) {
+  return {DiscSeen(ephemeris, ObserverAt(ephemeris, site1)),
+          DiscSeen(ephemeris, ObserverAt(ephemeris, site2))};
+}
+
+DiscPair DiscAt(const Instant& instant, const Site& site1, const Site& site2) {
+  return DiscsFrom(EphemerisAt(instant), site1, site2);
+}
+
+}  // namespace quorvel::sky

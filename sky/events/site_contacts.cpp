@@ -1,0 +1,220 @@
+// The contacts of one transit at many sites, from fitted geocentric places.
+#include "sky/events/site_contacts.hpp"
+
+#include "sky/core/search.hpp"
+#include "sky/core/vector.hpp"
+#include "sky/events/contacts.hpp"
+#include "sky/events/disc.hpp"
+
+#include <erfa.h>
+#include <erfam.h>
+
+#include <cmath>
+#include <limits>
+
+namespace quorvel::sky {
+
+namespace {
+
+constexpr double Margin = 3 * 3600;  // seconds fitted before contact I and after IV
+constexpr double Reach = 2 * 3600;   // how far from the geocentric contact a site's may lie
+constexpr double Tolerance = 1e-3;   // seconds
+
+// A site in the terrestrial frame, au.
+struct Terrestrial {
+  double x = 0;
+  double y = 0;
+  double z = 0;
+};
+
+Terrestrial TerrestrialOf(const Site& site) {
+  double itrs[3] = {0, 0, 0};
+  eraGd2gc(1, site.longitude, site.latitude, site.height, itrs);  // 1: WGS84
+  return {itrs[0] / ERFA_DAU, itrs[1] / ERFA_DAU, itrs[2] / ERFA_DAU};
+}
+
+// The limb distances at an instant: the separation of the centres less the
+// sum (outer) or the difference (inner) of the radii, radians; and the Sun's
+// altitude, degrees.
+struct Limbs {
+  double outer = std::numeric_limits<double>::quiet_NaN();
+  double inner = std::numeric_limits<double>::quiet_NaN();
+  double sunAltitude = 0;
+};
+
+Limbs LimbsAt(const TransitTrack& track, const Terrestrial& site, const Site& where, double factor,
+              double seconds) {
+  if (!(seconds >= track.start && seconds <= track.end)) return {};
+  const double days = seconds / SecondsPerDay;
+  const ChebyshevValue sun = ChebyshevAt(track.sun, 0, days);
+  const ChebyshevValue venus = ChebyshevAt(track.venus, 0, days);
+  const double theta = track.gast + track.gastRate * (seconds - track.start);
+  const double c = std::cos(theta);
+  const double s = std::sin(theta);
+  const Vector position = {factor * (c * site.x - s * site.y), factor * (s * site.x + c * site.y),
+                           factor * site.z};
+  const Vector toSun = {sun.value[0] - position[0], sun.value[1] - position[1],
+                        sun.value[2] - position[2]};
+  const Vector toVenus = {venus.value[0] - position[0], venus.value[1] - position[1],
+                          venus.value[2] - position[2]};
+  const Vector cross = {toSun[1] * toVenus[2] - toSun[2] * toVenus[1],
+                        toSun[2] * toVenus[0] - toSun[0] * toVenus[2],
+                        toSun[0] * toVenus[1] - toSun[1] * toVenus[0]};
+  const double separation = std::atan2(Norm(cross), Dot(toSun, toVenus));
+  const double sunDistance = Norm(toSun);
+  const double sunRadius = track.sunRadius / sunDistance;
+  const double venusRadius = track.venusRadius / Norm(toVenus);
+  const double local = theta + where.longitude;
+  const Vector zenith = {std::cos(where.latitude) * std::cos(local),
+                         std::cos(where.latitude) * std::sin(local), std::sin(where.latitude)};
+  Limbs limbs;
+  limbs.outer = separation - (sunRadius + venusRadius);
+  limbs.inner = separation - (sunRadius - venusRadius);
+  limbs.sunAltitude = std::asin(Dot(zenith, toSun) / sunDistance) * ERFA_DR2D;
+  return limbs;
+}
+
+// The instant near `guess` where the limb distance crosses zero falling
+// (ingress) or rising (egress): the secant from the guess, and when that
+// strays, a scan of the two hours either side for the crossing nearest the
+// guess, narrowed by regula falsi.
+std::optional<double> Crossing(const TransitTrack& track, const Terrestrial& site,
+                               const Site& where, double factor, double guess, bool inner,
+                               bool ingress) {
+  const auto excess = [&](double t) {
+    const Limbs l = LimbsAt(track, site, where, factor, t);
+    return inner ? l.inner : l.outer;
+  };
+  const auto rightWay = [ingress](double slope) { return ingress ? slope < 0 : slope > 0; };
+  double a = guess;
+  double b = guess + 30;
+  double fa = excess(a);
+  double fb = excess(b);
+  for (int step = 0; step < 30 && std::isfinite(fa) && std::isfinite(fb) && fa != fb; ++step) {
+    const double next = b - fb * (b - a) / (fb - fa);
+    if (!(std::fabs(next - guess) < Reach)) break;
+    a = b;
+    fa = fb;
+    b = next;
+    fb = excess(b);
+    if (std::fabs(b - a) < Tolerance) {
+      if (rightWay((fb - fa) / (b - a))) return b;
+      break;
+    }
+  }
+  // The scan: every minute, from the guess outwards.
+  constexpr double Step = 60;
+  for (int minute = 0; minute * Step < Reach; ++minute) {
+    for (const double side : {-1.0, 1.0}) {
+      double low = guess + side * minute * Step;
+      double high = low + Step;
+      double flow = excess(low);
+      double fhigh = excess(high);
+      if (!std::isfinite(flow) || !std::isfinite(fhigh) || (flow > 0) == (fhigh > 0) ||
+          !rightWay(fhigh - flow)) {
+        continue;
+      }
+      int kept = 0;
+      for (int step = 0; step < 100 && high - low > Tolerance; ++step) {
+        const double c = (low * fhigh - high * flow) / (fhigh - flow);
+        const double fc = excess(c);
+        if ((fc > 0) == (fhigh > 0)) {
+          high = c;
+          fhigh = fc;
+          if (kept == -1) flow /= 2;
+          kept = -1;
+        } else {
+          low = c;
+          flow = fc;
+          if (kept == 1) fhigh /= 2;
+          kept = 1;
+        }
+        if (fc == 0) return c;
+      }
+      return (low + high) / 2;
+    }
+  }
+  return std::nullopt;
+}
+
+std::array<double, 3> PositionAt(CalendarDate day, const DayNutation& nutation, double days,
+                                 bool venus, std::optional<double> deltaT) {
+  const std::optional<Instant> instant = InstantAt(day, days * SecondsPerDay, deltaT);
+  if (!instant) return {0, 0, 0};
+  const SunAndVenus seen = Observe(EphemerisAt(*instant, nutation), Geocentre());
+  const Place& p = venus ? seen.venus : seen.sun;
+  return {p.direction[0] * p.distance, p.direction[1] * p.distance, p.direction[2] * p.distance};
+}
+
+}  // namespace
+
+std::optional<TransitTrack> TrackTransit(CalendarDate date, const Conventions& conventions) {
+  ContactsRequest request;
+  request.conventions = conventions;
+  const std::optional<Contacts> contacts = PredictContacts(date, request);
+  const std::optional<DayNutation> nutation = NutationOn(date);
+  if (!contacts || !contacts->contact1 || !contacts->contact4 || !nutation) return std::nullopt;
+  const std::optional<double> deltaT = conventions.deltaT;
+  const std::optional<Instant> midnight = InstantAt(date, 0, deltaT);
+  if (!midnight) return std::nullopt;
+  const auto secondsOf = [&midnight](const Instant& i) { return SecondsBetween(*midnight, i); };
+  TransitTrack track;
+  track.day = date;
+  track.conventions = conventions;
+  track.start = secondsOf(*contacts->contact1) - Margin;
+  track.end = secondsOf(*contacts->contact4) + Margin;
+  const std::optional<Instant> first = InstantAt(date, track.start, deltaT);
+  const std::optional<Instant> last = InstantAt(date, track.end, deltaT);
+  if (!first || !last) return std::nullopt;
+  const double days = (track.end - track.start) / SecondsPerDay;
+  const auto fit = [&](bool venus) {
+    return FitChebyshev(0, track.start / SecondsPerDay, days, [&](double d1, double d2) {
+      return PositionAt(date, *nutation, d1 + d2, venus, deltaT);
+    });
+  };
+  track.sun = fit(false);
+  track.venus = fit(true);
+  const Ephemeris middle = EphemerisAt(contacts->greatest, *nutation, conventions.venusRadius);
+  const SunAndVenus seen = Observe(middle, Geocentre());
+  track.sunRadius = seen.sun.radius * seen.sun.distance;
+  track.venusRadius = seen.venus.radius * seen.venus.distance;
+  const double gastStart = EphemerisAt(*first, *nutation).gast;
+  double turn = EphemerisAt(*last, *nutation).gast - gastStart;
+  // The Earth turns about 1.0027 times a day: whole turns from the UT span.
+  const double turns =
+      std::round((track.end - track.start) / SecondsPerDay * 1.0027379 - turn / (2 * ERFA_DPI));
+  turn += turns * 2 * ERFA_DPI;
+  track.gast = gastStart;
+  track.gastRate = turn / (track.end - track.start);
+
+  // The geocentric contacts on the fit itself, from ContactsOn's.
+  const Site centre;
+  const Terrestrial none;
+  const std::optional<Instant> found[4] = {contacts->contact1, contacts->contact2,
+                                           contacts->contact3, contacts->contact4};
+  for (std::size_t k = 0; k < 4; ++k) {
+    if (!found[k]) continue;
+    track.geocentric[k] =
+        Crossing(track, none, centre, 0, secondsOf(*found[k]), k == 1 || k == 2, k < 2);
+  }
+  return track;
+}
+
+SiteContactTimes SiteContactsAt(const TransitTrack& track, const Site& site, double factor) {
+  SiteContactTimes result;
+  const Terrestrial where = TerrestrialOf(site);
+  for (std::size_t k = 0; k < 4; ++k) {
+    // A grazing transit's internal contacts may happen at some sites only:
+    // look near the external contact's own.
+    std::optional<double> guess = track.geocentric[k];
+    if (!guess) guess = track.geocentric[k < 2 ? 0 : 3];
+    if (!guess) continue;
+    result.times[k] = Crossing(track, where, site, factor, *guess, k == 1 || k == 2, k < 2);
+    if (result.times[k]) {
+      result.sunAltitude[k] = LimbsAt(track, where, site, factor, *result.times[k]).sunAltitude;
+    }
+  }
+  return result;
+}
+
+}  // namespace quorvel::sky

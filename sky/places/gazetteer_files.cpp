@@ -1,0 +1,45 @@
+// The gazetteer's lists read: tzdata's two tables from the system, the
+// stations from the program itself. Kept apart from gazetteer.cpp, which is
+// pure, so that the parsers can be fuzzed and tested on fixtures.
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "sky/places/gazetteer.hpp"
+
+namespace quorvel::sky {
+
+namespace {
+
+// The whole file, or nothing when it cannot be read.
+std::optional<std::string> FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return text.str();
+}
+
+}  // namespace
+
+Gazetteer LoadGazetteer(std::string_view folder) {
+  const std::string base(folder);
+  Gazetteer gazetteer;
+  std::vector<NamedPlace> zone1970;
+  std::vector<NamedPlace> zone;
+  if (const std::optional<std::string> text = FileText(base + "/zone1970.tab")) {
+    zone1970 = ZoneTabPlaces(*text, "tzdata zone1970.tab");
+  } else {
+    gazetteer.problem = "cannot read " + base + "/zone1970.tab";
+  }
+  if (const std::optional<std::string> text = FileText(base + "/zone.tab")) {
+    zone = ZoneTabPlaces(*text, "tzdata zone.tab");
+  } else if (gazetteer.problem.empty()) {
+    gazetteer.problem = "cannot read " + base + "/zone.tab";
+  }
+  gazetteer.places = MergePlaces(StationPlaces(ShippedStations()), std::move(zone1970), zone);
+  return gazetteer;
+}
+
+}  // namespace quorvel::sky

@@ -1,0 +1,89 @@
+#include "sky/plan/local_plan.hpp"
+
+#include <erfam.h>
+
+#include <cmath>
+
+#include "sky/core/constants.hpp"
+
+namespace quorvel::sky {
+
+namespace {
+
+std::optional<CivilDate> JulianDateFor(const GivenSite& site, const LocalTime& local) {
+  if (!site.gregorianFrom || !Before(local.date, *site.gregorianFrom)) return std::nullopt;
+  return JulianFromGregorian(local.date);
+}
+
+// The site's plan with its local times and the days its moments fall on.
+LocalSitePlan LocalPlanOf(const PlanSite& site, const SitePlan& sitePlan,
+                          const Conventions& conventions) {
+  LocalSitePlan s;
+  s.given = site.given;
+  s.plan = sitePlan;
+  s.zone = site.zone;
+  const double longitude = site.given.site.longitude / ERFA_DD2R;
+  for (const MomentView& view : s.plan.moments) {
+    PlanMoment m;
+    m.view = view;
+    if (s.zone) {
+      m.local = LocalTimeAt(*s.zone, ShownSeconds(view.instant), longitude);
+      m.julianDate = JulianDateFor(site.given, *m.local);
+    }
+    s.moments.push_back(m);
+  }
+  // The days the moments fall on, local where there is a zone.
+  for (const PlanMoment& m : s.moments) {
+    const CivilDate day = m.local ? m.local->date
+                                  : CivilDate{m.view.instant.date.year, m.view.instant.date.month,
+                                              m.view.instant.date.day};
+    if (!s.days.empty() && !Before(s.days.back().date, day)) continue;
+    const long offset = m.local ? m.local->offset : 0;
+    const double midnight =
+        static_cast<double>(DaysFromGregorian(day)) * SecondsPerDay - static_cast<double>(offset);
+    const double days = std::floor(midnight / SecondsPerDay);
+    const CivilDate utDay = GregorianFromDays(static_cast<long>(days));
+    const std::optional<Instant> from = InstantAt(
+        {utDay.year, utDay.month, utDay.day}, midnight - days * SecondsPerDay, conventions.deltaT);
+    if (!from) continue;
+    PlanDay planDay;
+    planDay.date = day;
+    planDay.sun = SunRiseAndSet(site.given.site, *from, 24);
+    if (s.zone && planDay.sun.rise) {
+      planDay.rise = LocalTimeAt(*s.zone, ShownSeconds(*planDay.sun.rise), longitude);
+    }
+    if (s.zone && planDay.sun.set) {
+      planDay.set = LocalTimeAt(*s.zone, ShownSeconds(*planDay.sun.set), longitude);
+    }
+    s.days.push_back(planDay);
+  }
+  return s;
+}
+
+}  // namespace
+
+double ShownSeconds(const Instant& instant) {
+  return std::round(UtSecondsOf(instant));
+}
+
+std::optional<Plan> MakePlan(CalendarDate date, const std::vector<PlanSite>& sites,
+                             double minAltitude, const Conventions& conventions) {
+  Plan plan;
+  plan.date = date;
+  plan.minAltitude = minAltitude;
+  plan.conventions = conventions;
+  for (const PlanSite& site : sites) {
+    const std::optional<SitePlan> sitePlan =
+        PlanFor(date, site.given.site, minAltitude, conventions);
+    if (!sitePlan) return std::nullopt;
+    plan.sites.push_back(LocalPlanOf(site, *sitePlan, conventions));
+  }
+  for (std::size_t i = 0; i < plan.sites.size(); ++i) {
+    for (std::size_t j = i + 1; j < plan.sites.size(); ++j) {
+      plan.pairs.push_back({i, j, BothSee(plan.sites[i].plan, plan.sites[j].plan)});
+    }
+  }
+  return plan;
+}
+
+}  // namespace quorvel::sky

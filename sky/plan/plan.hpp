@@ -1,0 +1,99 @@
+// An observer's plan of a transit of Venus from one site: where the Sun
+// stands at each contact, where on the limb to look, when the Sun rises and
+// sets, which contacts are worth most for the parallax, and, for two sites,
+// when both see Venus on the disc.
+//
+// Angles here are degrees. Altitudes are of the Sun's centre without
+// refraction (as Disc's), except sunrise and sunset, which follow the almanac
+// convention. Azimuths run from north through east. Position angles run from
+// the north point of the Sun's disc (toward the celestial pole of date)
+// through east, that is counter-clockwise on the sky as seen with the naked
+// eye; the vertex angle runs the same way from the disc's zenith point (the
+// top of the disc as the observer stands).
+#pragma once
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "sky/core/constants.hpp"
+#include "sky/core/ephemeris.hpp"
+#include "sky/core/time.hpp"
+#include "sky/events/contacts.hpp"
+
+namespace quorvel::sky {
+
+// The contacts' sensitivity is stated against SolarParallaxArcsec (contacts.hpp).
+
+// The Sun's centre at the top of the almanac's sunrise and sunset: the upper
+// limb on the horizon with the standard refraction of 34', degrees.
+inline constexpr double SunriseAltitude = -0.8333;
+
+// The Sun and the direction of Venus as a site sees them at one instant.
+struct SunView {
+  double altitude = 0;       // the Sun's centre, degrees, no refraction
+  double azimuth = 0;        // degrees, 0 to 360, from north through east
+  double positionAngle = 0;  // Venus's centre from the Sun's, degrees, 0 to 360, from north
+  double vertexAngle = 0;    // the same from the disc's zenith point, degrees, 0 to 360
+};
+
+// At the ephemeris's instant, from the site (polar motion neglected, < 0.5").
+SunView SunViewAt(const Ephemeris& ephemeris, const Site& site);
+
+// The five moments of a plan, in this order.
+enum class Moment { I, II, Greatest, III, IV };
+inline constexpr std::size_t MomentCount = 5;
+
+struct MomentView {
+  Moment moment = Moment::I;
+  Instant instant;
+  SunView sun;
+  bool visible = false;  // the Sun's centre above the plan's altitude threshold
+  // Seconds this moment comes later at the site for each arcsecond more of
+  // solar parallax: (t at the site - t at the Earth's centre) / 8.794143",
+  // the first-order rule the transit methods rest on (the site's displacement
+  // scales with the parallax). The larger, the more a timing there is worth.
+  double secondsPerArcsec = 0;
+};
+
+// The Sun's rising and setting within a stretch of time (a local day).
+struct SunDay {
+  std::optional<Instant> rise;  // the first rising in the stretch, if any
+  std::optional<Instant> set;   // the first setting in the stretch, if any
+  bool upAllDay = false;        // neither, and the Sun up throughout
+  bool downAllDay = false;      // neither, and the Sun down throughout
+};
+
+// Rising and setting (the centre at SunriseAltitude) at the site from `from`
+// for `hours`, found to about a second.
+SunDay SunRiseAndSet(const Site& site, const Instant& from, double hours = 24);
+
+struct SitePlan {
+  Site site;
+  Contacts contacts;                // seen from the site
+  std::vector<MomentView> moments;  // those that occur (II and III lack in a grazing transit)
+  double minAltitude = 0;           // the threshold of `visible`, degrees
+};
+
+// The plan of the transit touching the UT date from the site, or nothing when
+// no transit touches that date. A moment is visible when the Sun's centre is
+// above minAltitude (degrees, no refraction) then.
+std::optional<SitePlan> PlanFor(CalendarDate date, const Site& site, double minAltitude,
+                                const Conventions& conventions = {});
+
+// A stretch of time, UT.
+struct Stretch {
+  Instant start;
+  Instant end;
+};
+
+// The stretches during which both sites see Venus on the disc (between their
+// own contacts I and IV) with the Sun's centre above both plans'
+// thresholds, edges to about a second; empty when there is none.
+std::vector<Stretch> BothSee(const SitePlan& a, const SitePlan& b);
+
+// The instant's UT as seconds since 1970-01-01 00:00 (days of 86400 s), as
+// local_time.hpp takes it.
+double UtSecondsOf(const Instant& instant);
+
+}  // namespace quorvel::sky

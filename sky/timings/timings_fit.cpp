@@ -1,0 +1,236 @@
+// The solar parallax from contact timings: the robust start, the residual
+// rule over the weighted least squares, and the models made again about the
+// fitted parallax.
+#include "sky/timings/timings_fit.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
+
+#include "sky/timings/timings_least_squares.hpp"
+
+namespace quorvel::sky {
+
+namespace {
+
+// The unknowns of the timings with weights above 0 (one per timing), with
+// the options' offsets.
+Design DesignFor(const std::vector<TimedContact>& timings, const std::vector<double>& weights,
+                 const TimingFitOptions& options) {
+  Design d;
+  if (!options.contactOffsets) return d;
+  std::array<bool, ContactKinds> present{};
+  for (std::size_t i = 0; i < timings.size(); ++i) {
+    if (weights[i] > 0) present[static_cast<std::size_t>(timings[i].contact)] = true;
+  }
+  for (std::size_t k = 0; k < ContactKinds; ++k) {
+    if (!present[k]) continue;
+    // Under Halley's method the observers' clocks absorb one constant: the
+    // offsets are measured from the first kind.
+    if (options.method == TimingMethod::Halley && !d.reference) {
+      d.reference = static_cast<ContactKind>(k);
+      continue;
+    }
+    d.offset[k] = d.parameters++;
+  }
+  return d;
+}
+
+// 1.4826 times the median of |z| over the z that are numbers: the standard
+// deviation of normal z, untouched by a minority of gross errors.
+double RobustScale(const std::vector<double>& z) {
+  std::vector<double> magnitudes;
+  for (const double value : z) {
+    if (!std::isnan(value)) magnitudes.push_back(std::fabs(value));
+  }
+  return 1.4826 * Median(std::move(magnitudes));
+}
+
+// |residual| / deviation for every timing that has a deviation; NaN otherwise.
+std::vector<double> Normalised(const std::vector<double>& residuals,
+                               const std::vector<std::optional<double>>& deviations) {
+  std::vector<double> z(residuals.size(), std::nan(""));
+  for (std::size_t i = 0; i < residuals.size(); ++i) {
+    if (deviations[i]) z[i] = residuals[i] / *deviations[i];
+  }
+  return z;
+}
+
+TimingFit Unsolved(std::string problem, std::optional<std::size_t> timing = std::nullopt) {
+  TimingFit fit;
+  fit.problem = std::move(problem);
+  fit.problemTiming = timing;
+  return fit;
+}
+
+}  // namespace
+
+TimingFit FitTimings(const std::vector<TimedContact>& timings,
+                     const std::vector<ContactModel>& models, const TimingFitOptions& options) {
+  const bool halley = options.method == TimingMethod::Halley;
+  const std::size_t n = timings.size();
+  if (models.size() != n || n == 0) return Unsolved("no timings");
+  if (halley) {
+    std::vector<std::size_t> count;
+    for (const TimedContact& t : timings) {
+      if (count.size() <= t.observer) count.resize(t.observer + 1, 0);
+      ++count[t.observer];
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      if (count[timings[i].observer] < 2) {
+        return Unsolved(
+            "its observer timed only this contact: Halley's method needs two contacts of one "
+            "observer",
+            i);
+      }
+    }
+  }
+  const Problem problem(timings, models, halley);
+  std::vector<TimingUse> use(n, TimingUse::Used);
+  std::vector<double> weights = problem.Weights(use);
+  Design design = DesignFor(timings, weights, options);
+  if (problem.Freedom(design, weights) < 0) {
+    return Unsolved("too few timings for the unknowns (the parallax" +
+                    std::string(options.contactOffsets ? " and the contacts' offsets)" : ")"));
+  }
+  const std::string apart = options.contactOffsets
+                                ? "the timings cannot tell the parallax and the contacts' "
+                                  "offsets apart (their sites see the contacts too alike)"
+                                : "the timings do not depend on the parallax";
+  std::vector<double> theta(design.parameters, 0.0);
+
+  if (!options.keepAll) {
+    // 1. The least-absolute-deviation start: least squares reweighted by
+    // 1 / |normalised residual| until it settles.
+    std::vector<double> irls = weights;
+    std::vector<double> last(n, 0.0);
+    for (int round = 0; round < 200; ++round) {
+      const std::optional<Problem::Solution> s = problem.Solve(design, theta, irls);
+      if (!s) return Unsolved(apart);
+      theta = s->theta;
+      double change = 0;
+      for (std::size_t i = 0; i < n; ++i) {
+        const double z = std::fabs(s->residuals[i]) / timings[i].sigma;
+        change = std::max(change, std::fabs(s->residuals[i] - last[i]) / timings[i].sigma);
+        last[i] = s->residuals[i];
+        irls[i] = weights[i] / std::max(z, 1e-4);
+      }
+      if (change < 1e-3) break;
+    }
+    // The residuals of the robust solution; under Halley's method less each
+    // observer's clock taken robustly too: the weighted mean of a pair (which
+    // no rule can split), the median of three or more (which a gross error
+    // does not move).
+    std::vector<double> residuals;
+    std::vector<double> jacobian;
+    problem.Evaluate(design, theta, weights, residuals, jacobian, false);
+    if (halley) problem.CentreRobustly(residuals);
+    const std::vector<double> z = Normalised(residuals, problem.Deviations(weights));
+    const double scale = std::max(1.0, RobustScale(z));
+    std::vector<TimingUse> start = use;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (std::fabs(z[i]) > RejectionLimit * scale) start[i] = TimingUse::Rejected;
+    }
+    problem.Unpair(start);
+    const std::vector<double> startWeights = problem.Weights(start);
+    if (problem.Freedom(DesignFor(timings, startWeights, options), startWeights) >= 1) {
+      use = start;
+    }
+  }
+
+  // 2. Least squares on the used timings, and the rule again, until the used
+  // set stays.
+  TimingFit fit;
+  std::optional<Problem::Solution> solution;
+  std::vector<double> z;
+  for (int round = 0; round < 50; ++round) {
+    weights = problem.Weights(use);
+    design = DesignFor(timings, weights, options);
+    const long freedom = problem.Freedom(design, weights);
+    solution = problem.Solve(design, theta, weights);
+    if (!solution) return Unsolved(apart);
+    theta = solution->theta;
+    fit.chi2 = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      fit.chi2 += weights[i] * solution->residuals[i] * solution->residuals[i];
+    }
+    fit.dof = static_cast<std::size_t>(std::max(freedom, 0L));
+    fit.chi2PerDof = std::nullopt;
+    if (fit.dof > 0) fit.chi2PerDof = fit.chi2 / static_cast<double>(fit.dof);
+    z = Normalised(solution->residuals, problem.Deviations(weights));
+    // The chi^2 of the used timings alone would shrink with every rejection
+    // and reject more; the median of all the residuals does not.
+    fit.scale = std::max({1.0, std::sqrt(fit.chi2PerDof.value_or(1)), RobustScale(z)});
+    if (options.keepAll) break;
+    std::vector<TimingUse> next(n, TimingUse::Used);
+    for (std::size_t i = 0; i < n; ++i) {
+      // A timing without a deviation belongs to an observer with nothing used:
+      // it stays as it was.
+      if (std::isnan(z[i]))
+        next[i] = use[i];
+      else if (std::fabs(z[i]) > RejectionLimit * fit.scale)
+        next[i] = TimingUse::Rejected;
+    }
+    problem.Unpair(next);
+    if (next == use) break;
+    const std::vector<double> nextWeights = problem.Weights(next);
+    if (round == 49 || problem.Freedom(DesignFor(timings, nextWeights, options), nextWeights) < 1) {
+      break;
+    }
+    use = std::move(next);
+  }
+
+  fit.solved = true;
+  const double covariance = solution->covariance[0];
+  fit.parallax = models.front().parallax + theta[0];
+  fit.parallaxSigma = std::sqrt(covariance);
+  const double inflation = std::max(1.0, std::sqrt(fit.chi2PerDof.value_or(1)));
+  fit.parallaxSigmaScaled = fit.parallaxSigma * inflation;
+  const std::size_t p = design.parameters;
+  for (std::size_t k = 0; k < ContactKinds; ++k) {
+    const ContactKind kind = static_cast<ContactKind>(k);
+    if (design.reference == kind) fit.offsets.push_back({kind, true, 0, 0});
+    const std::size_t at = design.offset[k];
+    if (at == NoParameter) continue;
+    fit.offsets.push_back(
+        {kind, false, theta[at], std::sqrt(solution->covariance[at * p + at]) * inflation});
+  }
+  fit.rows.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    fit.rows[i].fitted = solution->residuals[i];
+    if (!std::isnan(z[i])) fit.rows[i].normalised = z[i] / fit.scale;
+    fit.rows[i].use = use[i];
+    fit.used += use[i] == TimingUse::Used;
+    fit.rejected += use[i] == TimingUse::Rejected;
+    fit.unpaired += use[i] == TimingUse::Unpaired;
+  }
+  return fit;
+}
+
+TimingFit ReduceTimings(const std::vector<TimedContact>& timings, const ContactPredictor& predict,
+                        const TimingFitOptions& options) {
+  const ContactModels iau = ModelContacts(timings, predict, IauParallax);
+  if (iau.missing) {
+    return Unsolved("its site does not see this contact", iau.missing);
+  }
+  TimingFit fit = FitTimings(timings, iau.models, options);
+  // The models hold to a small fraction of a second within two steps of their
+  // centre; further out they are made again about the fitted parallax.
+  double centre = IauParallax;
+  for (int round = 0; round < 5 && fit.solved; ++round) {
+    if (std::fabs(fit.parallax - centre) <= 2 * ModelStep * centre) break;
+    if (!(fit.parallax > 0.05 * IauParallax)) {
+      return Unsolved("the timings give no positive solar parallax (" +
+                      std::to_string(fit.parallax) + " arcseconds)");
+    }
+    centre = fit.parallax;
+    const ContactModels near = ModelContacts(timings, predict, centre);
+    if (near.missing) return Unsolved("its site does not see this contact", near.missing);
+    fit = FitTimings(timings, near.models, options);
+  }
+  fit.iau = iau.models;
+  return fit;
+}
+
+}  // namespace quorvel::sky

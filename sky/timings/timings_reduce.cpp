@@ -1,0 +1,196 @@
+// A log of contact timings reduced against the predicted contacts.
+#include "sky/timings/timings_reduce.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <utility>
+
+#include "sky/events/transits.hpp"
+
+namespace quorvel::sky {
+
+namespace {
+
+constexpr double Hour = 3600;
+
+// The site of each timing and the observer, numbered in order of appearance.
+struct Numbering {
+  std::vector<std::size_t> site;
+  std::vector<std::size_t> observer;
+  std::vector<Site> sites;
+  std::size_t observers = 0;
+};
+
+Numbering Number(const std::vector<Timing>& timings) {
+  Numbering n;
+  std::map<std::array<double, 3>, std::size_t> sites;
+  std::map<std::string, std::size_t> observers;
+  for (const Timing& t : timings) {
+    const std::array<double, 3> key = {t.site.latitude, t.site.longitude, t.site.height};
+    const auto site = sites.emplace(key, n.sites.size());
+    if (site.second) n.sites.push_back(t.site);
+    n.site.push_back(site.first->second);
+    const auto observer = observers.emplace(t.observer, n.observers);
+    if (observer.second) ++n.observers;
+    n.observer.push_back(observer.first->second);
+  }
+  return n;
+}
+
+// The contacts of each site for each parallax factor asked, computed once.
+class Predictions {
+ public:
+  Predictions(const TransitTrack& track, const std::vector<Site>& sites)
+      : track_(track), sites_(sites) {}
+
+  const SiteContactTimes& At(std::size_t site, double factor) {
+    std::vector<std::optional<SiteContactTimes>>& known = byFactor_[factor];
+    known.resize(sites_.size());
+    if (!known[site]) known[site] = SiteContactsAt(track_, sites_[site], factor);
+    return *known[site];
+  }
+
+ private:
+  const TransitTrack& track_;
+  const std::vector<Site>& sites_;
+  std::map<double, std::vector<std::optional<SiteContactTimes>>> byFactor_;
+};
+
+TimingsReduction Stop(std::size_t line, std::string problem) {
+  TimingsReduction r;
+  r.problemLine = line;
+  r.problem = std::move(problem);
+  return r;
+}
+
+std::string Hours(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f h", seconds / Hour);
+  return text;
+}
+
+}  // namespace
+
+std::string IsoTenths(CalendarDate day, double seconds, std::optional<double> deltaT) {
+  std::optional<Instant> instant = InstantAt(day, seconds, deltaT);
+  if (!instant) return "";
+  // Rounded on the instant's own day, which the rounding may end.
+  const double tenths = std::round(instant->utSeconds * 10);
+  instant = InstantAt(instant->date, tenths / 10, deltaT);
+  if (!instant) return "";
+  const long whole = std::lround(instant->utSeconds * 10);
+  char text[40];
+  // Z marks UTC, as every other time of the program's: UT1 has no mark.
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02ld:%02ld:%02ld.%ld%s", instant->date.year,
+                instant->date.month, instant->date.day, whole / 36000, whole / 600 % 60,
+                whole / 10 % 60, whole % 10, instant->scale == TimeScale::Utc ? "Z" : "");
+  return text;
+}
+
+TimingsReduction ReduceTimingLog(const std::vector<Timing>& timings,
+                                 const TimingsOptions& options) {
+  TimingsReduction r;
+  if (timings.empty()) return Stop(0, "the log has no timings");
+
+  // Each timing's UT.
+  std::vector<Instant> instants;
+  instants.reserve(timings.size());
+  r.timings.resize(timings.size());
+  for (std::size_t i = 0; i < timings.size(); ++i) {
+    const Timing& t = timings[i];
+    ReducedTiming& row = r.timings[i];
+    row.timing = &t;
+    row.clock = t.clock.value_or(options.clock);
+    const std::optional<double> sigma = t.sigma ? t.sigma : options.sigma;
+    if (!sigma) {
+      return Stop(
+          t.line,
+          "column sigma: none given (fill the log's sigma column, or give --sigma SECONDS)");
+    }
+    row.sigma = *sigma;
+    const std::optional<double> ut =
+        UniversalSeconds(t.date, t.clockSeconds, row.clock, t.site.longitude);
+    const std::optional<Instant> instant =
+        ut ? InstantAt(t.date, *ut, options.conventions.deltaT) : std::nullopt;
+    if (!instant) {
+      return Stop(t.line, "column time: " + t.time + " lies outside the years " +
+                              std::to_string(FirstYear) + " to " + std::to_string(LastYear));
+    }
+    instants.push_back(*instant);
+  }
+
+  // The transit: the one touching the first timing's UT date or a day either side.
+  std::optional<TransitTrack> track;
+  for (const double days : {0.0, -1.0, 1.0}) {
+    const std::optional<Instant> day = Later(instants.front(), days);
+    if (day) track = TrackTransit(day->date, options.conventions);
+    if (track) break;
+  }
+  if (!track) {
+    return Stop(timings.front().line, "column time: no transit of Venus within a day of " +
+                                          timings.front().time + " (" +
+                                          std::string(ClockName(r.timings.front().clock)) + "); " +
+                                          NearestTransitsText(instants.front().date));
+  }
+  r.day = track->day;
+  r.geocentric = track->geocentric;
+  const std::optional<double> deltaT = options.conventions.deltaT;
+  const Instant midnight = InstantAt(track->day, 0, deltaT).value_or(Instant{});
+  for (std::size_t i = 0; i < timings.size(); ++i) {
+    const double seconds = ((instants[i].ut.whole - midnight.ut.whole) +
+                            (instants[i].ut.fraction - midnight.ut.fraction)) *
+                           SecondsPerDay;
+    r.timings[i].observed = seconds;
+    if (seconds < track->start || seconds > track->end) {
+      const double off = seconds < track->start ? track->start + 3 * Hour - seconds
+                                                : seconds - (track->end - 3 * Hour);
+      return Stop(
+          timings[i].line,
+          "column time: " + timings[i].time + " (" + std::string(ClockName(r.timings[i].clock)) +
+              ") is " + Hours(off) + " from the transit of " +
+              IsoTenths(track->day, track->start + 3 * Hour, deltaT).substr(0, 10) +
+              " (contacts I to IV from " + IsoTenths(track->day, track->start + 3 * Hour, deltaT) +
+              " to " + IsoTenths(track->day, track->end - 3 * Hour, deltaT) +
+              "); is its clock local time?");
+    }
+  }
+
+  const Numbering numbering = Number(timings);
+  r.sites = numbering.sites.size();
+  r.observers = numbering.observers;
+  std::vector<TimedContact> timed(timings.size());
+  for (std::size_t i = 0; i < timings.size(); ++i) {
+    timed[i] = {numbering.site[i], numbering.observer[i], timings[i].contact, r.timings[i].observed,
+                r.timings[i].sigma};
+  }
+  Predictions predictions(*track, numbering.sites);
+  const ContactPredictor predict = [&predictions](std::size_t site, ContactKind contact,
+                                                  double factor) {
+    return predictions.At(site, factor).times[static_cast<std::size_t>(contact)];
+  };
+  r.fit = ReduceTimings(timed, predict, options.fit);
+  if (!r.fit.solved) {
+    const std::size_t line = r.fit.problemTiming ? timings[*r.fit.problemTiming].line : 0;
+    std::string problem = r.fit.problem;
+    if (r.fit.problemTiming) {
+      problem =
+          "column contact: " + std::string(ContactName(timings[*r.fit.problemTiming].contact)) +
+          ": " + problem;
+    }
+    return Stop(line, std::move(problem));
+  }
+  for (std::size_t i = 0; i < timings.size(); ++i) {
+    ReducedTiming& row = r.timings[i];
+    const ContactModel& model = r.fit.iau[i];
+    row.predicted = model.time;
+    row.residual = row.observed - model.time;
+    row.sensitivity = model.slope;
+    row.sunAltitude = predictions.At(numbering.site[i], 1)
+                          .sunAltitude[static_cast<std::size_t>(timings[i].contact)];
+    row.fit = r.fit.rows[i];
+  }
+  return r;
+}
+
+}  // namespace quorvel::sky

@@ -1,7 +1,7 @@
 // quorvel-sky's output: aligned tables for people, JSON for programs, and
 // input for quorvel's dialogue, all made from the library's records (their
-// JSON: sky/cli/json.hpp), each with the conventions it rests on
-// (sky/cli/conventions.hpp). Pure: each returns text or JSON and writes
+// JSON: sky/writers/json.hpp), each with the conventions it rests on
+// (sky/writers/conventions.hpp). Pure: each returns text or JSON and writes
 // nothing.
 #pragma once
 
@@ -10,19 +10,14 @@
 #include <vector>
 
 #include "sky/all.hpp"
+#include "sky/writers/text.hpp"
 
 namespace quorvel::sky::cli {
 
-// Sidereal time in hours as hh:mm:ss, rounded to the nearest second (24:00:00
-// becomes 00:00:00).
-std::string SiderealText(double hours);
-
-// An instant as ISO 8601, rounded to the nearest second: 2012-06-05T22:09:38Z
-// for UTC; for UT1 without the Z (which means UTC): 2117-12-11T02:48:20.
-std::string IsoText(const Instant& instant);
-
-// "UTC" or "UT1".
-std::string TimeScaleName(TimeScale scale);
+// Instants and time scales as text, shared with the server (sky/writers/).
+using writers::IsoText;
+using writers::SiderealText;
+using writers::TimeScaleName;
 
 // Seconds after 0 h as quorvel's time prompt takes them, hh.mm with the
 // fraction of a minute in further digits: 5430 s is 1.30 and 6330 s 1.45;

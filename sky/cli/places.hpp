@@ -1,6 +1,5 @@
-// Sites as users give them (sky/places/places.hpp), with the messages that say why
-// a text is none; the gazetteer, read only when a name is given; and `sites`,
-// the list of known places.
+// `sites`, the list of known places; and sites as users give them
+// (sky/writers/sites.hpp).
 #pragma once
 
 #include <nlohmann/json_fwd.hpp>
@@ -12,29 +11,17 @@
 #include "sky/core/ephemeris.hpp"
 #include "sky/places/gazetteer.hpp"
 #include "sky/places/places.hpp"
+#include "sky/writers/sites.hpp"
+#include "sky/writers/text.hpp"
 
 namespace quorvel::sky::cli {
 
-// A site's text read, or the reason it is none.
-struct GivenSiteText {
-  std::optional<GivenSite> site;
-  std::string problem;  // one line: why the text is neither coordinates nor a known place
-};
-
-// The site the text names (sky/places/places.hpp's LookUpSite, on the gazetteer,
-// loaded on the first name and kept). The problem begins with the text,
-// quoted, and shows accepted sites: an ambiguous or unknown name's lists the
-// candidates, any other examples.
-GivenSiteText LookUpSite(std::string_view text);
-
-// The gazetteer, loaded on first use and kept for the run.
-const Gazetteer& TheGazetteer();
-
-// The site as the legends and tables name it: the place's name, or
-// "21.307° N, 157.858° W" for coordinates.
-std::string SiteLabel(const GivenSite& site);
-// Coordinates alone, "21.307° N, 157.858° W".
-std::string CoordinatesText(const Site& site);
+// The sites' text and lookup, shared with the server (sky/writers/).
+using writers::CoordinatesText;
+using writers::GivenSiteText;
+using writers::LookUpSite;
+using writers::SiteLabel;
+using writers::TheGazetteer;
 
 // sites: the places whose name or zone contains the text, as an aligned
 // table (name, latitude, longitude, zone, source) or JSON.

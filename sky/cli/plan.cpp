@@ -5,11 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <nlohmann/json.hpp>
 
 #include "sky/cli/conventions.hpp"
 #include "sky/cli/format.hpp"
-#include "sky/cli/json.hpp"
 
 namespace quorvel::sky::cli {
 
@@ -17,7 +15,6 @@ namespace {
 
 constexpr const char* MomentNames[MomentCount] = {"contact I", "contact II", "greatest transit",
                                                   "contact III", "contact IV"};
-constexpr const char* MomentKeyNames[MomentCount] = {"I", "II", "greatest", "III", "IV"};
 
 template <typename... Args>
 std::string Format(const char* format, Args... args) {
@@ -99,28 +96,7 @@ std::string DayText(const PlanDay& day, const GivenSite& site) {
          EventText(day.sun.set, day.set);
 }
 
-// Every site's moments, for the conventions' account of Delta T.
-std::vector<Instant> MomentInstants(const Plan& plan) {
-  std::vector<Instant> instants;
-  for (const LocalSitePlan& s : plan.sites) {
-    for (const PlanMoment& m : s.moments) instants.push_back(m.view.instant);
-  }
-  return instants;
-}
-
 }  // namespace
-
-std::string CivilDateText(const CivilDate& d) {
-  return Format("%04d-%02d-%02d", d.year, d.month, d.day);
-}
-
-const char* MomentKey(Moment moment) {
-  return MomentKeyNames[static_cast<std::size_t>(moment)];
-}
-
-std::string LocalIsoText(const LocalTime& local) {
-  return CivilDateText(local.date) + "T" + ClockText(local.seconds);
-}
 
 std::string LocalText(const LocalTime& local) {
   return CivilDateText(local.date) + " " + ClockText(local.seconds) + " " + local.abbreviation;
@@ -216,12 +192,6 @@ std::string PlanCsv(const Plan& plan) {
     }
   }
   return text;
-}
-
-nlohmann::ordered_json PlanJson(const Plan& plan) {
-  nlohmann::ordered_json json = plan;
-  json["conventions"] = ConventionsJson(plan.conventions, MomentInstants(plan));
-  return json;
 }
 
 }  // namespace quorvel::sky::cli

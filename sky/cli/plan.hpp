@@ -8,26 +8,23 @@
 #include "sky/cli/places.hpp"
 #include "sky/places/local_time.hpp"
 #include "sky/plan/local_plan.hpp"
+#include "sky/writers/plan.hpp"
+#include "sky/writers/text.hpp"
 
 namespace quorvel::sky::cli {
 
 // A local time as 2012-06-05 12:10:07 HST (to the second, as shown with it).
 std::string LocalText(const LocalTime& local);
-// The same as 2012-06-05T12:10:07, as CSV and JSON have it.
-std::string LocalIsoText(const LocalTime& local);
-// A day as 2012-06-05.
-std::string CivilDateText(const CivilDate& date);
-// A moment as CSV and JSON name it: I, II, greatest, III, IV.
-const char* MomentKey(Moment moment);
+// Dates, local times and moments as JSON and CSV have them, the plan's
+// JSON and its safety advice, shared with the server (sky/writers/).
+using writers::CivilDateText;
+using writers::LocalIsoText;
+using writers::MomentInstants;
+using writers::MomentKey;
+using writers::PlanJson;
+using writers::SafeViewing;
 
 std::string PlanTable(const Plan& plan);
 std::string PlanCsv(const Plan& plan);
-nlohmann::ordered_json PlanJson(const Plan& plan);
-
-// How to look at the Sun without harm, as the plan's table ends.
-inline constexpr const char* SafeViewing =
-    "Never look at the Sun with the naked eye, or through binoculars, a telescope or a camera\n"
-    "without a proper solar filter over its front: use certified solar viewing glasses (ISO\n"
-    "12312-2) or a filter made for the instrument, or project the Sun's image onto a card.\n";
 
 }  // namespace quorvel::sky::cli

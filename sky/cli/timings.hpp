@@ -9,6 +9,7 @@
 
 #include "sky/cli/subcommand.hpp"
 #include "sky/timings/timings_reduce.hpp"
+#include "sky/writers/timings.hpp"
 
 namespace quorvel::sky::cli {
 
@@ -50,9 +51,10 @@ std::string RunTimings(const TimingsArguments& a);
 // campaign to add noise to and reduce.
 std::string ContactsLogCsv(const Contacts& contacts, const std::string& observer, const Site& site);
 
-// The formats, from a reduction that succeeded.
+// The formats, from a reduction that succeeded (the JSON shared with the
+// server: sky/writers/timings.hpp).
+using writers::TimingsJson;
 std::string TimingsTable(const TimingsReduction& r, const TimingsOptions& options);
 std::string TimingsCsv(const TimingsReduction& r, const TimingsOptions& options);
-std::string TimingsJson(const TimingsReduction& r, const TimingsOptions& options);
 
 }  // namespace quorvel::sky::cli

@@ -1,12 +1,12 @@
-#include "sky/cli/conventions.hpp"
+#include "sky/writers/conventions.hpp"
 
 #include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "sky/cli/format.hpp"
+#include "sky/writers/text.hpp"
 
-namespace quorvel::sky::cli {
+namespace quorvel::sky::writers {
 
 namespace {
 
@@ -143,4 +143,4 @@ std::string TimeScalesText(const std::vector<Instant>& instants) {
   return Joined(SpreadOf(instants).scales, TimeScaleName);
 }
 
-}  // namespace quorvel::sky::cli
+}  // namespace quorvel::sky::writers

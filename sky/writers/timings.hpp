@@ -1,0 +1,37 @@
+// A reduction of contact timings as JSON (what timings --json prints and the
+// server's /api/campaigns/ID/result returns), and the words and figures its
+// other outputs share with it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sky/timings/timings_reduce.hpp"
+
+namespace quorvel::sky::writers {
+
+// "used", "rejected" or "unpaired".
+std::string UseName(TimingUse use);
+
+// The Sun's flag of a timing, with the threshold every command uses
+// (sky/events/caveats.hpp); empty for none.
+std::string Warning(const ReducedTiming& timing);
+
+// The fit's astronomical unit, and whether its sigma was scaled by chi2/dof.
+struct Summary {
+  double auKm = 0;
+  double auSigmaKm = 0;
+  double auRadii = 0;
+  double auSigmaRadii = 0;
+  bool scaled = false;
+};
+Summary Summarise(const TimingFit& fit);
+
+// The predicted contacts' instants, for the conventions' account of Delta T.
+std::vector<Instant> PredictedInstants(const TimingsReduction& r, const TimingsOptions& options);
+
+// The JSON text of a reduction that succeeded, indented by 2, ending with a
+// newline.
+std::string TimingsJson(const TimingsReduction& r, const TimingsOptions& options);
+
+}  // namespace quorvel::sky::writers

@@ -384,8 +384,8 @@ Response Service::AddTiming(const Request& r, const Campaign& c) {
 }
 
 Response Service::Result(const Request& r, const Campaign& c, bool figure) {
-  if (const auto unknown =
-          UnknownParameter(r, {"join", "method", "contactOffsets", "keepAll", "sigma", "clock"})) {
+  if (const auto unknown = UnknownParameter(
+          r, {"join", "v", "method", "contactOffsets", "keepAll", "sigma", "clock"})) {
     return Refusal(400, "unknown parameter \"" + unknown->substr(0, 40) + "\"");
   }
   TimingsOptions options;

@@ -14,6 +14,8 @@
 //   GET    /api/campaigns/ID/result[?method=halley&contactOffsets=1&keepAll=1&sigma=S&clock=C]
 //   GET    /api/campaigns/ID/timings.csv     the log, as timings reads it
 //   GET    /api/campaigns/ID/figure.svg      the residuals, as plot --timings draws them
+//                                            (with the result's options; v= is ignored, for
+//                                            a page to ask again)
 //   DELETE /api/campaigns/ID/timings/ROW     organiser: a row removed (kept, and audited)
 //   GET    /api/campaigns/ID/audit           organiser: every change
 //

@@ -188,10 +188,16 @@ int main(int argc, char** argv) {
                 << std::strerror(errno) << "\n";
       return 1;
     }
-    std::thread stopper([&server, stopping] {
+    // A signal that comes before the server runs stops it once it does.
+    std::atomic<bool> signalled{false};
+    std::atomic<bool> over{false};
+    std::thread stopper([&server, &signalled, &over, stopping] {
       int signal = 0;
       sigwait(&stopping, &signal);
-      if (signal != 0) server.stop();
+      signalled = true;
+      while (!over && !server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      server.stop();
     });
 
     const std::string host = o.listen == "0.0.0.0" ? "THIS-COMPUTER'S-ADDRESS" : o.listen;
@@ -206,11 +212,10 @@ int main(int argc, char** argv) {
     }
     std::cout << std::flush;
     server.listen_after_bind();
-    if (stopper.joinable()) {
-      // Stopped otherwise than by a signal: the stopper is woken by one.
-      pthread_kill(stopper.native_handle(), SIGTERM);
-      stopper.join();
-    }
+    over = true;
+    // Stopped otherwise than by a signal: the stopper is woken by one.
+    if (!signalled) pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
     std::cout << "quorvel-sky serve: stopped\n" << std::flush;
     return 0;
   } catch (const quorvel::sky::server::StoreError& e) {

@@ -20,7 +20,7 @@ struct ServeOptions {
   int port = 8417;
   std::string data = "quorvel-campaigns.sqlite";
   std::string tokenFile;  // default: beside the data file
-  double rate = 50;       // requests per second from one address; 0: no limit
+  double rate = 100;      // requests per second from one address; 0: no limit
 };
 
 // The companion beside this program's own file (never from PATH or the
@@ -78,7 +78,7 @@ Runner BuildServe(CLI::App& command) {
                      "FILE: the organiser's token, made on first start (default "
                      "quorvel-organiser.token beside the data file)");
   command.add_option("--rate", o->rate,
-                     "N: requests per second one address may make (default 50; 0: no limit)");
+                     "N: requests per second one address may make (default 100; 0: no limit)");
   return [o](std::ostream& out, std::ostream&) { return Serve(*o, out); };
 }
 

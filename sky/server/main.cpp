@@ -31,7 +31,7 @@ struct Options {
   int port = 8417;
   std::string data = "quorvel-campaigns.sqlite";
   std::string tokenFile;
-  double rate = 50;
+  double rate = 100;
 };
 
 // The largest body a request may carry.

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The campaign server's benchmark (quorvel-sky serve), all on 127.0.0.1:
+#   - 200 concurrent submitters, each on its own kept-alive connection, send
+#     20,000 timings of the 2004 transit (bench/serve_load): throughput,
+#     p50/p99 latency of a submission (durably committed before its 201),
+#     and zero lost: the campaign's rows counted afterwards;
+#   - the floor, in the same run: the same load refused by a wrong join code
+#     (the request parsed and answered, nothing written), which is what HTTP
+#     and JSON cost without the database;
+#   - the result of a campaign of 10^4 timings: first (the reduction) and
+#     again (the same timings: kept, not recomputed);
+#   - the plan page's answer for Honolulu, and the page itself.
+# Goals: p99 <= 10 ms per submission at 200 concurrent; the result of 10^4
+# timings <= 0.5 s; the plan <= 100 ms. Not part of the test command.
+# Environment: QUORVEL_BENCH_SKIP_BUILD=1 to measure the build already there.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+# shellcheck source=bench/sky-common.sh
+source bench/sky-common.sh
+sky_bench_setup bench quorvel-sky quorvel-sky-serve serve_load
+load=$PWD/build/bench/bench/serve_load
+
+echo "== log"
+# 2,500 observers at 50 sites' contacts (predicted by contacts --csv), each
+# spread over a few kilometres with 2 s of noise: 10^4 timings.
+for i in $(seq 0 49); do
+  lat=$(python3 -c "print(round(-25 + 80 * ($i * 0.618034 % 1), 3))")
+  lon=$(python3 -c "print(round(-5 + 60 * ($i * 0.414214 % 1), 3))")
+  "$sky" contacts 2004-06-08 --site "$lat,$lon" --csv | tail -n +2
+done >"$work/contacts.csv"
+python3 - "$work/contacts.csv" >"$work/log.csv" <<'PY'
+import csv, random, sys
+rng = random.Random(10000)
+rows = list(csv.reader(open(sys.argv[1])))
+print("observer,lat,lon,height,contact,time,sigma")
+for site in range(50):
+    contacts = rows[4 * site:4 * site + 4]
+    for k in range(50):
+        dlat, dlon = rng.uniform(-0.03, 0.03), rng.uniform(-0.03, 0.03)
+        for c in contacts:
+            h, m, s = c[5][11:].split(":")
+            t = int(h) * 3600 + int(m) * 60 + float(s) + rng.gauss(0, 2)
+            print(f"s{site}o{k},{float(c[1]) + dlat:.5f},{float(c[2]) + dlon:.5f},{c[3]},{c[4]},"
+                  f"{c[5][:11]}{int(t) // 3600:02d}:{int(t) // 60 % 60:02d}:{t % 60:04.1f},2")
+PY
+echo "$(($(wc -l <"$work/log.csv") - 1)) timings in the log"
+
+echo "== server"
+cd "$work"
+"$sky" serve --port 0 --rate 0 --data "$work/bench.sqlite" >"$work/server.out" 2>&1 &
+server=$!
+trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 100); do
+  grep -q 'http://' "$work/server.out" 2>/dev/null && break
+  sleep 0.05
+done
+port=$(sed -n 's|.*http://127.0.0.1:\([0-9]*\)/.*|\1|p' "$work/server.out")
+base=http://127.0.0.1:$port
+token=$(cat "$work/quorvel-organiser.token")
+campaign() {
+  curl -sf -H "Authorization: Bearer $token" -H 'Content-Type: application/json' \
+    -d "{\"name\": \"$1\", \"transit\": \"2004-06-08\"}" "$base/api/campaigns"
+}
+field() { python3 -c "import json, sys; print(json.load(sys.stdin)['$1'])"; }
+a=$(campaign load)
+a_id=$(echo "$a" | field id)
+a_join=$(echo "$a" | field joinCode)
+
+echo "== floor: 20,000 refused (wrong join code), 200 submitters"
+"$load" "$port" "/api/campaigns/$a_id/timings" WRONGJOINCODE0000 "$work/log.csv" 200 20000 |
+  grep -v '^created'
+
+echo "== 20,000 timings, 200 submitters"
+"$load" "$port" "/api/campaigns/$a_id/timings" "$a_join" "$work/log.csv" 200 20000 |
+  tee "$work/load.out" | grep -v '^created'
+created=$(sed -n 's/^created //p' "$work/load.out")
+stored=$(curl -sf -H "Authorization: Bearer $token" "$base/api/campaigns/$a_id" | field timings)
+echo "acknowledged $created, stored $stored: $((created - stored)) lost"
+
+echo "== the result of 10^4 timings"
+b=$(campaign result)
+b_id=$(echo "$b" | field id)
+b_join=$(echo "$b" | field joinCode)
+"$load" "$port" "/api/campaigns/$b_id/timings" "$b_join" "$work/log.csv" 50 10000 | grep -v '^created'
+for run in first again; do
+  curl -sf -o "$work/result.json" -w "result ($run): %{time_total} s\n" \
+    -H "X-Join-Code: $b_join" "$base/api/campaigns/$b_id/result"
+done
+curl -sf -H "X-Join-Code: $b_join" "$base/api/campaigns/$b_id/timings.csv" >"$work/b.csv"
+start=$(date +%s.%N)
+"$sky" timings --json "$work/b.csv" >"$work/cli.json"
+echo "peer: quorvel-sky timings --json on the exported log: $(python3 -c "print(round($(date +%s.%N) - $start, 3))") s"
+cmp -s "$work/result.json" "$work/cli.json" && echo "the result is timings --json's, byte for byte"
+
+echo "== the plan"
+for run in 1 2 3; do
+  curl -sf -o /dev/null -w "plan for Honolulu ($run): %{time_total} s\n" \
+    "$base/api/plan?date=2012-06-05&site=Honolulu"
+done
+curl -sf -o /dev/null -w "the plan page: %{time_total} s\n" "$base/"

@@ -1,0 +1,106 @@
+// Load for bench/serve.sh: SUBMITTERS threads, each with its own kept-alive
+// connection to the campaign server on 127.0.0.1, send TOTAL timings (the
+// log's lines in turn) as JSON and time each answer. Prints the count of
+// 201s, other answers, throughput and latency percentiles.
+//   serve_load PORT PATH BODY_PREFIX_FILE LOG SUBMITTERS TOTAL
+// PATH is the URL path to POST to; each body is the prefix file's JSON
+// object (the join code) with the log line's fields added.
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Split(const std::string& line) {
+  std::vector<std::string> fields;
+  std::stringstream in(line);
+  std::string field;
+  while (std::getline(in, field, ',')) fields.push_back(field);
+  return fields;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 7) {
+    std::cerr << "usage: serve_load PORT PATH JOIN_CODE LOG SUBMITTERS TOTAL\n";
+    return 2;
+  }
+  const int port = std::stoi(argv[1]);
+  const std::string path = argv[2];
+  const std::string join = argv[3];
+  std::ifstream log(argv[4]);
+  const int submitters = std::stoi(argv[5]);
+  const long total = std::stol(argv[6]);
+  std::vector<std::string> bodies;
+  std::string line;
+  std::getline(log, line);  // observer,lat,lon,height,contact,time,sigma
+  while (std::getline(log, line)) {
+    const std::vector<std::string> f = Split(line);
+    if (f.size() < 7) continue;
+    bodies.push_back("{\"joinCode\":\"" + join + "\",\"observer\":\"" + f[0] + "\",\"lat\":\"" +
+                     f[1] + "\",\"lon\":\"" + f[2] + "\",\"height\":\"" + f[3] +
+                     "\",\"contact\":\"" + f[4] + "\",\"time\":\"" + f[5] + "\",\"sigma\":\"" +
+                     f[6] + "\"}");
+  }
+  if (bodies.empty()) {
+    std::cerr << "serve_load: no timings in the log\n";
+    return 2;
+  }
+  std::atomic<long> next{0};
+  std::atomic<long> created{0};
+  std::atomic<long> other{0};
+  std::mutex mutex;
+  std::vector<double> latencies;
+  latencies.reserve(static_cast<std::size_t>(total));
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<std::thread> threads;
+  for (int k = 0; k < submitters; ++k) {
+    threads.emplace_back([&] {
+      httplib::Client client("127.0.0.1", port);
+      client.set_keep_alive(true);
+      client.set_connection_timeout(10, 0);
+      client.set_read_timeout(30, 0);
+      std::vector<double> mine;
+      for (long i = next++; i < total; i = next++) {
+        const std::string& body = bodies[static_cast<std::size_t>(i) % bodies.size()];
+        const auto t0 = std::chrono::steady_clock::now();
+        const auto answer = client.Post(path.c_str(), body, "application/json");
+        const auto t1 = std::chrono::steady_clock::now();
+        mine.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        if (answer && answer->status == 201) {
+          ++created;
+        } else {
+          ++other;
+        }
+      }
+      const std::lock_guard lock(mutex);
+      latencies.insert(latencies.end(), mine.begin(), mine.end());
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::sort(latencies.begin(), latencies.end());
+  const auto at = [&](double q) {
+    return latencies[std::min(latencies.size() - 1,
+                              static_cast<std::size_t>(q * static_cast<double>(latencies.size())))];
+  };
+  std::printf("%ld sent by %d submitters in %.2f s: %.0f per second; %ld answered 201, %ld not\n",
+              total, submitters, seconds, static_cast<double>(total) / seconds, created.load(),
+              other.load());
+  std::printf("latency ms: p50 %.2f  p90 %.2f  p99 %.2f  max %.2f\n", at(0.5), at(0.9), at(0.99),
+              latencies.back());
+  std::printf("created %ld\n", created.load());
+  return 0;
+}

@@ -90,16 +90,6 @@ std::optional<std::int64_t> Id(const std::string& text) {
   return id;
 }
 
-// Days from 1970-01-01 of a Gregorian date.
-long DaysOf(long y, long m, long d) {
-  y -= m <= 2;
-  const long era = (y >= 0 ? y : y - 399) / 400;
-  const long yoe = y - era * 400;
-  const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
 std::string Fixed(double value, int decimals) {
   char text[64];
   std::snprintf(text, sizeof text, "%.*f", decimals, value);
@@ -371,16 +361,34 @@ Response Service::AddTiming(const Request& r, const Campaign& c) {
   if (!read.problem.empty()) return Refusal(400, read.problem);
   if (read.timings.size() != 1) return Refusal(400, "not one timing");
   const Timing& t = read.timings.front();
-  int y = 0, m = 0, d = 0;
-  if (std::sscanf(c.transit.c_str(), "%d-%d-%d", &y, &m, &d) == 3) {
-    const long apart = DaysOf(t.date.year, t.date.month, t.date.day) - DaysOf(y, m, d);
-    if (apart < -1 || apart > 2) {
-      return Refusal(400, "time: " + ShownText(f.time) + " is not during the transit of " +
-                              c.transit + " this campaign observes");
-    }
+  if (const std::shared_ptr<const TransitTrack> track = TrackOf(c)) {
+    const std::string against = TimingAgainstTrack(t, *track, TimingsOptions{});
+    if (!against.empty()) return Refusal(400, against);
   }
   const std::int64_t row = store_.AddTiming(c.id, f, "join code " + c.joinCode);
   return JsonAnswer(201, Json{{"row", row}});
+}
+
+std::shared_ptr<const TransitTrack> Service::TrackOf(const Campaign& c) {
+  const std::lock_guard lock(tracksMutex_);
+  const auto known = tracks_.find(c.id);
+  if (known != tracks_.end()) return known->second;
+  std::shared_ptr<const TransitTrack> track;
+  int y = 0, m = 0, d = 0;
+  if (std::sscanf(c.transit.c_str(), "%d-%d-%d", &y, &m, &d) == 3) {
+    // As the reduction finds it: the transit touching the day, or a day either side.
+    const std::optional<Instant> midnight = InstantAt(CalendarDate{y, m, d}, 0, std::nullopt);
+    for (const double days : {0.0, -1.0, 1.0}) {
+      const std::optional<Instant> at = midnight ? Later(*midnight, days) : std::nullopt;
+      if (!at) continue;
+      if (std::optional<TransitTrack> found = TrackTransit(at->date, Conventions{})) {
+        track = std::make_shared<const TransitTrack>(std::move(*found));
+        break;
+      }
+    }
+  }
+  tracks_[c.id] = track;
+  return track;
 }
 
 Response Service::Result(const Request& r, const Campaign& c, bool figure) {

@@ -26,10 +26,12 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <tuple>
 
+#include "sky/events/site_contacts.hpp"
 #include "sky/server/request.hpp"
 #include "sky/server/store.hpp"
 
@@ -47,6 +49,9 @@ class Service {
   Response Plan(const Request& r, bool figure);
   Response Result(const Request& r, const Campaign& c, bool figure);
   Response AddTiming(const Request& r, const Campaign& c);
+  // The campaign's transit, tracked once: each timing is checked against it
+  // as it comes, so that no timing the reduction would refuse gets in.
+  std::shared_ptr<const TransitTrack> TrackOf(const Campaign& c);
 
   Store& store_;
   std::string token_;
@@ -58,6 +63,8 @@ class Service {
     Response response;
   };
   std::map<std::tuple<std::int64_t, std::string>, Cached> results_;
+  std::mutex tracksMutex_;
+  std::map<std::int64_t, std::shared_ptr<const TransitTrack>> tracks_;
 };
 
 // The page or file at the path, from the pages compiled into the program;

@@ -70,6 +70,27 @@ std::string Hours(double seconds) {
   return text;
 }
 
+constexpr const char* NoSigma =
+    "column sigma: none given (fill the log's sigma column, or give --sigma SECONDS)";
+
+std::string OutOfYears(const Timing& t) {
+  return "column time: " + t.time + " lies outside the years " + std::to_string(FirstYear) +
+         " to " + std::to_string(LastYear);
+}
+
+// A timing `seconds` after 0 h UT of the track's day, outside its span.
+std::string OffTrack(const Timing& t, Clock clock, double seconds, const TransitTrack& track) {
+  const std::optional<double> deltaT = track.conventions.deltaT;
+  const double off =
+      seconds < track.start ? track.start + 3 * Hour - seconds : seconds - (track.end - 3 * Hour);
+  return "column time: " + t.time + " (" + std::string(ClockName(clock)) + ") is " + Hours(off) +
+         " from the transit of " +
+         IsoTenths(track.day, track.start + 3 * Hour, deltaT).substr(0, 10) +
+         " (contacts I to IV from " + IsoTenths(track.day, track.start + 3 * Hour, deltaT) +
+         " to " + IsoTenths(track.day, track.end - 3 * Hour, deltaT) +
+         "); is its clock local time?";
+}
+
 }  // namespace
 
 std::string IsoTenths(CalendarDate day, double seconds, std::optional<double> deltaT) {
@@ -104,9 +125,7 @@ TimingsReduction ReduceTimingLog(const std::vector<Timing>& timings,
     row.clock = t.clock.value_or(options.clock);
     const std::optional<double> sigma = t.sigma ? t.sigma : options.sigma;
     if (!sigma) {
-      return Stop(
-          t.line,
-          "column sigma: none given (fill the log's sigma column, or give --sigma SECONDS)");
+      return Stop(t.line, NoSigma);
     }
     row.sigma = *sigma;
     const std::optional<double> ut =
@@ -114,8 +133,7 @@ TimingsReduction ReduceTimingLog(const std::vector<Timing>& timings,
     const std::optional<Instant> instant =
         ut ? InstantAt(t.date, *ut, options.conventions.deltaT) : std::nullopt;
     if (!instant) {
-      return Stop(t.line, "column time: " + t.time + " lies outside the years " +
-                              std::to_string(FirstYear) + " to " + std::to_string(LastYear));
+      return Stop(t.line, OutOfYears(t));
     }
     instants.push_back(*instant);
   }
@@ -143,16 +161,7 @@ TimingsReduction ReduceTimingLog(const std::vector<Timing>& timings,
                            SecondsPerDay;
     r.timings[i].observed = seconds;
     if (seconds < track->start || seconds > track->end) {
-      const double off = seconds < track->start ? track->start + 3 * Hour - seconds
-                                                : seconds - (track->end - 3 * Hour);
-      return Stop(
-          timings[i].line,
-          "column time: " + timings[i].time + " (" + std::string(ClockName(r.timings[i].clock)) +
-              ") is " + Hours(off) + " from the transit of " +
-              IsoTenths(track->day, track->start + 3 * Hour, deltaT).substr(0, 10) +
-              " (contacts I to IV from " + IsoTenths(track->day, track->start + 3 * Hour, deltaT) +
-              " to " + IsoTenths(track->day, track->end - 3 * Hour, deltaT) +
-              "); is its clock local time?");
+      return Stop(timings[i].line, OffTrack(timings[i], r.timings[i].clock, seconds, *track));
     }
   }
 
@@ -191,6 +200,23 @@ TimingsReduction ReduceTimingLog(const std::vector<Timing>& timings,
     row.fit = r.fit.rows[i];
   }
   return r;
+}
+
+std::string TimingAgainstTrack(const Timing& t, const TransitTrack& track,
+                               const TimingsOptions& options) {
+  if (!t.sigma && !options.sigma) return NoSigma;
+  const Clock clock = t.clock.value_or(options.clock);
+  const std::optional<double> ut =
+      UniversalSeconds(t.date, t.clockSeconds, clock, t.site.longitude);
+  const std::optional<Instant> instant =
+      ut ? InstantAt(t.date, *ut, options.conventions.deltaT) : std::nullopt;
+  if (!instant) return OutOfYears(t);
+  const Instant midnight = InstantAt(track.day, 0, options.conventions.deltaT).value_or(Instant{});
+  const double seconds =
+      ((instant->ut.whole - midnight.ut.whole) + (instant->ut.fraction - midnight.ut.fraction)) *
+      SecondsPerDay;
+  if (seconds < track.start || seconds > track.end) return OffTrack(t, clock, seconds, track);
+  return "";
 }
 
 }  // namespace quorvel::sky

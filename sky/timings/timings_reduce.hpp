@@ -56,6 +56,13 @@ struct TimingsReduction {
 // or when the fit cannot be made (TimingFit's problems).
 TimingsReduction ReduceTimingLog(const std::vector<Timing>& timings, const TimingsOptions& options);
 
+// What ReduceTimingLog would say of the timing against the transit's track
+// (no sigma, a UT out of the years, or a UT not within three hours of the
+// contacts), without the fit; empty when it would take it. For checking one
+// timing at a time as it comes, the track made once.
+std::string TimingAgainstTrack(const Timing& timing, const TransitTrack& track,
+                               const TimingsOptions& options);
+
 // The instant of `seconds` after 0 h UT of `day` (with Delta T from its
 // series, or the one given), as ISO 8601 with tenths of a second: with a Z in
 // UTC (2004-06-08T05:20:43.2Z), without in UT1 (1769-06-03T19:27:45.2);

@@ -74,7 +74,9 @@ class Pages(unittest.TestCase):
         self.driver.set_window_size(412, 1400)
 
     def text(self, element_id):
-        return self.driver.find_element(By.ID, element_id).text
+        # Read in the page, at once: the pages replace their elements as they refresh.
+        return self.driver.execute_script(
+            "const e = document.getElementById(arguments[0]); return e ? e.innerText : ''", element_id)
 
     def test_plan_campaign_organiser(self):
         d = self.driver
@@ -126,6 +128,7 @@ class Pages(unittest.TestCase):
                 box.clear()
                 box.send_keys(value)
             Select(d.find_element(By.ID, "contact")).select_by_visible_text(contact)
+            d.execute_script("document.getElementById('send-message').textContent = ''")
             d.find_element(By.ID, "send").click()
             message = self.wait.until(lambda _: self.text("send-message") or None)
             if refused:
@@ -135,8 +138,6 @@ class Pages(unittest.TestCase):
             else:
                 self.assertIn("Stored as row", message)
             self.wait.until(lambda _: d.execute_script("return !document.getElementById('send').disabled"))
-            if not refused:
-                self.wait.until(lambda _: message != self.text("send-message") or True)
         self.wait.until(lambda _: self.text("parallax") != before)
         self.wait.until(lambda _: d.execute_script(
             "const i = document.querySelector('#result img'); return i && i.complete && i.naturalWidth > 0"))

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "sky/core/constants.hpp"
@@ -382,7 +383,7 @@ std::shared_ptr<const TransitTrack> Service::TrackOf(const Campaign& c) {
       const std::optional<Instant> at = midnight ? Later(*midnight, days) : std::nullopt;
       if (!at) continue;
       if (std::optional<TransitTrack> found = TrackTransit(at->date, Conventions{})) {
-        track = std::make_shared<const TransitTrack>(std::move(*found));
+        track = std::make_shared<const TransitTrack>(*found);
         break;
       }
     }

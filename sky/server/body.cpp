@@ -17,9 +17,7 @@ bool FieldText(const std::string& name, const Json& value, std::string& text,
                std::string& problem) {
   if (value.is_string()) {
     text = value.get<std::string>();
-  } else if (value.is_number_integer() || value.is_number_unsigned()) {
-    text = value.dump();
-  } else if (value.is_number_float()) {
+  } else if (value.is_number()) {
     text = value.dump();
   } else if (value.is_null()) {
     text.clear();

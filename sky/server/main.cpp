@@ -35,7 +35,7 @@ struct Options {
 };
 
 // The largest body a request may carry.
-constexpr std::size_t MostBody = 64 * 1024;
+constexpr std::size_t MostBody = std::size_t{64} * 1024;
 
 // Requests per second from one address, with a burst of four seconds' worth.
 class RateLimit {
@@ -189,15 +189,18 @@ int main(int argc, char** argv) {
       return 1;
     }
     // A signal that comes before the server runs stops it once it does.
-    std::atomic<bool> signalled{false};
     std::atomic<bool> over{false};
-    std::thread stopper([&server, &signalled, &over, stopping] {
-      int signal = 0;
-      sigwait(&stopping, &signal);
-      signalled = true;
-      while (!over && !server.is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      server.stop();
+    std::thread stopper([&server, &over, stopping] {
+      const timespec tick{0, 100000000};
+      while (!over) {
+        const int signal = sigtimedwait(&stopping, nullptr, &tick);
+        if (signal != SIGINT && signal != SIGTERM) continue;
+        while (!over && !server.is_running()) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        server.stop();
+        return;
+      }
     });
 
     const std::string host = o.listen == "0.0.0.0" ? "THIS-COMPUTER'S-ADDRESS" : o.listen;
@@ -213,8 +216,6 @@ int main(int argc, char** argv) {
     std::cout << std::flush;
     server.listen_after_bind();
     over = true;
-    // Stopped otherwise than by a signal: the stopper is woken by one.
-    if (!signalled) pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();
     std::cout << "quorvel-sky serve: stopped\n" << std::flush;
     return 0;

@@ -81,7 +81,7 @@ std::string OrganiserToken(const std::string& path, bool& made) {
   made = false;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0 && errno == ENOENT) {
-    const std::string token = RandomHex(32);
+    std::string token = RandomHex(32);
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
       throw std::runtime_error(path + ": cannot create the token file: " + std::strerror(errno));

@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
   latencies.reserve(static_cast<std::size_t>(total));
   const auto start = std::chrono::steady_clock::now();
   std::vector<std::thread> threads;
+  threads.reserve(static_cast<std::size_t>(submitters));
   for (int k = 0; k < submitters; ++k) {
     threads.emplace_back([&] {
       httplib::Client client("127.0.0.1", port);

@@ -134,8 +134,11 @@ int main(int argc, char** argv) {
     RateLimit limit(o.rate);
 
     httplib::Server server;
-    server.new_task_queue = [] { return new httplib::ThreadPool(64); };
+    // A thread per kept-alive connection: a class's phones, or a benchmark's
+    // 200 submitters, each wait on their own.
+    server.new_task_queue = [] { return new httplib::ThreadPool(256); };
     server.set_payload_max_length(MostBody);
+    server.set_tcp_nodelay(true);  // an answer goes out at once, not after a delayed ACK
     server.set_keep_alive_max_count(1000);
     server.set_read_timeout(10, 0);
     server.set_write_timeout(10, 0);

@@ -8,6 +8,7 @@
 #include "sky/cli/places.hpp"
 #include "sky/places/local_time.hpp"
 #include "sky/plan/local_plan.hpp"
+#include "sky/plan/safe_viewing.hpp"
 
 namespace quorvel::sky::cli {
 
@@ -23,11 +24,5 @@ const char* MomentKey(Moment moment);
 std::string PlanTable(const Plan& plan);
 std::string PlanCsv(const Plan& plan);
 nlohmann::ordered_json PlanJson(const Plan& plan);
-
-// How to look at the Sun without harm, as the plan's table ends.
-inline constexpr const char* SafeViewing =
-    "Never look at the Sun with the naked eye, or through binoculars, a telescope or a camera\n"
-    "without a proper solar filter over its front: use certified solar viewing glasses (ISO\n"
-    "12312-2) or a filter made for the instrument, or project the Sun's image onto a card.\n";
 
 }  // namespace quorvel::sky::cli

@@ -1,14 +1,19 @@
 // quorvel-sky plan: an observer's plan for the transit touching a date.
+#include <chrono>
+#include <cstdio>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "io/write_file.hpp"
+#include "sky/cli/places.hpp"
 #include "sky/cli/plan.hpp"
 #include "sky/cli/subcommand.hpp"
 #include "sky/places/calendar.hpp"
 #include "sky/places/local_time.hpp"
+#include "sky/plan/ics.hpp"
 
 namespace quorvel::sky::cli {
 
@@ -22,8 +27,23 @@ struct PlanOptions {
   bool julian = false;     // DATE is in the Julian calendar
   bool csv = false;
   bool json = false;
+  std::string ics;  // --ics: the calendar file to write besides the answer
   ConventionOptions conventions;
 };
+
+// Now, UTC, as a calendar's DTSTAMP: 20261218T013000Z.
+std::string StampNow() {
+  const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+  const auto days = std::chrono::floor<std::chrono::days>(now);
+  const std::chrono::year_month_day date{days};
+  const std::chrono::hh_mm_ss<std::chrono::seconds> time{now - days};
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d%02u%02uT%02ld%02ld%02lldZ", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<long>(time.hours().count()), static_cast<long>(time.minutes().count()),
+                static_cast<long long>(time.seconds().count()));
+  return text;
+}
 
 std::string Answer(const PlanOptions& a) {
   const std::vector<GivenSite> sites =
@@ -60,6 +80,13 @@ std::string Answer(const PlanOptions& a) {
     throw NoTransitOn(a.julian ? a.date + " (Julian; " + DateText(date) + " Gregorian)" : a.date,
                       date);
   }
+  if (!a.ics.empty()) {
+    IcsRequest request;
+    for (const LocalSitePlan& s : plan->sites) request.labels.push_back(SiteLabel(s.given));
+    request.stamp = StampNow();
+    const std::string problem = WriteWholeFile(a.ics, PlanIcs(*plan, request));
+    if (!problem.empty()) throw Stop{NoAnswer, "--ics " + a.ics + ": cannot write: " + problem};
+  }
   if (a.json) return PlanJson(*plan).dump(2) + "\n";
   if (a.csv) return PlanCsv(*plan);
   return PlanTable(*plan);
@@ -78,6 +105,9 @@ Runner BuildPlan(CLI::App& command) {
   command.add_flag("--julian", o->julian, "DATE is in the Julian calendar");
   CLI::Option* csv = command.add_flag("--csv", o->csv, "CSV, one row per site and moment");
   command.add_flag("--json", o->json, "one JSON object")->excludes(csv);
+  command.add_option("--ics", o->ics,
+                     "FILE: also write each site's contacts there as calendar events (iCalendar, "
+                     "UTC)");
   AddConventionOptions(command, o->conventions);
   return TextRunner(o, Answer);
 }

@@ -1,10 +1,15 @@
-// The transit figure's labels: no two texts overlap, over the transits whose
-// insets and ticks crowd (1761, 1769, 1874, 1882, 2004, 2012, with a log);
-// the text boxes they are placed by hold the letters rsvg-convert actually
-// draws; and the inset stands where both sites see the Sun.
+// The transit figure's labels, over all ten transits from 1631 to 2125 and
+// pairs of sites that crowd the inset (Berlin and Tehran in 2117), that see
+// it with a log, or that never see it at once: no two texts overlap, no text
+// lies across a marker, a path, an outline or the Sun's rim (found here by
+// sampling every shape's ink, not by the rule that places them); the text
+// boxes hold the letters rsvg-convert actually draws; the inset stands where
+// both sites see the Sun, and where they never do the figure says so.
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,12 +51,87 @@ std::vector<figures::Measured> Measured(const sky::Transit& transit) {
   return measured;
 }
 
+// Points along the ink of every shape but the texts and the guides that
+// labels may cross (the disc's axes, the leader to the inset), a point every
+// half pixel: lines and outlines, the Sun's rim, and filled markers whole.
+// A point under an opaque rectangle drawn later (the inset's white ground, a
+// square marker) is hidden and left out.
+struct Ink {
+  svg::Point at;
+  std::size_t shape = 0;
+};
+
+std::vector<Ink> InkOf(const std::vector<svg::Shape>& shapes) {
+  std::vector<Ink> ink;
+  const auto segment = [&](svg::Point a, svg::Point b, std::size_t i) {
+    const int n = std::max(1, static_cast<int>(std::hypot(b.x - a.x, b.y - a.y) * 2));
+    for (int k = 0; k <= n; ++k) {
+      const double t = static_cast<double>(k) / n;
+      ink.push_back({{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}, i});
+    }
+  };
+  for (std::size_t i = 0; i < shapes.size(); ++i) {
+    const svg::Shape& shape = shapes[i];
+    if (const auto* line = std::get_if<svg::Polyline>(&shape)) {
+      if (line->style.stroke == figures::AxisColour ||
+          line->style.stroke == figures::LeaderColour) {
+        continue;
+      }
+      for (std::size_t k = 1; k < line->points.size(); ++k) {
+        segment(line->points[k - 1], line->points[k], i);
+      }
+    } else if (const auto* circle = std::get_if<svg::Circle>(&shape)) {
+      const bool marker = circle->style.fill != "none" && circle->radius < 15;
+      for (double r = marker ? 0 : circle->radius; r <= circle->radius; r += 0.5) {
+        const int n = std::max(8, static_cast<int>(2 * M_PI * r * 2));
+        for (int k = 0; k < n; ++k) {
+          const double a = 2 * M_PI * k / n;
+          ink.push_back(
+              {{circle->centre.x + r * std::cos(a), circle->centre.y + r * std::sin(a)}, i});
+        }
+      }
+    } else if (const auto* rect = std::get_if<svg::Rect>(&shape)) {
+      if (rect->style.stroke == "none") continue;
+      const svg::Point c[] = {{rect->corner.x, rect->corner.y},
+                              {rect->corner.x + rect->width, rect->corner.y},
+                              {rect->corner.x + rect->width, rect->corner.y + rect->height},
+                              {rect->corner.x, rect->corner.y + rect->height}};
+      for (int k = 0; k < 4; ++k) segment(c[k], c[(k + 1) % 4], i);
+    }
+  }
+  // Hidden under a later opaque rectangle.
+  std::vector<Ink> seen;
+  for (const Ink& p : ink) {
+    bool hidden = false;
+    for (std::size_t j = p.shape + 1; j < shapes.size() && !hidden; ++j) {
+      const auto* rect = std::get_if<svg::Rect>(&shapes[j]);
+      hidden = rect != nullptr && rect->style.fill != "none" && p.at.x > rect->corner.x &&
+               p.at.x < rect->corner.x + rect->width && p.at.y > rect->corner.y &&
+               p.at.y < rect->corner.y + rect->height;
+    }
+    if (!hidden) seen.push_back(p);
+  }
+  return seen;
+}
+
 std::string Described(const svg::Text& t) {
   return "'" + t.text + "' at " + std::to_string(t.at.x) + "," + std::to_string(t.at.y);
 }
 
 TEST(PlotLabels, NoTwoTextsOverlapAndTheInsetSeesTheSunAtBoth) {
   const Case cases[] = {
+      {"1631, Paris never sees it",
+       {1631, 12, 7},
+       {-12.05 * Degree, -77.05 * Degree, 100},
+       {48.86 * Degree, 2.35 * Degree, 35},
+       "Lima",
+       "Paris"},
+      {"1639",
+       {1639, 12, 4},
+       {53.70 * Degree, -2.80 * Degree, 20},
+       {42.36 * Degree, -71.06 * Degree, 10},
+       "Much Hoole",
+       "Boston"},
       {"1761",
        {1761, 6, 6},
        {58.1981 * Degree, 68.2538 * Degree, 100},
@@ -96,6 +176,30 @@ TEST(PlotLabels, NoTwoTextsOverlapAndTheInsetSeesTheSunAtBoth) {
        "Sydney",
        "Anchorage",
        true},
+      {"2012, Rio de Janeiro never sees it",
+       {2012, 6, 5},
+       {-22.9068 * Degree, -43.1729 * Degree, 0},
+       {-33.8667 * Degree, 151.2167 * Degree, 0},
+       "Rio de Janeiro",
+       "Sydney"},
+      {"2117 Berlin and Tehran",
+       {2117, 12, 11},
+       {52.52 * Degree, 13.405 * Degree, 34},
+       {35.6892 * Degree, 51.389 * Degree, 1190},
+       "Berlin",
+       "Tehran"},
+      {"2117 coordinates",
+       {2117, 12, 11},
+       {52.52 * Degree, 13.405 * Degree, 34},
+       {35.6892 * Degree, 51.389 * Degree, 1190},
+       "",
+       ""},
+      {"2125, neither sees it at once",
+       {2125, 12, 8},
+       {-34.6037 * Degree, -58.3816 * Degree, 25},
+       {35.6762 * Degree, 139.6503 * Degree, 40},
+       "Buenos Aires",
+       "Tokyo"},
   };
   const figures::Layout layout;
   for (const Case& c : cases) {
@@ -121,19 +225,35 @@ TEST(PlotLabels, NoTwoTextsOverlapAndTheInsetSeesTheSunAtBoth) {
             << Described(texts[i]) << " and " << Described(texts[j]);
       }
     }
+    // No text across ink.
+    const std::vector<Ink> ink = InkOf(scene.shapes);
+    for (const svg::Text& t : texts) {
+      const figures::Box b = figures::TextBox(t);
+      const auto across = std::find_if(ink.begin(), ink.end(), [&](const Ink& p) {
+        return p.at.x > b.left && p.at.x < b.right && p.at.y > b.top && p.at.y < b.bottom;
+      });
+      EXPECT_EQ(across, ink.end()) << Described(t) << " over shape " << across->shape << " at "
+                                   << across->at.x << "," << across->at.y;
+    }
+    // Where both sites see the Sun at some time of the transit, the inset is
+    // at such a time; where they never do, the figure says so instead.
+    bool both = false;
+    for (const sky::PathPoint& p : transit->path1.points) {
+      const std::optional<sky::PathPoint> q = sky::PointAt(transit->path2, p.seconds);
+      both = both || (q && p.sunAltitude > 0 && q->sunAltitude > 0);
+    }
+    const auto shows = [&](const std::string& start) {
+      return std::any_of(texts.begin(), texts.end(),
+                         [&](const svg::Text& t) { return t.text.rfind(start, 0) == 0; });
+    };
+    EXPECT_EQ(shows("×"), both || c.measured);
+    EXPECT_EQ(shows("No inset: the two sites"), !both && !c.measured);
     // The names label the legend and the inset's paths.
     for (const std::string& name : {c.name1, c.name2}) {
       if (name.empty()) continue;
       int shown = 0;
       for (const svg::Text& t : texts) shown += t.text == name;
-      EXPECT_EQ(shown, 2) << name;
-    }
-    // Where both sites see the Sun at some time of the transit, the inset is
-    // at such a time.
-    bool both = false;
-    for (const sky::PathPoint& p : transit->path1.points) {
-      const std::optional<sky::PathPoint> q = sky::PointAt(transit->path2, p.seconds);
-      both = both || (q && p.sunAltitude > 0 && q->sunAltitude > 0);
+      EXPECT_EQ(shown, both || c.measured ? 2 : 1) << name;
     }
     if (both && !c.measured) {
       const figures::InsetView view = figures::InsetFor(*transit, layout);

@@ -119,6 +119,8 @@ std::vector<GivenSite> SitesArgument(const SiteOptions& options, std::string_vie
     std::string what = std::string(command);
     if (least == 2 && most == 2) {
       what += " takes two sites (--site A --site B, or --site1 A --site2 B)";
+    } else if (least == 1 && most == 2) {
+      what += " takes one site or two (--site A [--site B])";
     } else if (most == 1) {
       what += " takes one site at most (--site A)";
     } else {

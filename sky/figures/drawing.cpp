@@ -8,6 +8,9 @@
 
 #include <erfam.h>
 
+#include "sky/core/constants.hpp"
+#include "sky/places/calendar.hpp"
+
 namespace quorvel::sky::figures {
 
 svg::Polyline FlagMark(svg::Point c, double size) {
@@ -252,6 +255,33 @@ std::string ClockText(double seconds) {
   char text[8];
   std::snprintf(text, sizeof text, "%02ld:%02ld", minutes / 60 % 100, minutes % 60);
   return text;
+}
+
+namespace {
+
+LocalTime LocalOf(const Clock& clock, double seconds) {
+  const double ut =
+      static_cast<double>(DaysFromGregorian({clock.date.year, clock.date.month, clock.date.day})) *
+          SecondsPerDay +
+      seconds;
+  return LocalTimeAt(*clock.zone, ut, clock.longitude);
+}
+
+}  // namespace
+
+double Clock::Shown(double seconds) const {
+  return zone ? seconds + static_cast<double>(LocalOf(*this, seconds).offset) : seconds;
+}
+std::string Clock::Text(double seconds) const {
+  return ClockText(Shown(seconds));
+}
+std::string Clock::Name(double seconds) const {
+  if (!zone) return "UT";
+  const LocalTime local = LocalOf(*this, seconds);
+  return local.abbreviation + " (" + OffsetText(local.offset, true) + ")";
+}
+std::string Clock::Abbreviation(double seconds) const {
+  return zone ? LocalOf(*this, seconds).abbreviation : "UT";
 }
 
 }  // namespace quorvel::sky::figures

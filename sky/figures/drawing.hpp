@@ -2,12 +2,14 @@
 // that adds shapes to a scene, and the texts of their labels.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "sky/core/ephemeris.hpp"
 #include "sky/figures/geometry.hpp"
 #include "sky/figures/svg.hpp"
+#include "sky/places/local_time.hpp"
 
 namespace quorvel::sky::figures {
 
@@ -125,5 +127,23 @@ std::string Grouped(double value, int decimals);
 
 // UT seconds as hh:mm (of the day; the date is in the legend), rounded to the minute.
 std::string ClockText(double seconds);
+
+// The clock a figure shows its times by: UT, or local time in a zone (local
+// mean time of `longitude` where the zone had none yet).
+struct Clock {
+  CalendarDate date;             // the day the seconds count from (0 h UT)
+  std::optional<TimeZone> zone;  // none: UT
+  double longitude = 0;          // degrees east, for mean time
+
+  // UT seconds (as in PathPoint) as seconds after midnight of `date` on this
+  // clock (less than 0 or more than a day across midnight).
+  double Shown(double seconds) const;
+  // hh:mm on this clock.
+  std::string Text(double seconds) const;
+  // "AEST (UTC+10)", or "UT".
+  std::string Name(double seconds) const;
+  // "AEST", or "UT".
+  std::string Abbreviation(double seconds) const;
+};
 
 }  // namespace quorvel::sky::figures

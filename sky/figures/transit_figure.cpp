@@ -28,21 +28,13 @@ Vec CanvasDirection(const Projection& projection, const std::vector<PathPoint>& 
   return Unit(pb.x - pa.x, pb.y - pa.y);
 }
 
-// The UT dates of the transit: 2012-06-05/06 when it crosses midnight.
-std::string TransitDates(const Transit& transit) {
-  const CalendarDate first =
-      InstantAt(transit.date, transit.geocentre.points.front().seconds).value().date;
-  const CalendarDate last =
-      InstantAt(transit.date, transit.geocentre.points.back().seconds).value().date;
-  if (first == last) {
-    return DateText(first);
-  }
-  char day[4];
-  std::snprintf(day, sizeof day, "%02d", last.day);
-  return DateText(first) + "/" + (first.month == last.month ? std::string(day) : DateText(last));
-}
-
 constexpr const char* Roman[] = {"", "I", "II", "III", "IV"};
+
+// The clock of the figure's times: the notes' zone (mean time at site 1's
+// longitude before it had standard time), or UT.
+Clock ClockOf(const Transit& transit, const FigureNotes& notes) {
+  return {transit.date, notes.zone, transit.site1.longitude * ERFA_DR2D};
+}
 
 std::string SiteName(const FigureNotes& notes, int site) {
   const std::string& name = site == 1 ? notes.site1Name : notes.site2Name;
@@ -128,7 +120,7 @@ void DrawTicks(const Drawing& d, const Transit& transit, const Projection& proje
 // The ticks' UT beside the site path that lies nearer the disc's centre, on
 // the centre's side.
 void LabelTicks(const Drawing& d, const Transit& transit, const Projection& projection,
-                const Box& canvas) {
+                const Box& canvas, const Clock& clock) {
   const std::vector<PathPoint>& g = transit.geocentre.points;
   Vec normal = Unit(-(g.back().y - g.front().y), g.back().x - g.front().x);  // disc units
   const PathPoint& mid = g[g.size() / 2];
@@ -145,7 +137,7 @@ void LabelTicks(const Drawing& d, const Transit& transit, const Projection& proj
     if (std::fmod(std::fabs(p.seconds), TickSeconds) != 0) continue;
     const svg::Point at = projection(p.x, p.y);
     d.LabelAtFirstFree({Offset(at, labelDirection, 20), Offset(at, labelDirection, 28)},
-                       ClockText(p.seconds), 11, svg::Anchor::Middle, canvas);
+                       clock.Text(p.seconds), 11, svg::Anchor::Middle, canvas);
   }
 }
 
@@ -221,7 +213,8 @@ void DrawLegend(const Drawing& d, const Transit& transit, const FigureNotes& not
   d.Sample({x, y}, GeocentreLook, true);
   d.Label({x + 38, y}, "dashed: the Sun below the horizon", 12);
   y += line;
-  d.Label({x, y}, "marks every 30 min, labelled in UT", 12);
+  const Clock clock = ClockOf(transit, notes);
+  d.Label({x, y}, "marks every 30 min, labelled in " + clock.Name(transit.greatest), 12);
   y += line + 4;
   d.shapes.emplace_back(svg::Circle{
       {x + 15, y}, transit.venusRadius * layout.sunRadius, {"black", 1.2, "", "#d4d4d4"}});
@@ -230,11 +223,12 @@ void DrawLegend(const Drawing& d, const Transit& transit, const FigureNotes& not
   d.Label({x + 38, y}, "(from the Earth's centre)", 12);
   std::string contacts;
   for (const ContactPoint& c : transit.geocentre.contacts) {
-    contacts +=
-        std::string(contacts.empty() ? "" : ", ") + Roman[c.number] + " " + ClockText(c.at.seconds);
+    contacts += std::string(contacts.empty() ? "" : ", ") + Roman[c.number] + " " +
+                clock.Text(c.at.seconds);
   }
   y += line;
-  d.Label({x, y}, "Contacts from the Earth's centre, UT:", 12);
+  d.Label({x, y}, "Contacts from the Earth's centre, " + clock.Abbreviation(transit.greatest) + ":",
+          12);
   y += line - 4;
   d.Label({x, y}, contacts, 12);
   if (!notes.measured.empty()) {
@@ -313,12 +307,12 @@ void DrawInsetMarker(const Drawing& d, const InsetView& view, const Box& box,
 }
 
 // The inset's white ground and its title.
-void DrawInsetGround(const Drawing& d, const InsetView& view, const Box& box) {
+void DrawInsetGround(const Drawing& d, const InsetView& view, const Box& box, const Clock& clock) {
   d.shapes.emplace_back(svg::Rect{
       {box.left, box.top}, box.right - box.left, box.bottom - box.top, {"none", 0, "", "white"}});
   d.Label({box.left, box.top - 12},
           "×" + std::to_string(view.magnification) + ": the chords near " +
-              ClockText(view.seconds) + " UT",
+              clock.Text(view.seconds) + " " + clock.Abbreviation(view.seconds),
           13, svg::Anchor::Start, true);
 }
 
@@ -353,14 +347,14 @@ std::vector<MinuteMark> DrawInsetPath(const Drawing& d, const Path& path, const 
 // side `out` where the label finds room, and the path's name near its end
 // in the box, or as near as there is room. `along` is the direction of
 // motion turned to run rightwards.
-void LabelInsetPath(const Drawing& d, const std::vector<MinuteMark>& marks, bool times,
-                    const std::string& name, const Box& box, Vec along, Vec out) {
+void LabelInsetPath(const Drawing& d, const Clock& clock, const std::vector<MinuteMark>& marks,
+                    bool times, const std::string& name, const Box& box, Vec along, Vec out) {
   const Box room{box.left + 4, box.top + 4, box.right - 4, box.bottom - 4};
   if (times) {
     for (const MinuteMark& m : marks) {
       if (std::fmod(std::fabs(m.seconds), 300) != 0) continue;
-      d.LabelAtFirstFree({Offset(m.at, out, -16), Offset(m.at, out, -22)}, ClockText(m.seconds), 11,
-                         svg::Anchor::Middle, room);
+      d.LabelAtFirstFree({Offset(m.at, out, -16), Offset(m.at, out, -22)}, clock.Text(m.seconds),
+                         11, svg::Anchor::Middle, room);
     }
   }
   // The name runs from its anchor to where the path draws away from it.
@@ -424,7 +418,8 @@ void DrawInset(const Drawing& d, const Transit& transit, const FigureNotes& note
                const Layout& layout, const InsetView& view) {
   const Projection& projection = view.projection;
   const Box& box = layout.inset;
-  DrawInsetGround(d, view, box);
+  const Clock clock = ClockOf(transit, notes);
+  DrawInsetGround(d, view, box, clock);
   // A scale bar, a hundredth of the Sun's radius, and the measured
   // positions' room, before the paths' labels, which keep clear of them.
   // It goes in the first corner, of the bottom left, bottom right, top left
@@ -484,20 +479,34 @@ void DrawInset(const Drawing& d, const Transit& transit, const FigureNotes& note
     const double side = path == &transit.geocentre ? sideOf(transit.path2, transit.geocentre)
                                                    : sideOf(*path, transit.geocentre);
     const Vec out{across.x * side, across.y * side};
-    if (k > 0) LabelInsetPath(inset, marks[k], true, "", box, along, out);
+    if (k > 0) LabelInsetPath(inset, clock, marks[k], true, "", box, along, out);
   }
   for (std::size_t k = 0; k < 3; ++k) {
     const Path* path = paths[k].first;
     const double side = path == &transit.geocentre ? sideOf(transit.path2, transit.geocentre)
                                                    : sideOf(*path, transit.geocentre);
     const std::string name = k == 0 ? "Earth's centre" : SiteName(notes, static_cast<int>(k));
-    LabelInsetPath(inset, marks[k], false, name, box, along, {across.x * side, across.y * side});
+    LabelInsetPath(inset, clock, marks[k], false, name, box, along,
+                   {across.x * side, across.y * side});
   }
   d.shapes.emplace_back(svg::Rect{
       {box.left, box.top}, box.right - box.left, box.bottom - box.top, {"black", 1.2, "", "none"}});
 }
 
 }  // namespace
+
+std::string TransitDates(const Transit& transit) {
+  const CalendarDate first =
+      InstantAt(transit.date, transit.geocentre.points.front().seconds).value().date;
+  const CalendarDate last =
+      InstantAt(transit.date, transit.geocentre.points.back().seconds).value().date;
+  if (first == last) {
+    return DateText(first);
+  }
+  char day[4];
+  std::snprintf(day, sizeof day, "%02d", last.day);
+  return DateText(first) + "/" + (first.month == last.month ? std::string(day) : DateText(last));
+}
 
 Projection DiscProjection(const Layout& layout) {
   return {layout.sunCentre, layout.sunRadius, 0, 0};
@@ -579,7 +588,7 @@ svg::Scene TransitFigure(const Transit& transit, const FigureNotes& notes, const
   const Drawing labels{scene.shapes, &reserved};
   LabelCompass(labels, layout, canvas);
   LabelContacts(labels, transit, projection, canvas);
-  LabelTicks(labels, transit, projection, canvas);
+  LabelTicks(labels, transit, projection, canvas, ClockOf(transit, notes));
   if (inset) {
     DrawInset(d, transit, notes, layout, view);
   } else {

@@ -165,6 +165,9 @@ TEST(SiteArguments, TheNumberOfSitesACommandTakes) {
       {{"contacts", "2012-06-06", "--site1", a, "--site2", b},
        "contacts takes one site at most (--site A); 2 given"},
       {{"plan", "2012-06-06"}, "plan takes one site or more (--site A, once per site); none given"},
+      {{"plot", "2012-06-06"}, "plot takes one site or two (--site A [--site B]); none given"},
+      {{"plot", "2012-06-06", "--site", a, "--site", b, "--site", a},
+       "plot takes one site or two (--site A [--site B]); 3 given"},
   };
   for (const Case& c : cases) ExpectUsageError(c.args, c.line);
 }

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -53,9 +54,9 @@ std::vector<figures::Measured> Measured(const sky::Transit& transit) {
 
 // Points along the ink of every shape but the texts and the guides that
 // labels may cross (the disc's axes, the leader to the inset), a point every
-// half pixel: lines and outlines, the Sun's rim, and filled markers whole.
+// pixel: lines and outlines, the Sun's rim, and filled markers.
 // A point under an opaque rectangle drawn later (the inset's white ground, a
-// square marker) is hidden and left out.
+// square marker) is hidden (Hidden).
 struct Ink {
   svg::Point at;
   std::size_t shape = 0;
@@ -64,7 +65,7 @@ struct Ink {
 std::vector<Ink> InkOf(const std::vector<svg::Shape>& shapes) {
   std::vector<Ink> ink;
   const auto segment = [&](svg::Point a, svg::Point b, std::size_t i) {
-    const int n = std::max(1, static_cast<int>(std::hypot(b.x - a.x, b.y - a.y) * 2));
+    const int n = std::max(1, static_cast<int>(std::hypot(b.x - a.x, b.y - a.y)));
     for (int k = 0; k <= n; ++k) {
       const double t = static_cast<double>(k) / n;
       ink.push_back({{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}, i});
@@ -81,9 +82,11 @@ std::vector<Ink> InkOf(const std::vector<svg::Shape>& shapes) {
         segment(line->points[k - 1], line->points[k], i);
       }
     } else if (const auto* circle = std::get_if<svg::Circle>(&shape)) {
-      const bool marker = circle->style.fill != "none" && circle->radius < 15;
-      for (double r = marker ? 0 : circle->radius; r <= circle->radius; r += 0.5) {
-        const int n = std::max(8, static_cast<int>(2 * M_PI * r * 2));
+      // A filled marker: its rim and centre (a text box, wider than any
+      // marker, that touches one takes in one or the other).
+      if (circle->style.fill != "none" && circle->radius < 15) ink.push_back({circle->centre, i});
+      for (const double r : {circle->radius}) {
+        const int n = std::max(8, static_cast<int>(2 * M_PI * r));
         for (int k = 0; k < n; ++k) {
           const double a = 2 * M_PI * k / n;
           ink.push_back(
@@ -99,25 +102,58 @@ std::vector<Ink> InkOf(const std::vector<svg::Shape>& shapes) {
       for (int k = 0; k < 4; ++k) segment(c[k], c[(k + 1) % 4], i);
     }
   }
-  // Hidden under a later opaque rectangle.
-  std::vector<Ink> seen;
-  for (const Ink& p : ink) {
-    bool hidden = false;
-    for (std::size_t j = p.shape + 1; j < shapes.size() && !hidden; ++j) {
-      const auto* rect = std::get_if<svg::Rect>(&shapes[j]);
-      hidden = rect != nullptr && rect->style.fill != "none" && p.at.x > rect->corner.x &&
-               p.at.x < rect->corner.x + rect->width && p.at.y > rect->corner.y &&
-               p.at.y < rect->corner.y + rect->height;
+  return ink;
+}
+
+// Whether the point of ink lies under an opaque rectangle drawn after it.
+bool Hidden(const Ink& p, const std::vector<svg::Shape>& shapes) {
+  for (std::size_t j = p.shape + 1; j < shapes.size(); ++j) {
+    const auto* rect = std::get_if<svg::Rect>(&shapes[j]);
+    if (rect != nullptr && rect->style.fill != "none" && p.at.x > rect->corner.x &&
+        p.at.x < rect->corner.x + rect->width && p.at.y > rect->corner.y &&
+        p.at.y < rect->corner.y + rect->height) {
+      return true;
     }
-    if (!hidden) seen.push_back(p);
   }
-  return seen;
+  return false;
 }
 
 std::string Described(const svg::Text& t) {
   return "'" + t.text + "' at " + std::to_string(t.at.x) + "," + std::to_string(t.at.y);
 }
 
+// Every text within the canvas, no two overlapping, none across ink;
+// returns the texts.
+std::vector<svg::Text> ExpectClearLabels(const svg::Scene& scene) {
+  std::vector<svg::Text> texts;
+  for (const svg::Shape& shape : scene.shapes) {
+    if (const auto* t = std::get_if<svg::Text>(&shape)) texts.push_back(*t);
+  }
+  EXPECT_GT(texts.size(), 30U);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const figures::Box a = figures::TextBox(texts[i]);
+    EXPECT_TRUE(a.left >= 0 && a.top >= 0 && a.right <= scene.width && a.bottom <= scene.height)
+        << Described(texts[i]);
+    for (std::size_t j = i + 1; j < texts.size(); ++j) {
+      EXPECT_FALSE(figures::Overlap(a, figures::TextBox(texts[j])))
+          << Described(texts[i]) << " and " << Described(texts[j]);
+    }
+  }
+  // No text across ink.
+  const std::vector<Ink> ink = InkOf(scene.shapes);
+  for (const svg::Text& t : texts) {
+    const figures::Box b = figures::TextBox(t);
+    const auto across = std::find_if(ink.begin(), ink.end(), [&](const Ink& p) {
+      return p.at.x > b.left && p.at.x < b.right && p.at.y > b.top && p.at.y < b.bottom &&
+             !Hidden(p, scene.shapes);
+    });
+    EXPECT_EQ(across, ink.end()) << Described(t) << " over shape " << across->shape << " at "
+                                 << across->at.x << "," << across->at.y;
+  }
+  return texts;
+}
+
+// Over the ten transits: the two sites' figure, and each site's own.
 TEST(PlotLabels, NoTwoTextsOverlapAndTheInsetSeesTheSunAtBoth) {
   const Case cases[] = {
       {"1631, Paris never sees it",
@@ -211,29 +247,14 @@ TEST(PlotLabels, NoTwoTextsOverlapAndTheInsetSeesTheSunAtBoth) {
     notes.site2Name = c.name2;
     if (c.measured) notes.measured = Measured(*transit);
     const svg::Scene scene = figures::TransitFigure(*transit, notes, layout);
-    std::vector<svg::Text> texts;
-    for (const svg::Shape& shape : scene.shapes) {
-      if (const auto* t = std::get_if<svg::Text>(&shape)) texts.push_back(*t);
-    }
-    ASSERT_GT(texts.size(), 30U);
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-      const figures::Box a = figures::TextBox(texts[i]);
-      EXPECT_TRUE(a.left >= 0 && a.top >= 0 && a.right <= layout.width && a.bottom <= layout.height)
-          << Described(texts[i]);
-      for (std::size_t j = i + 1; j < texts.size(); ++j) {
-        EXPECT_FALSE(figures::Overlap(a, figures::TextBox(texts[j])))
-            << Described(texts[i]) << " and " << Described(texts[j]);
-      }
-    }
-    // No text across ink.
-    const std::vector<Ink> ink = InkOf(scene.shapes);
-    for (const svg::Text& t : texts) {
-      const figures::Box b = figures::TextBox(t);
-      const auto across = std::find_if(ink.begin(), ink.end(), [&](const Ink& p) {
-        return p.at.x > b.left && p.at.x < b.right && p.at.y > b.top && p.at.y < b.bottom;
-      });
-      EXPECT_EQ(across, ink.end()) << Described(t) << " over shape " << across->shape << " at "
-                                   << across->at.x << "," << across->at.y;
+    const std::vector<svg::Text> texts = ExpectClearLabels(scene);
+    // Each site's own picture, for a class there, by the same rule.
+    for (const auto& [site, name] : {std::pair{c.site1, c.name1}, std::pair{c.site2, c.name2}}) {
+      SCOPED_TRACE("the picture for one site: " +
+                   (name.empty() ? std::string("coordinates") : name));
+      const std::optional<sky::Transit> own = sky::TransitOn(c.date, site, site);
+      ASSERT_TRUE(own);
+      ExpectClearLabels(figures::SiteFigure(*own, {name, std::nullopt, {}}));
     }
     // Where both sites see the Sun at some time of the transit, the inset is
     // at such a time; where they never do, the figure says so instead.

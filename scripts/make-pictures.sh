@@ -20,9 +20,11 @@ log=examples/sydney-anchorage-2012.csv
 "$sky" plot "${sites[@]}" 2012-06-05 -o docs/transit-2012.svg
 "$sky" plot "${sites[@]}" 2012-06-05 --log "$log" -o docs/transit-2012-log.svg
 "$sky" plot "${sites[@]}" --results "$log" -o docs/results-2012.svg
+# The picture for one class: the transit of 2012 from Sydney.
+"$sky" plot --site Sydney 2012-06-05 -o docs/site-2012-sydney.svg
 # Halley's pair of 1769: the chords of Vardo and Tahiti (section 11).
 "$sky" plot --site1 70:22,31:06 --site2 -17:29,-149:29 1769-06-03 -o docs/chords-1769.svg
 # The simulated campaign of 2004: each timing's residual before and after the fit.
 "$sky" plot --timings examples/campaign-2004.csv --contact-offsets -o docs/timings-2004.svg
 echo "made docs/transit-2012.svg, docs/transit-2012-log.svg, docs/results-2012.svg," \
-  "docs/chords-1769.svg, docs/timings-2004.svg"
+  "docs/site-2012-sydney.svg, docs/chords-1769.svg, docs/timings-2004.svg"

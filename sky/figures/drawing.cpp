@@ -67,7 +67,7 @@ namespace {
 constexpr double MarkerSize = 30;  // px: filled shapes smaller than this are markers
 
 bool Guide(const svg::Style& style) {
-  return style.stroke == AxisColour || style.stroke == LeaderColour;
+  return style.stroke == AxisColour || style.stroke == LeaderColour || style.stroke == GridColour;
 }
 
 bool Stroked(const svg::Style& style) {

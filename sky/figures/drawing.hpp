@@ -34,10 +34,11 @@ inline const Look Site1Look{Site1Colour, 2.2, Marker::Dot};
 inline const Look Site2Look{Site2Colour, 2.2, Marker::Square};
 inline const Look GeocentreLook{GeocentreColour, 1.2, Marker::Bar};
 inline constexpr const char* BelowHorizonDash = "7 5";
-// Guides that labels may cross: the disc's axes and the line from the disc
-// to the inset.
+// Guides that labels may cross: the disc's axes, the line from the disc to
+// the inset, and the charts' grids.
 inline constexpr const char* AxisColour = "#c8b88a";
 inline constexpr const char* LeaderColour = "#a0a0a0";
+inline constexpr const char* GridColour = "#dcdcdc";
 // A flagged position (sky/events/caveats.hpp) in a diamond of this half diagonal,
 // px, drawn solid where a position set aside is ringed dashed: no other mark
 // of the figures (squares, circles, crosses, the inset's frame) has its shape.

@@ -147,7 +147,7 @@ std::vector<Panel> PanelsFor(const std::vector<Row>& rows, double reach, double 
 
 // The panel's header, grid, zero line and tick labels above and below.
 void DrawPanelAxes(const Drawing& d, const Panel& p) {
-  const svg::Style grid{"#dcdcdc", 0.8, "", "none"};
+  const svg::Style grid{GridColour, 0.8, "", "none"};
   const double step = NiceStep(p.x.high - p.x.low, 4);
   const int decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step)));
   for (long k = std::lround(std::ceil(p.x.low / step)); static_cast<double>(k) * step <= p.x.high;

@@ -106,7 +106,8 @@ void DrawSun(const Drawing& d) {
   const double left = SunCentre.x - SunRadius - 40;
   const double right = SunCentre.x + SunRadius + 40;
   d.Line({left, y}, {right, y}, {"#5b4a2f", 2, "", "none"});
-  for (double x = left + 6; x < right; x += 14) {
+  for (int k = 0; left + 6 + 14 * k < right; ++k) {
+    const double x = left + 6 + 14 * k;
     d.Line({x, y + 2}, {x - 8, y + 10}, {"#5b4a2f", 1, "", "none"});
   }
   d.Label({SunCentre.x, y + 24}, "\u2193 the horizon is this way", 13, svg::Anchor::Middle);
@@ -234,7 +235,9 @@ void DrawStrip(const Drawing& d, const Transit& transit, const SiteNotes& notes,
                                   {"black", 1, "", "none"}});
   // Degrees on the left, the horizon marked.
   const double step = NiceStep(high - low, 5);
-  for (double a = std::ceil(low / step) * step; a <= high + 1e-9; a += step) {
+  for (auto k = static_cast<long>(std::ceil(low / step));
+       static_cast<double>(k) * step <= high + 1e-9; ++k) {
+    const double a = static_cast<double>(k) * step;
     d.Line({Strip.left - 5, y(a)}, {Strip.left, y(a)}, {"black", 1, "", "none"});
     d.Label({Strip.left - 8, y(a)}, Fixed(std::round(a) + 0.0, 0) + "\u00b0", 11, svg::Anchor::End);
   }
@@ -245,8 +248,9 @@ void DrawStrip(const Drawing& d, const Transit& transit, const SiteNotes& notes,
   const double span = altitudes.back().first - altitudes.front().first;
   const double clockStep = ClockStep(span);
   const double offset = clock.Shown(altitudes.front().first) - altitudes.front().first;
-  for (double shown = std::ceil((altitudes.front().first + offset) / clockStep) * clockStep;
-       shown - offset <= altitudes.back().first; shown += clockStep) {
+  for (auto k = static_cast<long>(std::ceil((altitudes.front().first + offset) / clockStep));
+       static_cast<double>(k) * clockStep - offset <= altitudes.back().first; ++k) {
+    const double shown = static_cast<double>(k) * clockStep;
     const double px = x(shown - offset);
     d.Line({px, Strip.bottom}, {px, Strip.bottom + 5}, {"black", 1, "", "none"});
     d.Label({px, Strip.bottom + 15}, ClockText(shown), 11, svg::Anchor::Middle);
@@ -254,6 +258,7 @@ void DrawStrip(const Drawing& d, const Transit& transit, const SiteNotes& notes,
   d.Label({Strip.right, Strip.bottom + 32}, clock.Name(transit.greatest), 11, svg::Anchor::End);
   // The curve.
   std::vector<svg::Point> curve;
+  curve.reserve(altitudes.size());
   for (const auto& [t, a] : altitudes) curve.push_back({x(t), y(a)});
   for (std::vector<svg::Point>& part : ClipToBox(curve, Strip)) {
     d.shapes.emplace_back(svg::Polyline{std::move(part), {"#c0392b", 2, "", "none"}});

@@ -360,6 +360,7 @@ void LabelInsetPath(const Drawing& d, const Clock& clock, const std::vector<Minu
   // The name runs from its anchor to where the path draws away from it.
   const bool fromLeft = out.y * along.y <= 0;
   std::vector<svg::Point> ends;
+  ends.reserve(marks.size());
   for (const MinuteMark& m : marks) ends.push_back(m.at);
   // The name's places in turn, from the path's end inward.
   if (fromLeft) std::reverse(ends.begin(), ends.end());

@@ -137,9 +137,10 @@ std::string PlanIcs(const Plan& plan, const IcsRequest& request) {
       const MomentView& v = m.view;
       if (v.moment == Moment::Greatest) continue;
       const std::string contact = ContactName(v.moment);
-      std::string description = std::string("Transit of Venus, contact ") + contact + ": " +
-                                ContactMeaning(v.moment) + ".\nSeen from " + label + " (" +
-                                SiteCoordinates(site) + ").\n";
+      std::string description = "Transit of Venus, contact ";
+      description.append(contact).append(": ").append(ContactMeaning(v.moment));
+      description.append(".\nSeen from ").append(label).append(" (");
+      description.append(SiteCoordinates(site)).append(").\n");
       if (m.local) description += "Local time " + LocalText(*m.local) + ".\n";
       description += Format("The Sun at altitude %.1f\u00b0, azimuth %.1f\u00b0", v.sun.altitude,
                             v.sun.azimuth);
@@ -158,12 +159,14 @@ std::string PlanIcs(const Plan& plan, const IcsRequest& request) {
       safety.pop_back();
       description += safety;
       text += "BEGIN:VEVENT\r\n";
-      text += Property("UID",
-                       "transit-of-venus-" + day + "-" + uidSite + "-" + contact + "@quorvel-sky");
+      std::string uid = "transit-of-venus-";
+      uid.append(day).append("-").append(uidSite).append("-").append(contact);
+      text += Property("UID", uid.append("@quorvel-sky"));
       text += Property("DTSTAMP", request.stamp);
       text += Property("DTSTART", IcsDateTime(v.instant));
-      text += Property("SUMMARY", IcsEscaped("Transit of Venus: contact " + contact + " at " +
-                                             label + (v.visible ? "" : " (Sun down)")));
+      std::string summary = "Transit of Venus: contact ";
+      summary.append(contact).append(" at ").append(label).append(v.visible ? "" : " (Sun down)");
+      text += Property("SUMMARY", IcsEscaped(summary));
       text += Property("LOCATION", IcsEscaped(label));
       text += Property("GEO", Format("%.6f;%.6f", site.latitude / ERFA_DD2R,
                                      std::remainder(site.longitude / ERFA_DD2R, 360.0)));

@@ -16,7 +16,6 @@
 
 namespace sky = quorvel::sky;
 namespace figures = quorvel::sky::figures;
-namespace svg = quorvel::sky::svg;
 
 namespace {
 

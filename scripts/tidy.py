@@ -55,7 +55,8 @@ def without_pch(arguments):
             continue
         if arg == "-Winvalid-pch":
             continue
-        if arg == "-include" and i + 1 < len(arguments) and arguments[i + 1].endswith("cmake_pch.hxx"):
+        pch = i + 1 < len(arguments) and arguments[i + 1].endswith("cmake_pch.hxx")
+        if arg == "-include" and pch:
             skip = True
             continue
         kept.append(arg)
@@ -122,7 +123,8 @@ def main():
     commands = {}
     for database in args.database:
         for entry in json.loads(Path(database).read_text()):
-            name = entry["file"][len(prefix):] if entry["file"].startswith(prefix) else entry["file"]
+            name = entry["file"]
+            name = name[len(prefix):] if name.startswith(prefix) else name
             if name not in commands:
                 commands[name] = entry
     tidy_entries = []

@@ -48,3 +48,4 @@
 #include "sky/reduction/reduction.hpp"
 #include "sky/text/lines.hpp"
 #include "sky/text/text.hpp"
+#include "sky/text/utf8.hpp"

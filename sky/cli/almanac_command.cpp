@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "sky/cli/format.hpp"
+#include "sky/cli/json.hpp"
+#include "sky/cli/log_read.hpp"
 #include "sky/cli/subcommand.hpp"
 #include "sky/text/instant_text.hpp"
 
@@ -79,9 +81,9 @@ std::string Answer(const AlmanacOptions& o) {
     return AlmanacAnswers(almanacs.front());
   }
   if (o.json) {
-    return (one ? AlmanacJson(almanacs.front(), instants.front(), conventions)
-                : AlmanacListJson(almanacs, instants, conventions))
-               .dump(2) +
+    return JsonText(one ? AlmanacJson(almanacs.front(), instants.front(), conventions)
+                        : AlmanacListJson(almanacs, instants, conventions),
+                    2) +
            "\n";
   }
   if (o.csv) return AlmanacCsv(almanacs, instants, conventions, o.venus);

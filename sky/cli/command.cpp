@@ -124,7 +124,12 @@ int RunCommand(int argc, const char* const argv[], std::ostream& out, std::ostre
 
 int RunSky(int argc, const char* const argv[], std::ostream& out, std::ostream& err) {
   try {
-    return RunCommand(argc, argv, out, err);
+    TakeNotUtf8Note();
+    const int status = RunCommand(argc, argv, out, err);
+    if (TakeNotUtf8Note()) {
+      err << "quorvel-sky: text that is not UTF-8 was written with U+FFFD in place of its bytes\n";
+    }
+    return status;
   } catch (const std::bad_alloc&) {
     err << "quorvel-sky: out of memory\n" << std::flush;
     return NoAnswer;

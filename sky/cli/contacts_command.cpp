@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "sky/cli/format.hpp"
+#include "sky/cli/json.hpp"
 #include "sky/cli/subcommand.hpp"
 #include "sky/cli/timings.hpp"
 #include "sky/timings/timings_model.hpp"
@@ -38,7 +39,7 @@ std::string Answer(const ContactsOptions& o) {
   const std::optional<Contacts> contacts = PredictContacts(date, request);
   if (!contacts) throw NoTransitOn(o.date, date);
   if (o.csv) return ContactsLogCsv(*contacts, sites.front().text, *request.site);
-  if (o.json) return ContactsJson(*contacts, request).dump(2) + "\n";
+  if (o.json) return JsonText(ContactsJson(*contacts, request), 2) + "\n";
   return ContactsTable(*contacts, request);
 }
 

@@ -8,6 +8,7 @@
 
 #include "sky/cli/places.hpp"
 #include "sky/cli/plan.hpp"
+#include "sky/cli/subcommand.hpp"
 
 namespace quorvel::sky {
 
@@ -183,6 +184,29 @@ void to_json(nlohmann::ordered_json& json, const PredictRow& row) {
           {"phase2", PhaseName(d2.phase)},
           {"sun1", SunHeightName(SunHeightOf(d1.sunAltitude))},
           {"sun2", SunHeightName(SunHeightOf(d2.sunAltitude))}};
+}
+
+namespace {
+
+// Makes every string in the value valid UTF-8; true when one was not.
+bool MendStrings(nlohmann::ordered_json& json) {
+  bool replaced = false;
+  if (json.is_string()) {
+    std::string& text = json.get_ref<std::string&>();
+    text = ValidUtf8(text, &replaced);
+  } else if (json.is_structured()) {
+    for (nlohmann::ordered_json& item : json) replaced = MendStrings(item) || replaced;
+  }
+  return replaced;
+}
+
+}  // namespace
+
+std::string JsonText(const nlohmann::ordered_json& json, int indent) {
+  nlohmann::ordered_json mended = json;
+  if (MendStrings(mended)) NoteNotUtf8();
+  // The keys are the program's own; replace, not throw, whatever comes.
+  return mended.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 }  // namespace quorvel::sky::cli

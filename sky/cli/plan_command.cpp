@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "io/write_file.hpp"
+#include "sky/cli/json.hpp"
 #include "sky/cli/places.hpp"
 #include "sky/cli/plan.hpp"
 #include "sky/cli/subcommand.hpp"
@@ -87,7 +88,7 @@ std::string Answer(const PlanOptions& a) {
     const std::string problem = WriteWholeFile(a.ics, PlanIcs(*plan, request));
     if (!problem.empty()) throw Stop{NoAnswer, "--ics " + a.ics + ": cannot write: " + problem};
   }
-  if (a.json) return PlanJson(*plan).dump(2) + "\n";
+  if (a.json) return JsonText(PlanJson(*plan), 2) + "\n";
   if (a.csv) return PlanCsv(*plan);
   return PlanTable(*plan);
 }

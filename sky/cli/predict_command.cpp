@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sky/cli/format.hpp"
+#include "sky/cli/json.hpp"
 #include "sky/cli/predict_csv.hpp"
 #include "sky/cli/subcommand.hpp"
 
@@ -76,7 +77,7 @@ std::string Answer(const PredictOptions& o) {
   const auto at = [&](std::size_t i) {
     return "TIME " + o.times[i] + " (" + IsoText(rows[i].instant) + "): ";
   };
-  if (o.json) return PredictJson(rows, conventions).dump(2) + "\n";
+  if (o.json) return JsonText(PredictJson(rows, conventions), 2) + "\n";
   if (o.csv) {
     // What predict writes as a log, reduce must read.
     for (std::size_t i = 0; i < rows.size(); ++i) {

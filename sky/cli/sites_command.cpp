@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "sky/cli/json.hpp"
 #include "sky/cli/places.hpp"
 #include "sky/cli/subcommand.hpp"
 
@@ -17,7 +18,7 @@ struct SitesOptions {
 
 std::string Answer(const SitesOptions& a) {
   const std::vector<NamedPlace> places = PlacesContaining(TheGazetteer().places, a.text);
-  if (a.json) return SitesJson(places).dump(2) + "\n";
+  if (a.json) return JsonText(SitesJson(places), 2) + "\n";
   return SitesTable(places);
 }
 

@@ -60,6 +60,20 @@ constexpr double MaxDeltaT = 3600;  // seconds: ten times the largest Delta T of
 
 }  // namespace
 
+namespace {
+bool notUtf8 = false;
+}  // namespace
+
+void NoteNotUtf8() {
+  notUtf8 = true;
+}
+
+bool TakeNotUtf8Note() {
+  const bool noted = notUtf8;
+  notUtf8 = false;
+  return noted;
+}
+
 int Flushed(int status, std::ostream& out, std::ostream& err) {
   out.flush();
   if (out) return status;

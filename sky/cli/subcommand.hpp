@@ -63,6 +63,12 @@ Runner TextRunner(std::shared_ptr<Options> options, std::string (*answer)(const 
 // (a full disk, a file-size limit, a closed pipe) is status 1, said once.
 int Flushed(int status, std::ostream& out, std::ostream& err);
 
+// Outside text that was no UTF-8 went out with U+FFFD for its bytes: noted
+// by the writer, said once on standard error when the command ends.
+void NoteNotUtf8();
+// Whether it was noted (and forgets the note).
+bool TakeNotUtf8Note();
+
 // Validators for CLI11 (check): each accepts what its converter below takes,
 // and says why not in the one line CLI11 prefixes with the option's name.
 // They add nothing to the help's text.

@@ -386,7 +386,7 @@ std::string TimingsJson(const TimingsReduction& r, const TimingsOptions& options
   j["unpaired"] = unpaired;
   j["rows"] = rows;
   j["conventions"] = ConventionsJson(options.conventions, PredictedInstants(r, options));
-  return j.dump(2) + "\n";
+  return JsonText(j, 2) + "\n";
 }
 
 }  // namespace quorvel::sky::cli

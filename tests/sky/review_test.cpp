@@ -1,0 +1,119 @@
+// The faults an outside review found in the newer commands, each a case
+// named after it: text that is no UTF-8 or no XML, messages that quoted
+// controls raw, names cut inside a character, empty option values, absurd
+// timing sigmas and lines without end.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "sky/cli/json.hpp"
+#include "sky/cli/places.hpp"
+#include "sky/places/gazetteer.hpp"
+#include "sky/plan/local_plan.hpp"
+#include "sky/text/text.hpp"
+#include "sky/text/utf8.hpp"
+#include "tests/sky/sky_test_support.hpp"
+
+namespace {
+
+using quorvel::sky::testing::Sky;
+using quorvel::sky::testing::SkyRun;
+namespace sky = quorvel::sky;
+
+// A file in the test's own temporary folder holding `text`.
+std::string TextFile(const std::string& name, const std::string& text) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("quorvel-review-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path path = folder / name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path.string();
+}
+
+// The pair of 1769 with the first observer's name as given.
+std::string Log1769(const std::string& name) {
+  return "observer,lat,lon,contact,time\n" + name + ",70:22,31:06,II,1769-06-03T19:27:34\n" + name +
+         ",70:22,31:06,III,1769-06-04T01:20:30\n" +
+         "Point Venus,-17:29,-149:29,II,1769-06-03T19:40:00\n" +
+         "Point Venus,-17:29,-149:29,III,1769-06-04T01:09:56\n";
+}
+
+bool ValidUtf8(const std::string& text) {
+  return sky::ValidUtf8(text) == text;
+}
+
+// The UTF-8 helpers of the text layer, one table each.
+TEST(Review31, Utf8TextIsMendedEscapedAndMeasured) {
+  struct Case {
+    std::string in, valid, xml;
+  };
+  const std::string R = "\xEF\xBF\xBD";
+  for (const Case& c : std::vector<Case>{
+           {"Vard\xF8", "Vard" + R, "Vard" + R},                // Latin-1
+           {"Vard\xC3\xB8", "Vard\xC3\xB8", "Vard\xC3\xB8"},    // UTF-8 ø
+           {"\xC0\xAF", R + R, R + R},                          // overlong /
+           {"\xED\xA0\x80", R + R + R, R + R + R},              // a surrogate
+           {"\xF4\x90\x80\x80", R + R + R + R, R + R + R + R},  // above U+10FFFF
+           {"\xE6\x97", R + R, R + R},                          // cut short
+           {"\xEF\xBF\xBE", "\xEF\xBF\xBE", R},                 // U+FFFE
+           {"a\x01"
+            "b\x1B",
+            "a\x01"
+            "b\x1B",
+            "a" + R + "b" + R},  // controls
+           {"<&'\">\t", "<&'\">\t", "&lt;&amp;&apos;&quot;&gt;\t"},
+       }) {
+    EXPECT_EQ(sky::ValidUtf8(c.in), c.valid) << c.in;
+    EXPECT_EQ(sky::XmlText(c.in), c.xml) << c.in;
+  }
+  struct Width {
+    std::string text;
+    std::size_t columns;
+    std::string cutTo5;
+  };
+  for (const Width& w : std::vector<Width>{
+           {"Vardo", 5, "Vardo"},
+           {"Vard\xC3\xB8 Hell", 10, "Vard~"},
+           {"\xE6\x97\xA5\xE6\x9C\xAC\xE6\x97\xA5", 6, "\xE6\x97\xA5\xE6\x9C\xAC~"},  // 日本日
+           {"e\xCC\x81t\xC3\xA9", 3, "e\xCC\x81t\xC3\xA9"},  // a combining accent
+       }) {
+    EXPECT_EQ(sky::DisplayWidth(w.text), w.columns) << w.text;
+    EXPECT_EQ(sky::CutToWidth(w.text, 5), w.cutTo5) << w.text;
+    EXPECT_LE(sky::DisplayWidth(sky::CutToWidth(w.text, 5)), 5U) << w.text;
+  }
+  EXPECT_EQ(sky::EscapedControls("a\nb\x1B[2J\x7F\xC2\x9B"
+                                 "c \xC3\xB8"),
+            "a\\x0ab\\x1b[2J\\x7f\\xc2\\x9bc \xC3\xB8");
+  // Cut to whole characters, never inside one.
+  EXPECT_TRUE(ValidUtf8(sky::ShownText(std::string(59, 'a') + "\xC3\xB8\xC3\xB8")));
+}
+
+// 1: timings --json aborted on an observer name in Latin-1, sites --json on
+// such a comment: now valid UTF-8 with U+FFFD, said once.
+TEST(Review31, NotUtf8TextReachesJsonAsValidUtf8) {
+  const std::string log = TextFile("latin1.csv", Log1769("Vard\xF8"));
+  const SkyRun run = Sky({"timings", "--json", "--sigma", "5", log});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(ValidUtf8(run.out));
+  const nlohmann::json json = nlohmann::json::parse(run.out);
+  EXPECT_EQ(json["rows"][0]["observer"], "Vard\xEF\xBF\xBD");
+  EXPECT_EQ(run.err,
+            "quorvel-sky: text that is not UTF-8 was written with U+FFFD in place of its bytes\n");
+  // Every writer's JSON goes through one function: a place's note, as the
+  // time-zone tables' comments give it, too.
+  sky::NamedPlace place;
+  place.name = "Honolulu";
+  place.note = "Hawa\xEF\xF0 \xFF";
+  const std::string text = sky::cli::JsonText(nlohmann::ordered_json(place), 2);
+  EXPECT_TRUE(ValidUtf8(text));
+  EXPECT_NE(text.find("Hawa\xEF\xBF\xBD"), std::string::npos);
+}
+
+}  // namespace

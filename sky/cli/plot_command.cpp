@@ -40,7 +40,10 @@ struct PlotOptions {
 // neither does), to standard output (no -o, or -o -) or whole to the file
 // -o names. PNG and
 // PDF come from quorvel-sky-render, which reports its own failures.
-std::string PictureOut(const PlotOptions& a, const std::string& svg) {
+std::string PictureOut(const PlotOptions& a, const svg::Scene& scene) {
+  bool replaced = false;
+  const std::string svg = svg::SvgText(scene, &replaced);
+  if (replaced) NoteNotUtf8();
   const std::string output = a.output == "-" ? "" : a.output;
   std::optional<PictureFormat> format = PictureFormat::Svg;
   if (!a.format.empty()) {
@@ -154,7 +157,7 @@ std::string TimingsPicture(const PlotOptions& a) {
   const svg::Scene scene =
       figures::TimingsFigure(figures::TimingMarks(r.reduction, r.options.fit.method),
                              figures::TimingsNotesOf(r.reduction, r.options.fit));
-  return PictureOut(a, svg::SvgText(scene));
+  return PictureOut(a, scene);
 }
 
 // The zone of the times a transit's picture shows: --tz's, else the one
@@ -200,7 +203,7 @@ std::string SitePicture(const PlotOptions& a, const GivenSite& given) {
       sky::TransitOn(date, given.site, given.site, conventions);
   if (!transit) throw NoTransitOn(a.date, date);
   const figures::SiteNotes notes{given.name, PictureZone(a, {given}, date), conventions};
-  return PictureOut(a, svg::SvgText(figures::SiteFigure(*transit, notes)));
+  return PictureOut(a, figures::SiteFigure(*transit, notes));
 }
 
 std::string Answer(const PlotOptions& a) {
@@ -222,7 +225,7 @@ std::string Answer(const PlotOptions& a) {
     figures::ResultsNotes notes = AuPoints(log, site1, site2, points);
     notes.site1Name = given1.name;
     notes.site2Name = given2.name;
-    return PictureOut(a, svg::SvgText(figures::ResultsFigure(points, notes)));
+    return PictureOut(a, figures::ResultsFigure(points, notes));
   }
   if (a.date.empty()) throw Stop{UsageError, "DATE is required (or --results LOG)"};
   const CalendarDate date = DateArgument("DATE", a.date);
@@ -257,7 +260,7 @@ std::string Answer(const PlotOptions& a) {
                              " set aside by the residual rule (ringed)");
     }
   }
-  return PictureOut(a, svg::SvgText(figures::TransitFigure(*transit, notes)));
+  return PictureOut(a, figures::TransitFigure(*transit, notes));
 }
 
 }  // namespace

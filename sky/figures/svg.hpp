@@ -68,12 +68,13 @@ struct Scene {
   std::vector<Shape> shapes;
 };
 
-// The text with &, <, >, " and ' replaced by XML's entities and other control
-// characters than tab and newline by spaces.
+// The text with &, <, >, " and ' replaced by XML's entities, and bytes that
+// are no UTF-8 and characters XML 1.0 does not allow by U+FFFD (XmlText).
 std::string EscapeXml(std::string_view text);
 
 // The scene as a standalone SVG 1.1 document: width, height and viewBox of
-// the scene's size, numbers to two decimals.
-std::string SvgText(const Scene& scene);
+// the scene's size, numbers to two decimals; always well-formed XML.
+// `replaced`, when given, is set when a text needed U+FFFD.
+std::string SvgText(const Scene& scene, bool* replaced = nullptr);
 
 }  // namespace quorvel::sky::svg

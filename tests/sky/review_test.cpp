@@ -116,4 +116,21 @@ TEST(Review31, NotUtf8TextReachesJsonAsValidUtf8) {
   EXPECT_NE(text.find("Hawa\xEF\xBF\xBD"), std::string::npos);
 }
 
+// 2: plot --timings wrote SVG that was no XML for such names, U+FFFE and
+// encoded surrogates; the SVG is now well-formed whatever the names hold.
+TEST(Review31, PlotTimingsSvgIsXmlWhateverTheNames) {
+  for (const std::string name : {"Vard\xF8", "A\xEF\xBF\xBE", "S\xED\xA0\x80", "C\x01\x1B<&"}) {
+    const std::string log = TextFile("names.csv", Log1769(name));
+    const SkyRun run = Sky({"plot", "--timings", log, "--timing-sigma", "5"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(ValidUtf8(run.out));
+    EXPECT_EQ(run.out.find("\xEF\xBF\xBE"), std::string::npos);
+    for (const char c : run.out) {
+      EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t')
+          << static_cast<int>(c);
+    }
+    EXPECT_NE(run.out.find("\xEF\xBF\xBD"), std::string::npos) << name;
+  }
+}
+
 }  // namespace

@@ -273,3 +273,70 @@ TEST(SkyFaults, OutOfMemoryIsOneLineAndStatus1) {
 }
 
 }  // namespace
+
+namespace {
+
+// quorvel-sky run as the unprivileged user `uid` (through setpriv), as a
+// user of a shared folder would run it; the test itself runs as root in CI,
+// where every file may be opened.
+ProgramRun RunAs(uid_t uid, const fs::path& work, std::vector<std::string> arguments) {
+  ProgramSetup setup = SkySetup(work, {});
+  setup.program = "/usr/bin/setpriv";
+  setup.arguments = {"--reuid=" + std::to_string(uid), "--regid=" + std::to_string(uid),
+                     "--clear-groups", QUORVEL_SKY_PROGRAM};
+  setup.arguments.insert(setup.arguments.end(), arguments.begin(), arguments.end());
+  return RunProgram(setup);
+}
+
+}  // namespace
+
+// 3 (review 31): -o onto a file the user could not open for writing, in a
+// folder that lets them replace it: another's 0644 file, their own 0444 one,
+// as SVG and as PNG. Refused as the shell's > refuses it; the file stays.
+TEST(SkyFaults, OutputOntoAFileTheUserMayNotWriteIsRefused) {
+  TemporaryDirectory work;
+  fs::permissions(work.path, fs::perms(0777));
+  const bool root = ::geteuid() == 0;
+  const uid_t user = root ? 65534 : ::geteuid();
+  if (root) {
+    ASSERT_EQ(::access("/usr/bin/setpriv", X_OK), 0) << "setpriv (util-linux) is needed";
+  }
+  struct Case {
+    const char* name;
+    uid_t owner;
+    unsigned mode;
+  };
+  std::vector<Case> cases = {{"own-0444.svg", user, 0444}, {"own-0444.png", user, 0444}};
+  if (root) {
+    cases.push_back({"theirs.svg", 0, 0644});
+    cases.push_back({"theirs.pdf", 0, 0644});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = work.path / c.name;
+    WriteFile(file, "old");
+    if (root) {
+      ASSERT_EQ(::chown(file.c_str(), c.owner, c.owner), 0);
+    }
+    fs::permissions(file, fs::perms(c.mode));
+    const ProgramRun run = root ? RunAs(user, work.path, PlotTo(c.name))
+                                : RunProgram(SkySetup(work.path, PlotTo(c.name)));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors,
+              std::string("quorvel-sky: -o ") + c.name + ": cannot write: Permission denied\n");
+    EXPECT_EQ(ReadFile(file), "old");
+    struct stat status {};
+    ASSERT_EQ(::stat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, c.owner);
+  }
+  // A file the user may write is still replaced whole.
+  const fs::path mine = work.path / "mine.svg";
+  WriteFile(mine, "old");
+  if (root) {
+    ASSERT_EQ(::chown(mine.c_str(), user, user), 0);
+  }
+  const ProgramRun run = root ? RunAs(user, work.path, PlotTo("mine.svg"))
+                              : RunProgram(SkySetup(work.path, PlotTo("mine.svg")));
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_TRUE(IsPicture(ReadFile(mine)));
+}

@@ -43,16 +43,19 @@ std::optional<PictureFormat> FormatNamed(std::string_view name) {
   return std::nullopt;
 }
 
+std::string RendererBeside(std::string_view self) {
+  const std::size_t slash = self.rfind('/');
+  if (self.empty() || self.front() != '/' || slash == std::string_view::npos) return "";
+  return std::string(self.substr(0, slash)) + "/quorvel-sky-render";
+}
+
 std::string RendererPath() {
   if (const char* path = std::getenv("QUORVEL_SKY_RENDER"); path != nullptr && *path != '\0') {
     return path;
   }
   std::vector<char> self(4096);
   const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
-  std::string folder = n > 0 ? std::string(self.data(), static_cast<std::size_t>(n)) : "";
-  const std::size_t slash = folder.rfind('/');
-  folder = slash == std::string::npos ? "." : folder.substr(0, slash);
-  return folder + "/quorvel-sky-render";
+  return RendererBeside(n > 0 ? std::string_view(self.data(), static_cast<std::size_t>(n)) : "");
 }
 
 namespace {
@@ -86,6 +89,13 @@ RenderResult RenderPicture(std::string_view svg, PictureFormat format, const std
   RenderResult result;
   result.status = 1;
   const std::string program = RendererPath();
+  if (program.empty()) {
+    result.problem =
+        "cannot start quorvel-sky-render: quorvel-sky's own folder cannot be known "
+        "(/proc/self/exe is unreadable), and the working directory is never searched; "
+        "QUORVEL_SKY_RENDER names the renderer";
+    return result;
+  }
   const bool capture = output.empty();
   int in[2] = {-1, -1};
   int out[2] = {-1, -1};

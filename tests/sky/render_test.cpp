@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "sky/cli/render.hpp"
 #include "sky_test_support.hpp"
 
 namespace quorvel::sky {
@@ -162,6 +163,20 @@ TEST_F(Render, FailuresAreOneLineAndLeaveNoFile) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("cannot start"), std::string::npos) << run.err;
   EXPECT_EQ(Entries(), 1U);
+}
+
+// 4 (review 31): the renderer is looked for beside quorvel-sky alone, never
+// in the working directory, when quorvel-sky's own path is unknown.
+TEST(RendererPath, NeverTheWorkingDirectory) {
+  struct Case {
+    const char* self;
+    const char* renderer;
+  };
+  for (const Case& c : {Case{"/usr/bin/quorvel-sky", "/usr/bin/quorvel-sky-render"},
+                        Case{"/quorvel-sky", "/quorvel-sky-render"}, Case{"", ""},
+                        Case{"quorvel-sky", ""}, Case{"./quorvel-sky", ""}}) {
+    EXPECT_EQ(cli::RendererBeside(c.self), c.renderer) << c.self;
+  }
 }
 
 }  // namespace

@@ -197,8 +197,8 @@ ReducedTimingsLog ReduceTimingsArguments(const TimingsArguments& a,
   options.fit.method = a.method == "halley" ? TimingMethod::Halley : TimingMethod::Delisle;
   options.fit.keepAll = a.keepAll;
   options.fit.contactOffsets = a.contactOffsets;
-  if (a.sigma && !(*a.sigma > 0 && *a.sigma <= MaxTimingSigma)) {
-    throw Stop{UsageError, sigmaOption + ": must be above 0 and at most 3600 seconds"};
+  if (a.sigma && !(*a.sigma >= MinTimingSigma && *a.sigma <= MaxTimingSigma)) {
+    throw Stop{UsageError, sigmaOption + ": must be 0.001 to 3600 seconds"};
   }
   options.sigma = a.sigma;
   options.clock = ParseClock(a.clock).value_or(Clock::Utc);

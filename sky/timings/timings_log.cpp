@@ -237,9 +237,8 @@ std::optional<Timing> ReadRow(std::string_view line, const Layout& layout, std::
   t.clockSeconds = timestamp->second;
   if (!text(Sigma).empty()) {
     const std::optional<double> sigma = ParseDecimal(text(Sigma));
-    if (!sigma || !(*sigma > 0) || *sigma > MaxTimingSigma) {
-      return fail(Sigma, Quoted(text(Sigma)) + " is not an uncertainty in seconds (above 0, " +
-                             "at most 3600)");
+    if (!sigma || !(*sigma >= MinTimingSigma) || *sigma > MaxTimingSigma) {
+      return fail(Sigma, Quoted(text(Sigma)) + " is not an uncertainty in seconds (0.001 to 3600)");
     }
     t.sigma = *sigma;
   }

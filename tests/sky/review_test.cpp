@@ -133,4 +133,28 @@ TEST(Review31, PlotTimingsSvgIsXmlWhateverTheNames) {
   }
 }
 
+// 6: a timing sigma of 1e-150 s gave a parallax sigma of 1e-136"; below a
+// lower bound it is refused as reduce refuses a position's.
+TEST(Review31, TimingSigmaHasALowerBound) {
+  struct Case {
+    std::string sigmaColumn;  // the log's own sigma
+    std::string option;       // --sigma
+  };
+  for (const Case& c : std::vector<Case>{{"1e-150", "5"}, {"1e-200", "5"}, {"", "1e-150"}}) {
+    std::string text = "observer,lat,lon,contact,time,sigma\n";
+    for (const std::string row :
+         {"V,70:22,31:06,II,1769-06-03T19:27:34,", "V,70:22,31:06,III,1769-06-04T01:20:30,",
+          "P,-17:29,-149:29,II,1769-06-03T19:40:00,",
+          "P,-17:29,-149:29,III,1769-06-04T01:09:56,"}) {
+      text += row + c.sigmaColumn + "\n";
+    }
+    const std::string log = TextFile("sigma.csv", text);
+    const SkyRun run = Sky({"timings", "--method", "halley", "--sigma", c.option, log});
+    EXPECT_NE(run.status, 0) << c.sigmaColumn << c.option << run.out;
+    EXPECT_NE(run.err.find("0.001"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("do not depend"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
 }  // namespace

@@ -107,13 +107,15 @@ int RunCommand(int argc, const char* const argv[], std::ostream& out, std::ostre
     errno = 0;
     return Flushed(app.exit(e, out, err), out, err);
   } catch (const CLI::ParseError& e) {
-    err << "quorvel-sky: " << ParseProblem(app, e) << "\n";
+    err << "quorvel-sky: " << EscapedControls(ParseProblem(app, e)) << "\n";
     return UsageError;
   }
   try {
     return run(out, err);
   } catch (const Stop& stop) {
-    err << "quorvel-sky: " << stop.message << "\n";
+    // Messages quote what users typed and files held: a newline or an
+    // escape there must not reach the terminal as one.
+    err << "quorvel-sky: " << EscapedControls(stop.message) << "\n";
     return stop.status;
   } catch (const Silent& silent) {
     return silent.status;

@@ -54,7 +54,7 @@ int ReduceLog(std::istream& in, const std::string& name, const ReduceRequest& re
     return "";
   });
   if (!problem.empty()) {
-    err << "quorvel-sky: " << problem << "\n";
+    err << "quorvel-sky: " << EscapedControls(problem) << "\n";
     return 1;
   }
   const LogCombined combined = CombineLog(solved, request.keepAll);

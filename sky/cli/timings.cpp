@@ -308,13 +308,16 @@ std::string TimingsTable(const TimingsReduction& r, const TimingsOptions& option
        "\n\n";
 
   std::size_t width = 8;
-  for (const ReducedTiming& row : r.timings) width = std::max(width, row.timing->observer.size());
+  for (const ReducedTiming& row : r.timings) {
+    width = std::max(width, EscapedControls(row.timing->observer).size());
+  }
   width = std::min<std::size_t>(width, 24);
   t += Padded("line", 5, true) + "  " + Padded("observer", width) +
        "  contact  observed UT               predicted UT              residual s  s/arcsec  "
        "fitted s  normalised  use       Sun deg\n";
   for (const ReducedTiming& row : r.timings) {
-    std::string observer = row.timing->observer;
+    // Controls in a name (a shared log's escape sequences) as \xNN.
+    std::string observer = EscapedControls(row.timing->observer);
     if (observer.size() > width) observer = observer.substr(0, width - 1) + "~";
     t += Padded(std::to_string(row.timing->line), 5, true) + "  " + Padded(observer, width) + "  " +
          Padded(std::string(ContactName(row.timing->contact)), 7) + "  " +

@@ -157,4 +157,39 @@ TEST(Review31, TimingSigmaHasALowerBound) {
   }
 }
 
+// 7: newlines and escapes typed or held in a log reached the terminal raw.
+TEST(Review31, MessagesEscapeControlsOfOutsideText) {
+  const std::string log = TextFile("bad\x1b[31m.csv",
+                                   "observer,lat,lon,contact,time\n"
+                                   "X\x1b]0;t\x07,91,0,II,1769-06-03T19:27:34\n");
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"plan", "--site", "0,0", "--tz", "Bad\nZone\x1b[2J", "2012-06-06"},
+           {"contacts",
+            "2012-06-0\x1b"
+            "6"},
+           {"plan", "--site", "0,0", "--min-altitude", "x\n\x1b", "2012-06-06"},
+           {"contacts", "--delta-t", "\x1b[1m", "2012-06-06"},
+           {"timings", "--method", "x\n\x1b", log},
+           {"timings", "--clock", "x\n\x1b", log},
+           {"plot", "--site", "0,0", "--site", "10,10", "2012-06-06", "--format", "p\n\x1b"},
+           {"plot", "--site", "0,0", "--site", "10,10", "2012-06-06", "-o", "x.\x1b\n"},
+           {"timings", log},
+           {"timings", log + "\n\x1b"},
+           {"reduce", "--site", "0,0", "--site", "10,10", log},
+       }) {
+    const SkyRun run = Sky(args);
+    EXPECT_NE(run.status, 0) << args[1];
+    ASSERT_FALSE(run.err.empty());
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\x07'), std::string::npos) << run.err;
+  }
+  // The table's observer names too.
+  const std::string named = TextFile("named.csv", Log1769("Hell\x1b[2J\x07X"));
+  const SkyRun table = Sky({"timings", "--sigma", "5", named});
+  ASSERT_EQ(table.status, 0) << table.err;
+  EXPECT_EQ(table.out.find('\x1b'), std::string::npos);
+  EXPECT_NE(table.out.find("Hell\\x1b[2J"), std::string::npos);
+}
+
 }  // namespace

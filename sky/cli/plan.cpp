@@ -10,6 +10,7 @@
 #include "sky/cli/conventions.hpp"
 #include "sky/cli/format.hpp"
 #include "sky/cli/json.hpp"
+#include "sky/text/utf8.hpp"
 
 namespace quorvel::sky::cli {
 
@@ -31,16 +32,8 @@ std::string ClockText(double seconds) {
   return Format("%02ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
 }
 
-// Letters, not bytes, for the width of a column (UTF-8 continuation bytes
-// take none).
-std::size_t Letters(const std::string& text) {
-  std::size_t n = 0;
-  for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
-
 std::string Padded(const std::string& text, std::size_t width) {
-  const std::size_t n = Letters(text);
+  const std::size_t n = DisplayWidth(text);
   return text + std::string(n < width ? width - n : 0, ' ');
 }
 
@@ -140,7 +133,7 @@ std::string PlanTable(const Plan& plan) {
     for (const PlanMoment& m : s.moments) {
       std::string local = m.local ? LocalText(*m.local) : "";
       if (m.julianDate) local += " (Julian " + CivilDateText(*m.julianDate) + ")";
-      localWidth = std::max(localWidth, Letters(local));
+      localWidth = std::max(localWidth, DisplayWidth(local));
       locals.push_back(local);
     }
     text += Padded("", 18) + Padded("UT", 21) + Padded(s.zone ? "local" : "", localWidth + 2) +

@@ -17,6 +17,7 @@
 #include "sky/cli/conventions.hpp"
 #include "sky/cli/format.hpp"
 #include "sky/cli/json.hpp"
+#include "sky/text/utf8.hpp"
 
 namespace quorvel::sky::cli {
 
@@ -308,18 +309,23 @@ std::string TimingsTable(const TimingsReduction& r, const TimingsOptions& option
        "\n\n";
 
   std::size_t width = 8;
+  // Names as a terminal shows them: controls escaped, cut to whole
+  // characters and measured in columns.
+  std::vector<std::string> observers;
+  observers.reserve(r.timings.size());
   for (const ReducedTiming& row : r.timings) {
-    width = std::max(width, EscapedControls(row.timing->observer).size());
+    observers.push_back(EscapedControls(ValidUtf8(row.timing->observer)));
+    width = std::max(width, DisplayWidth(observers.back()));
   }
   width = std::min<std::size_t>(width, 24);
   t += Padded("line", 5, true) + "  " + Padded("observer", width) +
        "  contact  observed UT               predicted UT              residual s  s/arcsec  "
        "fitted s  normalised  use       Sun deg\n";
-  for (const ReducedTiming& row : r.timings) {
-    // Controls in a name (a shared log's escape sequences) as \xNN.
-    std::string observer = EscapedControls(row.timing->observer);
-    if (observer.size() > width) observer = observer.substr(0, width - 1) + "~";
-    t += Padded(std::to_string(row.timing->line), 5, true) + "  " + Padded(observer, width) + "  " +
+  for (std::size_t i = 0; i < r.timings.size(); ++i) {
+    const ReducedTiming& row = r.timings[i];
+    const std::string observer = CutToWidth(observers[i], width);
+    t += Padded(std::to_string(row.timing->line), 5, true) + "  " + observer +
+         std::string(width - DisplayWidth(observer), ' ') + "  " +
          Padded(std::string(ContactName(row.timing->contact)), 7) + "  " +
          Padded(IsoTenths(r.day, row.observed, deltaT), 24) + "  " +
          Padded(IsoTenths(r.day, row.predicted, deltaT), 24) + "  " +

@@ -10,6 +10,7 @@
 
 #include "sky/core/constants.hpp"
 #include "sky/places/calendar.hpp"
+#include "sky/text/utf8.hpp"
 
 namespace quorvel::sky::figures {
 
@@ -156,9 +157,8 @@ bool Clear(const std::vector<svg::Shape>& shapes, const std::vector<Box>* reserv
 }
 
 Box TextBox(const svg::Text& text) {
-  std::size_t letters = 0;
-  for (const char c : text.text) letters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  const double width = static_cast<double>(letters) * text.size * (text.bold ? 0.68 : 0.62);
+  const double width =
+      static_cast<double>(DisplayWidth(text.text)) * text.size * (text.bold ? 0.68 : 0.62);
   const double left = text.anchor == svg::Anchor::Start    ? text.at.x
                       : text.anchor == svg::Anchor::Middle ? text.at.x - width / 2
                                                            : text.at.x - width;

@@ -192,4 +192,34 @@ TEST(Review31, MessagesEscapeControlsOfOutsideText) {
   EXPECT_NE(table.out.find("Hell\\x1b[2J"), std::string::npos);
 }
 
+// 8: the timings table cut names inside a UTF-8 character; now whole
+// characters, as wide as the terminal shows them.
+TEST(Review31, TimingsTableCutsNamesByCharactersAndWidth) {
+  std::string name;
+  for (int i = 0; i < 8; ++i) name += "\xE6\x97\xA5\xE6\x9C\xAC";  // 日本 times 8: 32 columns
+  const SkyRun run = Sky({"timings", "--sigma", "5", TextFile("wide.csv", Log1769(name))});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(ValidUtf8(run.out));
+  // Every row of the table as wide as its header in columns.
+  const std::size_t header = run.out.find("line  observer");
+  ASSERT_NE(header, std::string::npos);
+  const std::size_t headerEnd = run.out.find('\n', header);
+  const std::string head = run.out.substr(header - 1, headerEnd - header + 1);
+  const std::size_t contactColumn = sky::DisplayWidth(head.substr(0, head.find("contact")));
+  std::size_t rows = 0;
+  for (std::size_t at = headerEnd + 1; at < run.out.size();) {
+    const std::size_t end = run.out.find('\n', at);
+    const std::string row = run.out.substr(at, end - at);
+    at = end + 1;
+    if (row.empty()) break;
+    const std::size_t ii = row.find("  II ");
+    const std::size_t iii = row.find("  III ");
+    const std::size_t contact = (ii != std::string::npos ? ii : iii) + 2;
+    EXPECT_EQ(sky::DisplayWidth(row.substr(0, contact)), contactColumn) << row;
+    ++rows;
+  }
+  EXPECT_EQ(rows, 4U);
+  EXPECT_NE(run.out.find("\xE6\x9C\xAC\xE6\x97\xA5~   II"), std::string::npos);  // 本日~
+}
+
 }  // namespace

@@ -192,9 +192,13 @@ std::string WriteWholeFile(const std::string& path, std::string_view text) {
   exists = ::stat(target.c_str(), &status) == 0;
   if (exists && !MayWrite(target)) return Problem(errno);
 
-  // Beside the file, so that the rename stays within one file system; the
-  // process id keeps two runs apart, O_EXCL a stale file from being reused.
-  const std::string temporary = target + ".tmp-" + std::to_string(::getpid());
+  // Beside the file, so that the rename stays within one file system, under
+  // a short name of its own, so that a name of 255 bytes (the longest a
+  // folder holds) still leaves room; the process id keeps two runs apart,
+  // O_EXCL a stale file from being reused.
+  const std::size_t slash = target.rfind('/');
+  const std::string temporary = (slash == std::string::npos ? "" : target.substr(0, slash + 1)) +
+                                ".quorvel-" + std::to_string(::getpid()) + ".tmp";
   guard.CatchEndings();
   int fd = -1;
   {

@@ -179,7 +179,8 @@ TEST(SkyFaults, SignalDuringTheWriteLeavesNoFile) {
         const std::string problem = quorvel::sky::cli::WriteWholeFile(target, text);
         ::_exit(problem.empty() ? 0 : 1);
       }
-      const std::string temporary = target + ".tmp-" + std::to_string(child);
+      const std::string temporary =
+          (work.path / (".quorvel-" + std::to_string(child) + ".tmp")).string();
       struct stat status {};
       int waited = 0;
       pid_t done = 0;
@@ -339,4 +340,18 @@ TEST(SkyFaults, OutputOntoAFileTheUserMayNotWriteIsRefused) {
                               : RunProgram(SkySetup(work.path, PlotTo("mine.svg")));
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_TRUE(IsPicture(ReadFile(mine)));
+}
+
+// 9 (review 31): names of 252 to 255 bytes, the longest a folder takes,
+// failed because the temporary name added ".tmp-PID" to them.
+TEST(SkyFaults, LongestOutputNamesAreWritten) {
+  TemporaryDirectory work;
+  for (const std::size_t length : {252U, 255U}) {
+    const std::string name = std::string(length - 4, 'n') + ".svg";
+    const ProgramRun run = RunProgram(SkySetup(work.path, PlotTo(name)));
+    EXPECT_EQ(run.status, 0) << length << ": " << run.errors;
+    EXPECT_TRUE(IsPicture(ReadFile(work.path / name))) << length;
+    fs::remove(work.path / name);
+  }
+  EXPECT_EQ(Names(work.path), std::vector<std::string>{});
 }

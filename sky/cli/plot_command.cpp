@@ -56,17 +56,18 @@ std::string PictureOut(const PlotOptions& a, const svg::Scene& scene) {
                  "-o " + a.output + ": the extension is not .svg, .png or .pdf (--format chooses)"};
     }
   }
-  if (*format == PictureFormat::Svg) {
-    if (output.empty()) return svg;
-    const std::string problem = WriteWholeFile(a.output, svg);
-    if (!problem.empty()) throw Stop{NoAnswer, "-o " + a.output + ": cannot write: " + problem};
-    return "";
-  }
   std::string picture;
-  const RenderResult rendered = RenderPicture(svg, *format, output, picture);
-  if (!rendered.problem.empty()) throw Stop{NoAnswer, rendered.problem};
-  if (rendered.status != 0) throw Silent{rendered.status};
-  return picture;
+  if (*format == PictureFormat::Svg) {
+    picture = svg;
+  } else {
+    const RenderResult rendered = RenderPicture(svg, *format, picture);
+    if (!rendered.problem.empty()) throw Stop{NoAnswer, rendered.problem};
+    if (rendered.status != 0) throw Silent{rendered.status};
+  }
+  if (output.empty()) return picture;
+  const std::string problem = WriteWholeFile(a.output, picture);
+  if (!problem.empty()) throw Stop{NoAnswer, "-o " + a.output + ": cannot write: " + problem};
+  return "";
 }
 
 // The log named by --log or --results, reduced whole; a bad log ends the run.

@@ -84,8 +84,7 @@ void ReadAll(int fd, std::string& text) {
 
 }  // namespace
 
-RenderResult RenderPicture(std::string_view svg, PictureFormat format, const std::string& output,
-                           std::string& picture) {
+RenderResult RenderPicture(std::string_view svg, PictureFormat format, std::string& picture) {
   RenderResult result;
   result.status = 1;
   const std::string program = RendererPath();
@@ -96,12 +95,11 @@ RenderResult RenderPicture(std::string_view svg, PictureFormat format, const std
         "QUORVEL_SKY_RENDER names the renderer";
     return result;
   }
-  const bool capture = output.empty();
   int in[2] = {-1, -1};
   int out[2] = {-1, -1};
-  if (::pipe2(in, O_CLOEXEC) != 0 || (capture && ::pipe2(out, O_CLOEXEC) != 0)) {
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
     result.problem = std::string("cannot start quorvel-sky-render: ") + std::strerror(errno);
-    for (const int fd : {in[0], in[1]}) {
+    for (const int fd : {in[0], in[1], out[0], out[1]}) {
       if (fd >= 0) ::close(fd);
     }
     return result;
@@ -109,9 +107,12 @@ RenderResult RenderPicture(std::string_view svg, PictureFormat format, const std
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-  if (capture) posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   std::string formatName = format == PictureFormat::Pdf ? "pdf" : "png";
-  std::string target = capture ? "-" : output;
+  // Always to standard output, which quorvel-sky alone moves into place: a
+  // renderer outliving quorvel-sky (ended by a signal) has nothing to write
+  // but a pipe whose reader has gone.
+  std::string target = "-";
   std::string name = program;
   std::vector<char*> argv = {name.data(), formatName.data(), target.data(), nullptr};
   pid_t child = 0;
@@ -119,10 +120,10 @@ RenderResult RenderPicture(std::string_view svg, PictureFormat format, const std
       ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(in[0]);
-  if (capture) ::close(out[1]);
+  ::close(out[1]);
   if (spawned != 0) {
     ::close(in[1]);
-    if (capture) ::close(out[0]);
+    ::close(out[0]);
     result.problem = "cannot start " + program + ": " + std::strerror(spawned) +
                      " (it is installed beside quorvel-sky; QUORVEL_SKY_RENDER names another)";
     return result;
@@ -136,10 +137,8 @@ RenderResult RenderPicture(std::string_view svg, PictureFormat format, const std
   WriteAll(in[1], svg);
   ::close(in[1]);
   ::sigaction(SIGPIPE, &previous, nullptr);
-  if (capture) {
-    ReadAll(out[0], picture);
-    ::close(out[0]);
-  }
+  ReadAll(out[0], picture);
+  ::close(out[0]);
   int status = 0;
   while (::waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) {
@@ -149,6 +148,10 @@ RenderResult RenderPicture(std::string_view svg, PictureFormat format, const std
   }
   if (WIFEXITED(status)) {
     result.status = WEXITSTATUS(status);
+    if (result.status == 0 && picture.empty()) {
+      result.status = 1;
+      result.problem = "quorvel-sky-render ended without a picture";
+    }
   } else {
     result.problem = "quorvel-sky-render stopped by signal " + std::to_string(WTERMSIG(status));
   }

@@ -355,3 +355,43 @@ TEST(SkyFaults, LongestOutputNamesAreWritten) {
   }
   EXPECT_EQ(Names(work.path), std::vector<std::string>{});
 }
+
+// 10 (review 31): a PNG run ended by SIGTERM left its renderer to write the
+// file afterwards. The renderer here takes its time, then writes where it is
+// told (as the old one wrote -o's file); nothing may appear once
+// quorvel-sky is gone.
+TEST(SkyFaults, RendererWritesNothingAfterTheRunIsEnded) {
+  TemporaryDirectory work;
+  const fs::path renderer = work.path / "slow-render";
+  WriteFile(renderer,
+            "#!/bin/sh\n: > \"$0.started\"\ncat >/dev/null\nsleep 1\n"
+            "if [ \"$2\" = - ]; then printf PNG; else printf PNG > \"$2\"; fi\n");
+  fs::permissions(renderer, fs::perms(0755));
+  fs::create_directory(work.path / "out");
+  const std::string target = (work.path / "out" / "x.png").string();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setenv("QUORVEL_SKY_RENDER", renderer.c_str(), 1);
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, STDIN_FILENO);
+    ::dup2(null, STDERR_FILENO);
+    std::vector<std::string> arguments = PlotTo(target);
+    arguments.insert(arguments.begin(), QUORVEL_SKY_PROGRAM);
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  // Ended once the renderer has started.
+  const fs::path started = work.path / "slow-render.started";
+  for (int waited = 0; waited < 3000 && !fs::exists(started); ++waited) ::usleep(10000);
+  ASSERT_TRUE(fs::exists(started));
+  ::kill(child, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  ::sleep(2);  // the renderer's second, and more
+  EXPECT_EQ(Names(work.path / "out"), std::vector<std::string>{});
+}

@@ -140,8 +140,8 @@ TEST_F(Render, FailuresAreOneLineAndLeaveNoFile) {
     const char* start;
   };
   const Case cases[] = {
-      {{"-o", (dir_ / "missing" / "x.pdf").string()}, 1, "quorvel-sky-render: cannot write "},
-      {{"-o", (dir_ / "taken.pdf").string()}, 1, "quorvel-sky-render: cannot write "},
+      {{"-o", (dir_ / "missing" / "x.pdf").string()}, 1, "quorvel-sky: -o "},
+      {{"-o", (dir_ / "taken.pdf").string()}, 1, "quorvel-sky: -o "},
       {{"-o", (dir_ / "x.jpg").string()}, 2, "quorvel-sky: -o "},
       {{"--format", "gif"}, 2, "quorvel-sky: --format: 'gif' is not svg, png or pdf"},
   };
@@ -163,6 +163,16 @@ TEST_F(Render, FailuresAreOneLineAndLeaveNoFile) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("cannot start"), std::string::npos) << run.err;
   EXPECT_EQ(Entries(), 1U);
+}
+
+// 10 (review 31): a renderer that ends well without a picture has failed,
+// and nothing is written.
+TEST_F(Render, RendererExitingWellWithoutAPictureFails) {
+  ::setenv("QUORVEL_SKY_RENDER", "/bin/true", 1);
+  const SkyRun run = Plot({"-o", (dir_ / "x.png").string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "quorvel-sky: quorvel-sky-render ended without a picture\n");
+  EXPECT_EQ(Entries(), 0U);
 }
 
 // 4 (review 31): the renderer is looked for beside quorvel-sky alone, never

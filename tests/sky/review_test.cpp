@@ -222,4 +222,33 @@ TEST(Review31, TimingsTableCutsNamesByCharactersAndWidth) {
   EXPECT_NE(run.out.find("\xE6\x9C\xAC\xE6\x97\xA5~   II"), std::string::npos);  // 本日~
 }
 
+// 11: an empty value was taken as the option left out; refused as reduce
+// --sigma "" is.
+TEST(Review31, EmptyOptionValuesAreRefused) {
+  const std::string log = QUORVEL_EXAMPLES_DIR "/sydney-anchorage-2012.csv";
+  const std::vector<std::string> plot = {"plot", "--site", "-33.862,151.205", "--site",
+                                         "61.167,-149.983"};
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"contacts", "--delta-t", "", "2012-06-06"},
+           {"plan", "--site", "0,0", "--tz", "", "2012-06-06"},
+           {"plan", "--site", "0,0", "--min-altitude", "", "2012-06-06"},
+           {"contacts", "--parallax", "", "2012-06-06"},
+           {"reduce", "--sigma", "", "--site", "-33.862,151.205", "--site", "61.167,-149.983", log},
+       }) {
+    const SkyRun run = Sky(args);
+    EXPECT_EQ(run.status, 2) << args[1] << ": " << run.err;
+    EXPECT_EQ(run.out, "") << args[1];
+    EXPECT_NE(run.err, "") << args[1];
+  }
+  for (const std::vector<std::string>& tail : std::vector<std::vector<std::string>>{
+           {"2012-06-06", "-o", ""}, {"2012-06-06", "--format", ""}, {"2012-06-06", "--log", ""}}) {
+    std::vector<std::string> args = plot;
+    args.insert(args.end(), tail.begin(), tail.end());
+    const SkyRun run = Sky(args);
+    EXPECT_EQ(run.status, 2) << tail[1] << ": " << run.err;
+    EXPECT_EQ(run.out, "") << tail[1];
+    EXPECT_NE(run.err.find(tail[1]), std::string::npos) << run.err;
+  }
+}
+
 }  // namespace

@@ -17,7 +17,7 @@ std::optional<CivilDate> JulianDateFor(const GivenSite& site, const LocalTime& l
 
 // The site's plan with its local times and the days its moments fall on.
 LocalSitePlan LocalPlanOf(const PlanSite& site, const SitePlan& sitePlan,
-                          const Conventions& conventions) {
+                          const Conventions& conventions, const EphemerisFit* fit) {
   LocalSitePlan s;
   s.given = site.given;
   s.plan = sitePlan;
@@ -48,7 +48,7 @@ LocalSitePlan LocalPlanOf(const PlanSite& site, const SitePlan& sitePlan,
     if (!from) continue;
     PlanDay planDay;
     planDay.date = day;
-    planDay.sun = SunRiseAndSet(site.given.site, *from, 24);
+    planDay.sun = SunRiseAndSet(site.given.site, *from, 24, fit);
     if (s.zone && planDay.sun.rise) {
       planDay.rise = LocalTimeAt(*s.zone, ShownSeconds(*planDay.sun.rise), longitude);
     }
@@ -72,15 +72,25 @@ std::optional<Plan> MakePlan(CalendarDate date, const std::vector<PlanSite>& sit
   plan.date = date;
   plan.minAltitude = minAltitude;
   plan.conventions = conventions;
+  // One fit of the positions for every site's sunrises and sunsets.
+  const std::optional<EphemerisFit> fit = FitAround(date);
   for (const PlanSite& site : sites) {
     const std::optional<SitePlan> sitePlan =
         PlanFor(date, site.given.site, minAltitude, conventions);
     if (!sitePlan) return std::nullopt;
-    plan.sites.push_back(LocalPlanOf(site, *sitePlan, conventions));
+    plan.sites.push_back(LocalPlanOf(site, *sitePlan, conventions, fit ? &*fit : nullptr));
   }
-  for (std::size_t i = 0; i < plan.sites.size(); ++i) {
-    for (std::size_t j = i + 1; j < plan.sites.size(); ++j) {
-      plan.pairs.push_back({i, j, BothSee(plan.sites[i].plan, plan.sites[j].plan)});
+  if (plan.sites.size() < 2) return plan;
+  // The transit sampled once for all the sites, each site's Sun once: the
+  // pairs only meet the sites' stretches.
+  std::vector<const SitePlan*> plans;
+  for (const LocalSitePlan& s : plan.sites) plans.push_back(&s.plan);
+  const SunSamples samples = SampleSun(plans);
+  std::vector<Spans> up;
+  for (const SitePlan* p : plans) up.push_back(SunUp(*p, samples));
+  for (std::size_t i = 0; i < plans.size(); ++i) {
+    for (std::size_t j = i + 1; j < plans.size(); ++j) {
+      plan.pairs.push_back({i, j, BothSee(*plans[i], up[i], *plans[j], up[j], samples)});
     }
   }
   return plan;

@@ -251,4 +251,37 @@ TEST(Review31, EmptyOptionValuesAreRefused) {
   }
 }
 
+// 12: each pair of sites sampled the ephemeris anew (200 sites: 1,240 s).
+// Now once for all: 30 sites' 435 pairs (17 s before) in a few seconds,
+// and each pair's stretches those of the two sites planned alone.
+TEST(Review31, PlanOfManySitesSamplesTheTransitOnce) {
+  std::vector<sky::PlanSite> sites;
+  for (int i = 0; i < 30; ++i) {
+    sky::PlanSite site;
+    site.given.site.latitude = (-60 + 130 * std::fmod(i * 0.618034, 1.0)) * M_PI / 180;
+    site.given.site.longitude = (-180 + 360 * std::fmod(i * 0.414214, 1.0)) * M_PI / 180;
+    sites.push_back(site);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const std::optional<sky::Plan> plan = sky::MakePlan({2012, 6, 6}, sites, 0, {});
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_TRUE(plan);
+  ASSERT_EQ(plan->pairs.size(), 435U);
+  EXPECT_LT(seconds, 10);
+  std::size_t seen = 0;
+  for (const sky::PairStretches& pair : plan->pairs) {
+    if (pair.first % 7 != 0) continue;  // a sample of the pairs, each planned alone
+    const std::vector<sky::Stretch> alone =
+        sky::BothSee(plan->sites[pair.first].plan, plan->sites[pair.second].plan);
+    ASSERT_EQ(alone.size(), pair.stretches.size());
+    for (std::size_t k = 0; k < alone.size(); ++k) {
+      EXPECT_NEAR(sky::SecondsBetween(alone[k].start, pair.stretches[k].start), 0, 1);
+      EXPECT_NEAR(sky::SecondsBetween(alone[k].end, pair.stretches[k].end), 0, 1);
+    }
+    seen += !alone.empty();
+  }
+  EXPECT_GT(seen, 0U);
+}
+
 }  // namespace

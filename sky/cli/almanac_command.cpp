@@ -35,9 +35,7 @@ struct AlmanacOptions {
 // bad line of a log does.
 std::vector<TypedInstant> ReadInstants(const std::string& name) {
   std::ifstream file;
-  std::istream& in = LogStream(name, file);
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) throw Stop{NoAnswer, name + ": cannot be read"};
+  const std::string text = ReadWholeText(LogStream(name, file), name);
   InstantList list = ReadInstantList(text);
   if (list.problemLine != 0) {
     throw Stop{NoAnswer, name + ":" + std::to_string(list.problemLine) + ": '" + list.problemText +

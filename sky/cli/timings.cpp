@@ -17,6 +17,7 @@
 #include "sky/cli/conventions.hpp"
 #include "sky/cli/format.hpp"
 #include "sky/cli/json.hpp"
+#include "sky/cli/log_read.hpp"
 #include "sky/text/utf8.hpp"
 
 namespace quorvel::sky::cli {
@@ -89,35 +90,6 @@ std::string MethodText(TimingMethod method) {
   return method == TimingMethod::Halley ? "Halley's method (durations between one observer's "
                                           "contacts)"
                                         : "Delisle's method (each timing against its prediction)";
-}
-
-// The log's text, or why it cannot be had.
-std::optional<std::string> ReadWhole(const std::string& name, std::string& problem) {
-  std::ostringstream text;
-  if (name == "-") {
-    text << std::cin.rdbuf();
-    if (std::cin.bad()) {
-      problem = "-: cannot be read";
-      return std::nullopt;
-    }
-    return text.str();
-  }
-  std::ifstream file(name, std::ios::binary);
-  if (!file) {
-    problem = name + ": cannot open: " + std::strerror(errno);
-    return std::nullopt;
-  }
-  std::error_code ignored;
-  if (std::filesystem::is_directory(name, ignored)) {
-    problem = name + ": cannot be read: " + std::strerror(EISDIR);
-    return std::nullopt;
-  }
-  std::string whole((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) {
-    problem = name + ": cannot be read";
-    return std::nullopt;
-  }
-  return whole;
 }
 
 // The predicted contacts' instants, for the conventions' account of Delta T.
@@ -205,10 +177,8 @@ ReducedTimingsLog ReduceTimingsArguments(const TimingsArguments& a,
   options.clock = ParseClock(a.clock).value_or(Clock::Utc);
   options.conventions = ConventionsOf(a.conventions);
 
-  std::string problem;
-  const std::optional<std::string> text = ReadWhole(a.log, problem);
-  if (!text) throw Stop{NoAnswer, problem};
-  r.log = std::make_unique<TimingLog>(ReadTimingLog(*text));
+  std::ifstream file;
+  r.log = std::make_unique<TimingLog>(ReadTimingLog(ReadWholeText(LogStream(a.log, file), a.log)));
   if (!r.log->problem.empty()) {
     const std::string where =
         r.log->problemLine ? a.log + ":" + std::to_string(r.log->problemLine) : a.log;

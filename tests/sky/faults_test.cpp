@@ -261,13 +261,27 @@ constexpr bool AddressSpaceCanBeLimited = true;
 TEST(SkyFaults, OutOfMemoryIsOneLineAndStatus1) {
   if (!AddressSpaceCanBeLimited) GTEST_SKIP() << "no address space limit under the sanitizer";
   TemporaryDirectory work;
-  std::vector<std::string> arguments = {"reduce"};
-  arguments.insert(arguments.end(), Sites.begin(), Sites.end());
-  arguments.emplace_back("-");
-  // A log of one line that never ends.
-  ProgramSetup setup = SkySetup(work.path, arguments, "/dev/zero");
+  // timings holds its whole log: a log of blank lines without end (lines
+  // have a bound, logs do not), from a writer that stops once the reader is
+  // gone, or after a gigabyte.
+  const fs::path fifo = work.path / "endless";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    std::signal(SIGPIPE, SIG_IGN);
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    const std::string block(1 << 16, '\n');
+    for (int i = 0; fd >= 0 && i < (1 << 14); ++i) {
+      if (::write(fd, block.data(), block.size()) < 0) break;
+    }
+    ::_exit(0);
+  }
+  ProgramSetup setup = SkySetup(work.path, {"timings", "-"}, fifo);
   setup.addressSpaceKiB = 100000;
   const ProgramRun run = RunProgram(setup);
+  int status = 0;
+  ::waitpid(writer, &status, 0);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(run.errors, "quorvel-sky: out of memory\n");

@@ -284,4 +284,26 @@ TEST(Review31, PlanOfManySitesSamplesTheTransitOnce) {
   EXPECT_GT(seen, 0U);
 }
 
+// 13: lines without end were held whole (/dev/zero until memory ran out);
+// every reader stops at the longest line a log may have.
+TEST(Review31, LinesBeyondTheLongestStopTheRun) {
+  const std::string longLine =
+      TextFile("long.csv", "# a comment\n" + std::string(70000, 'x') + "\n");
+  const std::string sites = "-33.862,151.205";
+  for (const std::string& file : {longLine, std::string("/dev/zero")}) {
+    const std::string line = file == longLine ? ":2: " : ":1: ";
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"reduce", "--site", sites, "--site", "61.167,-149.983", file},
+             {"timings", "--sigma", "5", file},
+             {"almanac", "--instants", file},
+         }) {
+      const SkyRun run = Sky(args);
+      EXPECT_EQ(run.status, 1) << args[0] << " " << file << ": " << run.err;
+      EXPECT_EQ(run.err, "quorvel-sky: " + file + line +
+                             "the line is longer than 65536 bytes: no log or list has such lines\n")
+          << args[0];
+    }
+  }
+}
+
 }  // namespace

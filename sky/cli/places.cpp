@@ -37,9 +37,19 @@ const Gazetteer& TheGazetteer() {
   return gazetteer;
 }
 
+std::string GazetteerProblem(const Gazetteer& gazetteer) {
+  if (gazetteer.problem.empty()) return "";
+  return "the time-zone tables' cities are missing: " + gazetteer.problem +
+         " (the tzdata package holds them)";
+}
+
 GivenSiteText LookUpSite(std::string_view text) {
+  return LookUpSite(text, TheGazetteer());
+}
+
+GivenSiteText LookUpSite(std::string_view text, const Gazetteer& gazetteer) {
   const SiteLookUp found = sky::LookUpSite(
-      text, []() -> const std::vector<NamedPlace>& { return TheGazetteer().places; });
+      text, [&gazetteer]() -> const std::vector<NamedPlace>& { return gazetteer.places; });
   if (found.site) return {found.site, ""};
   const std::string quoted = "\"" + ShownText(text) + "\": ";
   const std::string examples = "e.g. " + std::string(SiteExamples) + " or Honolulu";
@@ -52,6 +62,8 @@ GivenSiteText LookUpSite(std::string_view text) {
                               " (type more of the name)"};
   }
   std::string problem = quoted + "neither coordinates nor a place quorvel-sky knows";
+  if (!gazetteer.problem.empty())
+    return {std::nullopt, problem + "; " + GazetteerProblem(gazetteer)};
   if (candidates.empty()) {
     problem += " (quorvel-sky sites lists them; " + examples + ")";
   } else {

@@ -25,7 +25,13 @@ struct GivenSiteText {
 // loaded on the first name and kept). The problem begins with the text,
 // quoted, and shows accepted sites: an ambiguous or unknown name's lists the
 // candidates, any other examples.
+// A name not found says why when the time-zone tables could not be read.
 GivenSiteText LookUpSite(std::string_view text);
+GivenSiteText LookUpSite(std::string_view text, const Gazetteer& gazetteer);
+
+// What sites says when the time-zone tables could not be read (their
+// cities are missing), or an empty string.
+std::string GazetteerProblem(const Gazetteer& gazetteer);
 
 // The gazetteer, loaded on first use and kept for the run.
 const Gazetteer& TheGazetteer();

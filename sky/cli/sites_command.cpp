@@ -1,5 +1,7 @@
 // quorvel-sky sites: the places known by name.
+#include <cerrno>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,13 +24,25 @@ std::string Answer(const SitesOptions& a) {
   return SitesTable(places);
 }
 
+// The list, then, when the time-zone tables could not be read, why it
+// lacks their cities, and status 1.
+int Run(const SitesOptions& a, std::ostream& out, std::ostream& err) {
+  errno = 0;
+  out << Answer(a);
+  const int status = Flushed(0, out, err);
+  const std::string problem = GazetteerProblem(TheGazetteer());
+  if (status != 0 || problem.empty()) return status;
+  err << "quorvel-sky: " << problem << "\n";
+  return NoAnswer;
+}
+
 }  // namespace
 
 Runner BuildSites(CLI::App& command) {
   auto o = std::make_shared<SitesOptions>();
   command.add_option("TEXT", o->text, "only those whose name or zone contains it");
   command.add_flag("--json", o->json, "a JSON list");
-  return TextRunner(o, Answer);
+  return [o](std::ostream& out, std::ostream& err) { return Run(*o, out, err); };
 }
 
 }  // namespace quorvel::sky::cli

@@ -306,4 +306,17 @@ TEST(Review31, LinesBeyondTheLongestStopTheRun) {
   }
 }
 
+// Also noticed: without the time-zone tables, a city's name was "neither
+// coordinates nor a place" with no word of why, and sites said nothing.
+TEST(Review31, UnreadableTimeZoneTablesAreSaid) {
+  const sky::Gazetteer without = sky::LoadGazetteer("/nonexistent-zoneinfo");
+  const sky::cli::GivenSiteText found = sky::cli::LookUpSite("Honolulu", without);
+  EXPECT_FALSE(found.site);
+  EXPECT_NE(found.problem.find("cannot read /nonexistent-zoneinfo/zone1970.tab: No such file"),
+            std::string::npos)
+      << found.problem;
+  EXPECT_NE(sky::cli::GazetteerProblem(without), "");
+  EXPECT_EQ(sky::cli::GazetteerProblem(sky::LoadGazetteer(QUORVEL_ZONEINFO_FIXTURE)), "");
+}
+
 }  // namespace

@@ -15,7 +15,7 @@
 
 #include "sky/core/de405.hpp"
 #include "sky/core/planets.hpp"
-#include "sky/sky.hpp"
+#include "sky/all.hpp"
 
 namespace sky = quorvel::sky;
 

@@ -36,6 +36,10 @@ double De405Share(EphemerisTheory theory, double tdb1, double tdb2) {
   return theory == EphemerisTheory::De405 ? ShareAt(tdb1, tdb2).share : 0;
 }
 
+bool Vsop87Serves(EphemerisTheory theory, double tdb1, double tdb2) {
+  return De405Share(theory, tdb1, tdb2) < 1;
+}
+
 VsopState PlanetStateAt(VsopPlanet planet, double tdb1, double tdb2, EphemerisTheory theory) {
   const Share share = theory == EphemerisTheory::De405 ? ShareAt(tdb1, tdb2) : Share{};
   if (share.share <= 0) return VsopStateAt(planet, tdb1, tdb2);

@@ -93,8 +93,8 @@ Jpl JplOf(EphemerisTheory theory, const std::vector<Instant>& instants) {
 std::string EphemerisLine(Jpl jpl) {
   switch (jpl) {
     case Jpl::All:
-      return "Ephemeris: JPL DE405 for Venus and the Earth (the Earth about the Earth-Moon "
-             "barycentre by ERFA's lunar theory), ERFA (IAU 2006/2000A) for the rest\n";
+      return "Ephemeris: JPL DE405 for Venus and the Earth-Moon barycentre, ERFA (IAU "
+             "2006/2000A, eraMoon98) for the rest\n";
     case Jpl::Some:
       return "Ephemeris: JPL DE405 over 1960-2060, eased into VSOP87 at its ends, for Venus and "
              "the Earth, ERFA (IAU 2006/2000A) for the rest\n";

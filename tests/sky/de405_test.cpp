@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "sky/all.hpp"
 #include "sky/core/de405.hpp"
 #include "sky/core/planets.hpp"
-#include "sky/all.hpp"
 
 namespace sky = quorvel::sky;
 
@@ -126,7 +126,8 @@ TEST(SkyDe405, Vsop87AloneIsTenthsOfASecondOut) {
 // The Earth about the Sun against eraEpv00 (a fit to DE405 within several km):
 // the same frame, time and lunar offset.
 TEST(SkyDe405, TheEarthAgreesWithErfasFitToDe405) {
-  for (double jd = 2437000.5; jd < 2473400.5; jd += 97.3) {
+  for (int k = 0; k < 374; ++k) {
+    const double jd = 2437000.5 + 97.3 * k;
     const std::optional<sky::VsopState> earth = sky::De405StateAt(sky::VsopPlanet::Earth, jd, 0.25);
     ASSERT_TRUE(earth);
     double pvh[2][3];
@@ -158,7 +159,8 @@ TEST(SkyDe405, VsopOutsideAndNoStepAtTheEnds) {
     // VSOP87's: DE405's own curvature against VSOP87 is below 1e-9 au, where a
     // step of 0.01" at 0.28 au would be 1.4e-8 au.
     double worst = 0;
-    for (double jd = start; jd < start + 420; jd += 1) {
+    for (int day = 0; day < 420; ++day) {
+      const double jd = start + day;
       std::array<double, 3> second{};
       for (int k = -1; k <= 1; ++k) {
         const auto blend = position(sky::EphemerisTheory::De405, jd + k);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "sky/all.hpp"
+#include "sky/cli/conventions.hpp"
 #include "sky/core/de405.hpp"
 #include "sky/core/planets.hpp"
 
@@ -189,6 +190,32 @@ TEST(SkyDe405, VelocityIsThePositionsRate) {
         EXPECT_NEAR(middle.velocity[axis], rate, 1e-10) << jd;
       }
     }
+  }
+}
+
+// The conventions name the ephemeris the instants used: DE405 inside its
+// span, VSOP87 outside it or when asked for, both across an end.
+TEST(SkyDe405, TheConventionsNameTheEphemeris) {
+  struct Case {
+    sky::CalendarDate date;
+    sky::EphemerisTheory theory;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{2012, 6, 6},
+       sky::EphemerisTheory::De405,
+       "Ephemeris: JPL DE405 for Venus and the Earth-Moon"},
+      {{2012, 6, 6}, sky::EphemerisTheory::Vsop87, "Ephemeris: VSOP87 for Venus and the Earth,"},
+      {{1874, 12, 9}, sky::EphemerisTheory::De405, "Ephemeris: VSOP87 for Venus and the Earth,"},
+      {{2117, 12, 11}, sky::EphemerisTheory::De405, "Ephemeris: VSOP87 for Venus and the Earth,"},
+      {{1960, 6, 1}, sky::EphemerisTheory::De405, "Ephemeris: JPL DE405 over 1960-2060, eased"},
+  };
+  for (const Case& c : cases) {
+    sky::Conventions conventions;
+    conventions.theory = c.theory;
+    const std::string text =
+        quorvel::sky::cli::ConventionsText(conventions, {sky::InstantAt(c.date, 3600).value()});
+    EXPECT_EQ(text.rfind(c.line, 0), 0U) << c.date.year << ": " << text;
   }
 }
 

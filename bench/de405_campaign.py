@@ -18,7 +18,8 @@ where it falls back on VSOP87).
 Needs python3-casacore and python3-numpy (Debian); run from the repository's
 top with the program built:
 
-    /usr/bin/python3 bench/de405_campaign.py build/dev/sky/quorvel-sky [OBSERVERS] [SIGMA] [CAMPAIGNS]
+    /usr/bin/python3 bench/de405_campaign.py build/dev/sky/quorvel-sky \
+        [OBSERVERS] [SIGMA] [CAMPAIGNS]
 
 It exits 1 when DE405's bias reaches the goal.
 """

@@ -69,7 +69,8 @@ def main():
     out.append("//")
     out.append("// JPL DE405 (public domain), from Debian's casacore-data-jpl-de405:")
     out.append("// Venus and the Earth-Moon barycentre about the Sun, ICRF axes, TDB,")
-    out.append("// refitted in %g-day spans from MJD %.1f, each coefficient a whole" % (SPAN_DAYS, START_MJD))
+    out.append("// refitted in %g-day spans from MJD %.1f, each coefficient a whole"
+               % (SPAN_DAYS, START_MJD))
     out.append("// number of %g au; per span: x's terms, then y's, then z's." % UNIT)
     out.append("// (DE405's Earth/Moon mass ratio: %.5f.)" % emrat)
     out.append("")

@@ -72,7 +72,7 @@ std::string Answer(const AlmanacOptions& o) {
     std::snprintf(name, sizeof name, "%04d-%02d-%02d", t.date.year, t.date.month, t.date.day);
     instants.push_back(InstantArgument(name, t.date, t.seconds, conventions.deltaT));
   }
-  const std::vector<Almanac> almanacs = AlmanacBatch(instants);
+  const std::vector<Almanac> almanacs = AlmanacBatch(instants, conventions.theory);
   const bool one = instants.size() == 1 && o.instants.empty();
   if (o.answers) {
     if (!one) throw Stop{UsageError, "--answers: for one instant only"};

@@ -64,15 +64,15 @@ std::string Answer(const PredictOptions& o) {
   // Many times: the ephemeris fitted around the date once (it costs what
   // about 50 instants cost without it, and covers a transit that touches it).
   const std::optional<EphemerisFit> fit =
-      o.times.size() >= 16 ? FitAround(date) : std::optional<EphemerisFit>();
+      o.times.size() >= 16 ? FitAround(date, conventions.theory) : std::optional<EphemerisFit>();
   for (PredictRow& row : rows) {
     // One nutation serves every instant within a day of its date.
     if (!nutation || std::abs(row.seconds - rows.front().seconds) > SecondsPerDay) {
       nutation = NutationOn(row.instant.date);
     }
-    row.discs = DiscsFrom(
-        EphemerisAt(row.instant, *nutation, conventions.venusRadius, fit ? &*fit : nullptr), site1,
-        site2);
+    row.discs = DiscsFrom(EphemerisAt(row.instant, *nutation, conventions.venusRadius,
+                                      fit ? &*fit : nullptr, conventions.theory),
+                          site1, site2);
   }
   const auto at = [&](std::size_t i) {
     return "TIME " + o.times[i] + " (" + IsoText(rows[i].instant) + "): ";

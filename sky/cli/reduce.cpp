@@ -38,6 +38,7 @@ int ReduceLog(std::istream& in, const std::string& name, const ReduceRequest& re
   log.site2 = request.site2;
   log.sigma = request.sigma;
   log.deltaT = request.deltaT;
+  log.theory = request.theory;
   // The solved lines' parallaxes, for the residual rule at the end: 24 bytes
   // a line are all a log's length costs.
   std::vector<LineParallax> solved;
@@ -58,7 +59,10 @@ int ReduceLog(std::istream& in, const std::string& name, const ReduceRequest& re
     return 1;
   }
   const LogCombined combined = CombineLog(solved, request.keepAll);
-  writer.end(held.text, combined, log.spread.Representatives(), request.deltaT, flagged);
+  Conventions conventions;
+  conventions.deltaT = request.deltaT;
+  conventions.theory = request.theory;
+  writer.end(held.text, combined, log.spread.Representatives(), conventions, flagged);
   std::size_t next = 0;
   const auto verdict = [&]() {
     return next < combined.lines.size() ? writer.verdict(combined.lines[next++]) : std::string();

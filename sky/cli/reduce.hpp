@@ -27,6 +27,7 @@ struct ReduceRequest {
   ReduceFormat format = ReduceFormat::Table;
   bool keepAll = false;          // --keep-all: the residual rule sets nothing aside
   std::optional<double> deltaT;  // --delta-t: TT - UT1, seconds
+  EphemerisTheory theory = EphemerisTheory::De405;  // --ephemeris
 };
 
 // Reads the log from `in` (named `name` in messages), reduces it line by line

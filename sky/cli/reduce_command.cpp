@@ -28,7 +28,9 @@ int Run(const ReduceOptions& o, std::ostream& out, std::ostream& err) {
   request.site2 = sites[1].site;
   RequireTwoPlaces(request.site1, request.site2);
   request.sigma = SigmaArgument(o.sigma);
-  request.deltaT = ConventionsOf(o.conventions).deltaT;
+  const Conventions conventions = ConventionsOf(o.conventions);
+  request.deltaT = conventions.deltaT;
+  request.theory = conventions.theory;
   request.format = o.csv ? ReduceFormat::Csv : o.json ? ReduceFormat::Json : ReduceFormat::Table;
   request.keepAll = o.keepAll;
   std::ifstream file;

@@ -56,10 +56,8 @@ void Row(std::string& text, const Observation& o, const ObservationResult& resul
 }
 
 void End(std::string& text, const LogCombined& log, const std::vector<Instant>& instants,
-         std::optional<double> deltaT, std::size_t flagged) {
+         const Conventions& conventions, std::size_t flagged) {
   const Combined& c = log.combined;
-  Conventions conventions;
-  conventions.deltaT = deltaT;
   const nlohmann::ordered_json combined = {{"n", c.n},
                                            {"parallax", JsonNumber(c.parallax)},
                                            {"parallaxSigma", JsonNumber(c.parallaxSigma)},

@@ -186,6 +186,11 @@ void AddConventionOptions(CLI::App& command, ConventionOptions& options) {
       .add_option("--venus-radius", options.venusRadius,
                   "published (8.41\" at 1 au, the default) or body (6051.8 km)")
       ->check(CLI::IsMember({"published", "body"}));
+  command
+      .add_option("--ephemeris", options.ephemeris,
+                  "de405 (JPL DE405 for 1960-2060, VSOP87 outside; the default) or vsop87 (VSOP87 "
+                  "at every date)")
+      ->check(CLI::IsMember({"de405", "vsop87"}));
 }
 
 Conventions ConventionsOf(const ConventionOptions& options) {
@@ -198,6 +203,8 @@ Conventions ConventionsOf(const ConventionOptions& options) {
   }
   conventions.venusRadius =
       options.venusRadius == "body" ? VenusRadius::Body : VenusRadius::Published;
+  conventions.theory =
+      options.ephemeris == "vsop87" ? EphemerisTheory::Vsop87 : EphemerisTheory::De405;
   return conventions;
 }
 

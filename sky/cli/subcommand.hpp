@@ -118,11 +118,12 @@ std::vector<GivenSite> SitesArgument(const SiteOptions& options, std::string_vie
 // and a meaningless one).
 void RequireTwoPlaces(const Site& site1, const Site& site2);
 
-// The options every subcommand that computes an instant takes: --delta-t
-// and --venus-radius, as typed.
+// The options every subcommand that computes an instant takes: --delta-t,
+// --venus-radius and --ephemeris, as typed.
 struct ConventionOptions {
   std::optional<double> deltaT;           // TT - UT1, seconds
   std::string venusRadius = "published";  // published or body
+  std::string ephemeris = "de405";        // de405 or vsop87
 };
 void AddConventionOptions(CLI::App& command, ConventionOptions& options);
 // The conventions they ask for; Stop (usage error) for a Delta T beyond an hour.

@@ -19,6 +19,7 @@
 #include "sky/cli/json.hpp"
 #include "sky/cli/log_read.hpp"
 #include "sky/text/utf8.hpp"
+#include "sky/core/planets.hpp"
 
 namespace quorvel::sky::cli {
 
@@ -100,6 +101,18 @@ std::vector<Instant> PredictedInstants(const TimingsReduction& r, const TimingsO
     if (at) instants.push_back(*at);
   }
   return instants;
+}
+
+// The model's floor on the parallax where the predictions rest on VSOP87 (a
+// bias shared by every timing, apart from the fit's random sigma); none
+// where DE405 gives them all.
+std::optional<double> ModelFloor(const TimingsReduction& r, const TimingsOptions& options) {
+  for (const Instant& at : PredictedInstants(r, options)) {
+    if (Vsop87Serves(options.conventions.theory, at.tt.whole, at.tt.fraction)) {
+      return Vsop87ParallaxFloorArcsec;
+    }
+  }
+  return std::nullopt;
 }
 
 // One timing as JSON has it: the reduction's row, with the transit's day
@@ -250,6 +263,10 @@ std::string TimingsTable(const TimingsReduction& r, const TimingsOptions& option
   } else {
     t += " (from the timings' sigmas; no degree of freedom to check them)\n";
   }
+  if (const std::optional<double> floor = ModelFloor(r, options)) {
+    t += "  model floor        " + Fixed(*floor, 4) +
+         " arcsec (VSOP87's error, shared by every timing: not in the \u00b1 above)\n";
+  }
   t += "  astronomical unit  " + Grouped(s.auKm) + " \u00b1 " + Grouped(s.auSigmaKm) +
        " km = " + Fixed(s.auRadii, 1) + " \u00b1 " + Fixed(s.auSigmaRadii, 1) + " Earth radii\n";
   t += "  chi2/dof           " +
@@ -338,6 +355,8 @@ std::string TimingsJson(const TimingsReduction& r, const TimingsOptions& options
   j["parallaxSigmaArcsec"] = fit.parallaxSigmaScaled;
   j["parallaxSigmaFromTimingsArcsec"] = fit.parallaxSigma;
   j["sigmaScaled"] = s.scaled;
+  const std::optional<double> floor = ModelFloor(r, options);
+  j["modelFloorArcsec"] = floor ? nlohmann::ordered_json(*floor) : nullptr;
   j["auKm"] = s.auKm;
   j["auSigmaKm"] = s.auSigmaKm;
   j["auEarthRadii"] = s.auRadii;

@@ -1,5 +1,5 @@
-// The Sun and Venus at one instant (VSOP87 for Venus and the Earth about the
-// Sun; ERFA: IAU 2006/2000A precession-nutation, the Earth's barycentric
+// The Sun and Venus at one instant (Venus and the Earth about the Sun from
+// DE405 or VSOP87, planets.hpp; ERFA: IAU 2006/2000A precession-nutation, the Earth's barycentric
 // position), observers on the Earth, and the apparent places they see.
 //
 // Units: angles inside records are radians unless a field says otherwise;
@@ -39,50 +39,56 @@ std::optional<DayNutation> NutationOn(CalendarDate date);
 void PrecessionNutation(double tt1, double tt2, const DayNutation& nutation, double npb[3][3]);
 
 // The positions that cost most, fitted by Chebyshev polynomials over a few
-// days for runs of many instants close together: Venus and the Earth from
-// VSOP87, and the Earth's barycentric position from eraEpv00. Each fit stays
+// days for runs of many instants close together: Venus and the Earth by the
+// theory, and the Earth's barycentric position from eraEpv00. Each fit stays
 // within a few microarcseconds of its series as seen from the Earth.
 struct EphemerisFit {
   ChebyshevFit venus;      // heliocentric, au, ICRS axes, over TT
   ChebyshevFit earth;      // heliocentric
   ChebyshevFit earthBary;  // barycentric
+  EphemerisTheory theory = EphemerisTheory::De405;
 };
 
 // Given a date in range, the fit from a day before its 0 h UT to two days
 // after (a transit that touches the date lies within), or nothing for a date
 // out of range. It costs about as much as 50 instants computed without it.
-std::optional<EphemerisFit> FitAround(CalendarDate date);
+std::optional<EphemerisFit> FitAround(CalendarDate date,
+                                      EphemerisTheory theory = EphemerisTheory::De405);
 
 // Everything at one instant that does not depend on where the observer is.
-// Venus and the Earth about the Sun are VSOP87's (vsop87.hpp); the Earth's
+// Venus and the Earth about the Sun are the theory's (planets.hpp); the Earth's
 // place about the solar system's barycentre, which the aberration needs,
 // eraEpv00's, and the Sun's is the difference.
 struct Ephemeris {
   Instant instant;
   DayNutation nutation;  // held from 0 h UT of a date near the instant
   VenusRadius venusRadius = VenusRadius::Published;
+  EphemerisTheory theory = EphemerisTheory::De405;
   Matrix npb{};                // GCRS to true equator and equinox of date: IAU 2006 precession
                                // at the instant, with the day's nutation
   double gast = 0;             // Greenwich apparent sidereal time, radians, 0 to 2 pi
   Vector earthBary{};          // Earth, barycentric position, au (eraEpv00)
   Vector earthBaryVelocity{};  // au/day
-  Vector earthHelio{};         // Earth, heliocentric position, au (VSOP87)
+  Vector earthHelio{};         // Earth, heliocentric position, au (the theory's)
   Vector sunBary{};            // Sun, barycentric position, au
   Vector sunBaryVelocity{};    // au/day
-  const EphemerisFit* fit = nullptr;  // Venus from it where it covers the instant
+  const EphemerisFit* fit = nullptr;  // Venus from it where it covers the instant (and is
+                                      // of the same theory)
 };
 
 // The ephemeris at an instant, with the nutation of a date within a day of it,
-// Venus's radius by the convention given, and the positions from the fit where
-// it covers the instant (the fit must outlive the ephemeris).
+// Venus's radius by the convention given, and the positions by the theory
+// given, from the fit where it covers the instant and is of that theory (the
+// fit must outlive the ephemeris).
 Ephemeris EphemerisAt(const Instant& instant, const DayNutation& nutation,
                       VenusRadius venusRadius = VenusRadius::Published,
-                      const EphemerisFit* fit = nullptr);
+                      const EphemerisFit* fit = nullptr,
+                      EphemerisTheory theory = EphemerisTheory::De405);
 // The same with the nutation of the instant's own date.
 Ephemeris EphemerisAt(const Instant& instant);
 
 // Venus's heliocentric position (au, ICRS axes) at a TT date (tt1 + tt2),
-// from the ephemeris's fit where it covers the date, else from VSOP87.
+// from the ephemeris's fit where it covers the date, else from its theory.
 Vector VenusHelio(const Ephemeris& ephemeris, double tt1, double tt2);
 
 // A place on the Earth.

@@ -63,11 +63,13 @@ Almanac AlmanacFrom(const Ephemeris& ephemeris) {
   return AlmanacFrom(ephemeris, day.value_or(AlmanacDay{}));
 }
 
-Almanac AlmanacAt(const Instant& instant) {
-  return AlmanacFrom(EphemerisAt(instant));
+Almanac AlmanacAt(const Instant& instant, EphemerisTheory theory) {
+  const std::optional<DayNutation> nutation = NutationOn(instant.date);
+  return AlmanacFrom(EphemerisAt(instant, nutation.value_or(DayNutation{}), VenusRadius::Published,
+                                 nullptr, theory));
 }
 
-std::vector<Almanac> AlmanacBatch(const std::vector<Instant>& instants) {
+std::vector<Almanac> AlmanacBatch(const std::vector<Instant>& instants, EphemerisTheory theory) {
   // A fit costs about what 50 instants cost without it.
   constexpr std::size_t FitFrom = 50;
   struct Day {
@@ -84,11 +86,11 @@ std::vector<Almanac> AlmanacBatch(const std::vector<Instant>& instants) {
     Day& day = days[key(instant.date)];
     if (!day.almanac) {
       day.almanac = AlmanacDayOf(instant);
-      if (day.instants >= FitFrom) day.fit = FitAround(instant.date);
+      if (day.instants >= FitFrom) day.fit = FitAround(instant.date, theory);
     }
     const AlmanacDay& part = day.almanac.value_or(AlmanacDay{});
-    const Ephemeris e =
-        EphemerisAt(instant, part.nutation, VenusRadius::Published, day.fit ? &*day.fit : nullptr);
+    const Ephemeris e = EphemerisAt(instant, part.nutation, VenusRadius::Published,
+                                    day.fit ? &*day.fit : nullptr, theory);
     almanacs.push_back(AlmanacFrom(e, part));
   }
   return almanacs;

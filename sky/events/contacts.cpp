@@ -35,7 +35,8 @@ struct Search {
     return InstantAt(date, seconds, request->conventions.deltaT);
   }
   Ephemeris EphemerisOf(const Instant& instant) const {
-    return EphemerisAt(instant, nutation, request->conventions.venusRadius, fit);
+    return EphemerisAt(instant, nutation, request->conventions.venusRadius, fit,
+                       request->conventions.theory);
   }
   Observer ObserverOf(const Ephemeris& e) const {
     return request->site ? ObserverAt(e, *request->site, request->parallaxScale) : Geocentre();
@@ -77,7 +78,7 @@ std::optional<Contacts> PredictContacts(CalendarDate date, const ContactsRequest
   const std::optional<Instant> midnight = InstantAt(date, 0, request.conventions.deltaT);
   if (!midnight) return std::nullopt;
   const std::optional<DayNutation> nutation = NutationOn(date);
-  const std::optional<EphemerisFit> fit = FitAround(date);
+  const std::optional<EphemerisFit> fit = FitAround(date, request.conventions.theory);
   if (!nutation || !fit) return std::nullopt;
   const Search search{nutation->date, *nutation, &*fit, &request};
 

@@ -248,7 +248,7 @@ TEST(SkyCommand, FlagsInEveryFormat) {
   EXPECT_NE(contacts.find("Sun low: below 15 degrees"), std::string::npos) << contacts;
   const std::string log = Sky({"contacts", "2012-06-06", "--site", London, "--csv"}).out;
   EXPECT_NE(log.find(",sun_altitude_deg,sun\n"), std::string::npos) << log;
-  EXPECT_NE(log.find(",I,2012-06-05T22:03:44.8,,-11.64,down\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(",I,2012-06-05T22:03:44.5,,-11.64,down\n"), std::string::npos) << log;
   EXPECT_NE(log.find(",IV,2012-06-06T04:55:00.4,,8.24,low\n"), std::string::npos) << log;
   const nlohmann::json json =
       nlohmann::json::parse(Sky({"contacts", "2012-06-06", "--site", London, "--json"}).out);

@@ -90,6 +90,19 @@ std::string SvgText(const Scene& scene) {
       "\" font-family=\"sans-serif\">\n"
       "<title>" +
       EscapeXml(scene.title) + "</title>\n";
+  if (!scene.hatches.empty()) {
+    out += "<defs>\n";
+    for (const Hatch& hatch : scene.hatches) {
+      const std::string step = Number(hatch.spacing);
+      out += "<pattern id=\"" + EscapeXml(hatch.id) +
+             "\" patternUnits=\"userSpaceOnUse\" width=\"" + step + "\" height=\"" + step +
+             "\" patternTransform=\"rotate(" + Number(hatch.angle) + ")\"><line x1=\"" +
+             Number(hatch.spacing / 2) + "\" y1=\"0\" x2=\"" + Number(hatch.spacing / 2) +
+             "\" y2=\"" + step + "\" stroke=\"" + EscapeXml(hatch.colour) + "\" stroke-width=\"" +
+             Number(hatch.width) + "\"/></pattern>\n";
+    }
+    out += "</defs>\n";
+  }
   const Writer writer{out};
   for (const Shape& shape : scene.shapes) std::visit(writer, shape);
   out += "</svg>\n";

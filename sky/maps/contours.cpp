@@ -17,9 +17,7 @@ struct Edge {
   int j = 0;
   bool north = false;
 
-  long Key(int columns) const {
-    return (static_cast<long>(j) * columns + i) * 2 + (north ? 1 : 0);
-  }
+  long Key(int columns) const { return (static_cast<long>(j) * columns + i) * 2 + (north ? 1 : 0); }
 };
 
 struct Segment {
@@ -35,8 +33,8 @@ void CellSegments(const Field& f, int i, int j, double level, std::vector<Segmen
   const double ne = f.At(i + 1, j + 1);
   const double nw = f.At(i, j + 1);
   if (!std::isfinite(sw) || !std::isfinite(se) || !std::isfinite(ne) || !std::isfinite(nw)) return;
-  const int index = (sw >= level ? 1 : 0) | (se >= level ? 2 : 0) | (ne >= level ? 4 : 0) |
-                    (nw >= level ? 8 : 0);
+  const int index =
+      (sw >= level ? 1 : 0) | (se >= level ? 2 : 0) | (ne >= level ? 4 : 0) | (nw >= level ? 8 : 0);
   const Edge south{i, j, false};
   const Edge east{i + 1, j, true};
   const Edge north{i, j + 1, false};
@@ -83,7 +81,8 @@ void CellSegments(const Field& f, int i, int j, double level, std::vector<Segmen
 
 LonLat Interpolated(LonLat a, LonLat b, double valueA, double valueB, double level) {
   const double s = valueB == valueA ? 0.5 : (level - valueA) / (valueB - valueA);
-  return {a.longitude + s * (b.longitude - a.longitude), a.latitude + s * (b.latitude - a.latitude)};
+  return {a.longitude + s * (b.longitude - a.longitude),
+          a.latitude + s * (b.latitude - a.latitude)};
 }
 
 std::vector<std::vector<LonLat>> ContourLines(const Field& field, double level,

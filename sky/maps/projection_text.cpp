@@ -17,8 +17,7 @@ bool NameCharacter(char c) {
 }
 
 bool ValueCharacter(char c) {
-  return NameCharacter(c) || (c >= 'A' && c <= 'Z') || c == '.' || c == '-' || c == '+' ||
-         c == ',';
+  return NameCharacter(c) || (c >= 'A' && c <= 'Z') || c == '.' || c == '-' || c == '+' || c == ',';
 }
 
 bool IsName(std::string_view text) {
@@ -46,8 +45,9 @@ std::variant<Projection, std::string> ReadProjection(std::string_view text) {
   if (text.size() > LongestText) return std::string("longer than a projection's definition");
   if (IsName(text)) return Projection{"+proj=" + std::string(text), 0};
   if (text.empty() || text.front() != '+') {
-    return std::string("neither a projection's name (robin, eqearth, moll, ...) nor a PROJ "
-                       "string (+proj=NAME +PARAMETER=VALUE ...)");
+    return std::string(
+        "neither a projection's name (robin, eqearth, moll, ...) nor a PROJ "
+        "string (+proj=NAME +PARAMETER=VALUE ...)");
   }
   Projection projection;
   bool named = false;
@@ -62,8 +62,8 @@ std::variant<Projection, std::string> ReadProjection(std::string_view text) {
       return "'" + std::string(token) + "' is not +PARAMETER or +PARAMETER=VALUE";
     }
     const std::size_t equals = token.find('=');
-    const std::string_view key = token.substr(1, equals == std::string_view::npos ? token.npos
-                                                                                   : equals - 1);
+    const std::string_view key =
+        token.substr(1, equals == std::string_view::npos ? token.npos : equals - 1);
     const std::string_view value =
         equals == std::string_view::npos ? std::string_view() : token.substr(equals + 1);
     if (!IsName(key)) return "'" + std::string(token) + "': not a parameter's name";

@@ -12,8 +12,8 @@
 namespace quorvel::sky::maps {
 
 struct Projection {
-  std::string definition;        // the PROJ string, "+proj=NAME ..."
-  double centralLongitude = 0;   // +lon_0, degrees: where the map is cut is opposite
+  std::string definition;       // the PROJ string, "+proj=NAME ..."
+  double centralLongitude = 0;  // +lon_0, degrees: where the map is cut is opposite
 };
 
 // The projection, or why the text is refused (one line, without the option's

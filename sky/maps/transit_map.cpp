@@ -16,12 +16,12 @@ namespace {
 
 constexpr double Degree = ERFA_DD2R;
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double ParallaxStep = 0.05;     // the parallax scaled by 1 -+ this for the leverage
-constexpr double TimeTolerance = 0.02;    // seconds: how near its level a line's point lies
+constexpr double ParallaxStep = 0.05;       // the parallax scaled by 1 -+ this for the leverage
+constexpr double TimeTolerance = 0.02;      // seconds: how near its level a line's point lies
 constexpr double LeverageTolerance = 1e-3;  // seconds per arcsecond
-constexpr double DipSamples = 600;        // seconds between the Sun's altitudes from I to IV
-constexpr double DipLatitude = 45;        // degrees: nearer the equator, no night is that short
-constexpr int EdgeSteps = 14;             // halvings of a run's end: 1 degree / 2^14
+constexpr double DipSamples = 600;          // seconds between the Sun's altitudes from I to IV
+constexpr double DipLatitude = 45;          // degrees: nearer the equator, no night is that short
+constexpr int EdgeSteps = 14;               // halvings of a run's end: 1 degree / 2^14
 
 Site SiteOf(LonLat p) {
   return {p.latitude * Degree, p.longitude * Degree, 0};
@@ -103,7 +103,8 @@ void BandRuns(const TransitTrack& track, const Field& first, const Field& last, 
 
 // A point of the edge from a to b at s (0 to 1).
 LonLat Along(LonLat a, LonLat b, double s) {
-  return {a.longitude + s * (b.longitude - a.longitude), a.latitude + s * (b.latitude - a.latitude)};
+  return {a.longitude + s * (b.longitude - a.longitude),
+          a.latitude + s * (b.latitude - a.latitude)};
 }
 
 // The root of g on [0, 1] between g(0) = g0 and g(1) = g1 of opposite

@@ -58,8 +58,8 @@ struct MapRequest {
 };
 
 struct TransitMap {
-  std::array<LonLat, 2> subsolar{};            // where the Sun is overhead at geocentric I and IV
-  std::array<double, 2> subsolarSeconds{};     // those instants, seconds after 0 h UT of the day
+  std::array<LonLat, 2> subsolar{};         // where the Sun is overhead at geocentric I and IV
+  std::array<double, 2> subsolarSeconds{};  // those instants, seconds after 0 h UT of the day
   std::vector<SightRun> runs;
   std::vector<MapLine> lines;
   double levelStep = 0;  // between neighbouring lines: seconds, or seconds per arcsecond

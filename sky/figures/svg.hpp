@@ -77,8 +77,8 @@ struct Scene {
   double width = 0;   // px
   double height = 0;  // px
   std::string title;  // the document's title, for screen readers and tabs
-  std::vector<Hatch> hatches;
   std::vector<Shape> shapes;
+  std::vector<Hatch> hatches;  // the fills "url(#ID)" of its shapes
 };
 
 // The text with &, <, >, " and ' replaced by XML's entities and other control

@@ -43,6 +43,13 @@ bool Degrees(std::string_view text, double& value) {
 
 std::variant<Projection, std::string> ReadProjection(std::string_view text) {
   if (text.size() > LongestText) return std::string("longer than a projection's definition");
+  // Printable ASCII alone, so that a message quoting the text stays one line.
+  if (std::any_of(text.begin(), text.end(), [](char c) { return c < ' ' || c > '~'; })) {
+    return std::string("has characters no projection's definition has");
+  }
+  if (text == "pipeline") {
+    return std::string("pipeline: the map takes a projection alone, no files or steps");
+  }
   if (IsName(text)) return Projection{"+proj=" + std::string(text), 0};
   if (text.empty() || text.front() != '+') {
     return std::string(
@@ -67,13 +74,14 @@ std::variant<Projection, std::string> ReadProjection(std::string_view text) {
     const std::string_view value =
         equals == std::string_view::npos ? std::string_view() : token.substr(equals + 1);
     if (!IsName(key)) return "'" + std::string(token) + "': not a parameter's name";
+    if (std::find(Refused.begin(), Refused.end(), key) != Refused.end()) {
+      return "+" + std::string(key) + ": the map takes a projection alone, no files or steps";
+    }
     if (equals != std::string_view::npos &&
         (value.empty() || !std::all_of(value.begin(), value.end(), ValueCharacter))) {
       return "'" + std::string(token) + "': not a plain value";
     }
-    if (std::find(Refused.begin(), Refused.end(), key) != Refused.end()) {
-      return "+" + std::string(key) + ": the map takes a projection alone, no files or steps";
-    }
+    if (!named && key != "proj") return std::string("does not begin with +proj=NAME");
     if (key == "proj") {
       if (named) return std::string("+proj is given twice");
       if (!IsName(value)) return "'" + std::string(token) + "': not a projection's name";

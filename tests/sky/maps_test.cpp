@@ -61,8 +61,7 @@ TEST(TransitMap, IsochronesPassWhereTheContactHappensAtTheirTime) {
         const auto k = static_cast<std::size_t>(line.contact);
         ASSERT_TRUE(instants[k]);
         EXPECT_NEAR(SecondsAfter(*instants[k], c.date), line.value, LineSeconds)
-            << c.date.year << " contact " << k + 1 << " at " << at.latitude << ", "
-            << at.longitude;
+            << c.date.year << " contact " << k + 1 << " at " << at.latitude << ", " << at.longitude;
         EXPECT_GT(seen.sunAltitude[altitude[k]].value(), -0.01);
       }
     }
@@ -250,6 +249,7 @@ TEST(ProjectionText, TakesNamesAndPlainProjStrings) {
       {"+proj=robin  +lon_0=3", nullptr, 0},
       {"+lon_0=3", nullptr, 0},
       {"+proj=robin +proj=moll", nullptr, 0},
+      {"+lon_0=3 +proj=robin", nullptr, 0},
       {"+init=epsg:3857", nullptr, 0},
       {"+proj=robin +nadgrids=@null", nullptr, 0},
       {"+proj=pipeline +step +proj=robin", nullptr, 0},

@@ -81,9 +81,8 @@ TEST(MapCommand, BadArgumentsEndInOneLine) {
   };
   const Case cases[] = {
       {{"map", "2012-06-05", "--projection", "+init=epsg:3857"}, 2, "no files or steps"},
-      {{"map", "2012-06-05", "--projection", "+proj=robin +nadgrids=/tmp/x"},
-       2,
-       "not a plain value"},
+      {{"map", "2012-06-05", "--projection", "+proj=robin +nadgrids=/tmp/x"}, 2, "no files"},
+      {{"map", "2012-06-05", "--projection", "+proj=robin +x_0=/tmp/x"}, 2, "not a plain value"},
       {{"map", "2012-06-05", "--projection", "nosuchprojection"}, 2, "PROJ does not know it"},
       {{"map", "2012-06-05", "--projection", "+proj=longlat"}, 2, "not a projection"},
       {{"map", "2012-06-05", "--projection", "Robin Hood"}, 2, "neither a projection's name"},

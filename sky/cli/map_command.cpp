@@ -36,11 +36,19 @@ std::string DayTitle(const TransitTrack& track) {
                                            "May",       "June",     "July",     "August",
                                            "September", "October",  "November", "December"};
   const CalendarDate d = track.day;
-  std::string title = "Transit of Venus, " + std::to_string(d.year) + " " +
-                      Months[(d.month - 1) % 12] + " " + std::to_string(d.day);
-  // Contacts past midnight belong to the next day too.
+  // The UT days of contacts I and IV (a transit never touches the first or
+  // the last of a month: they fall from the 3rd to the 11th).
+  std::string title =
+      "Transit of Venus, " + std::to_string(d.year) + " " + Months[(d.month - 1) % 12] + " ";
+  const std::optional<double> start = track.geocentric[0];
   const std::optional<double> end = track.geocentric[3];
-  if (end && *end >= SecondsPerDay) title += "/" + std::to_string(d.day + 1);
+  if (start && *start < 0) {
+    title += std::to_string(d.day - 1) + "/" + std::to_string(d.day);
+  } else if (end && *end >= SecondsPerDay) {
+    title += std::to_string(d.day) + "/" + std::to_string(d.day + 1);
+  } else {
+    title += std::to_string(d.day);
+  }
   return title;
 }
 

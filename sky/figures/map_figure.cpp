@@ -57,8 +57,13 @@ struct Frame {
 struct Projector {
   const MapProjection& projection;
   Frame frame;
+  double central = 0;  // degrees of longitude
 
+  // Longitudes are taken within the map's span, a hair inside its edges,
+  // where a projection could otherwise put the edge on either side.
   std::optional<svg::Point> At(maps::LonLat p) const {
+    constexpr double Inside = 180 - 1e-7;
+    p.longitude = std::clamp(p.longitude, central - Inside, central + Inside);
     const std::optional<std::array<double, 2>> xy = projection(p);
     if (!xy || !std::isfinite((*xy)[0]) || !std::isfinite((*xy)[1])) return std::nullopt;
     return frame.Of(*xy);
@@ -163,7 +168,8 @@ Frame FrameOf(const MapProjection& projection, double central) {
   double north = -west;
   for (double lat = -90; lat <= 90; lat += 2) {
     for (double lon = central - 180; lon <= central + 180; lon += 2) {
-      const std::optional<std::array<double, 2>> p = projection({lon, lat});
+      const double inside = std::clamp(lon, central - 180 + 1e-7, central + 180 - 1e-7);
+      const std::optional<std::array<double, 2>> p = projection({inside, lat});
       if (!p || !std::isfinite((*p)[0]) || !std::isfinite((*p)[1])) continue;
       west = std::min(west, (*p)[0]);
       east = std::max(east, (*p)[0]);
@@ -242,7 +248,8 @@ std::string MapClock(double seconds) {
 svg::Scene MapFigure(const maps::TransitMap& map, const MapProjection& projection,
                      const MapNotes& notes) {
   svg::Scene scene;
-  const Projector p{projection, FrameOf(projection, notes.centralLongitude)};
+  const Projector p{projection, FrameOf(projection, notes.centralLongitude),
+                    notes.centralLongitude};
   const Frame& f = p.frame;
   scene.width = Width;
   scene.height = MapTop + f.height + LegendHeight;
@@ -340,7 +347,11 @@ svg::Scene MapFigure(const maps::TransitMap& map, const MapProjection& projectio
                 svg::Anchor::Middle,
                 "black",
                 true};
-    const Box box = TextBox(t);
+    Box box = TextBox(t);
+    // Kept inside the map near its edges.
+    t.at.x +=
+        std::max(0.0, within.left + 2 - box.left) - std::max(0.0, box.right + 2 - within.right);
+    box = TextBox(t);
     taken.push_back({box.left - 2, box.top - 1, box.right + 2, box.bottom + 1});
     taken.push_back({at->x - 8, at->y - 8, at->x + 8, at->y + 8});
     shapes.emplace_back(svg::Rect{{box.left - 2, box.top - 1},
@@ -384,12 +395,12 @@ svg::Scene MapFigure(const maps::TransitMap& map, const MapProjection& projectio
   } else if (notes.leverage == maps::Leverage::Delisle) {
     subtitle = std::string("Delisle's map: seconds contact ") + RomanContacts[notes.contact] +
                " moves per arcsecond of solar parallax (lines every " +
-               LeverageText(map.levelStep) + " s/\u2033)";
+               Grouped(map.levelStep, map.levelStep < 1 ? 1 : 0) + " s/\u2033)";
   } else {
     subtitle =
         "Halley's map: seconds the duration II\u2013III changes per arcsecond of solar "
         "parallax (lines every " +
-        LeverageText(map.levelStep) + " s/\u2033)";
+        Grouped(map.levelStep, map.levelStep < 1 ? 1 : 0) + " s/\u2033)";
   }
   shapes.emplace_back(svg::Text{{Width / 2, 56}, subtitle, 14, svg::Anchor::Middle});
 

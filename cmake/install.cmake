@@ -76,8 +76,10 @@ two sites and the positions of Venus on the solar disc.")
 # The dependencies of a dynamically linked program are read off the binary;
 # the static quorvel needs none.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# quorvel-sky reads the cities and the time zones from tzdata at run time.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "tzdata")
+# quorvel-sky reads the cities and the time zones from tzdata at run time;
+# its map loads PROJ (libproj25, with proj-data) when it draws, which
+# dpkg-shlibdeps cannot see, as it is not linked.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "tzdata, libproj25, proj-data")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -73,7 +73,7 @@ std::string Answer(const MapOptions& o) {
   maps::MapRequest request;
   request.centralLongitude = chosen.centralLongitude;
   request.interval = o.interval * 60.0;
-  plot::MapNotes notes;
+  figures::MapNotes notes;
   if (o.leverage == "delisle") {
     request.leverage = maps::Leverage::Delisle;
     for (std::size_t k = 0; k < Roman.size(); ++k) {
@@ -92,7 +92,7 @@ std::string Answer(const MapOptions& o) {
         {SiteLabel(s), {s.site.longitude * 180 / M_PI, s.site.latitude * 180 / M_PI}});
   }
   const maps::TransitMap map = maps::MapTransit(*track, request);
-  const svg::Scene scene = plot::MapFigure(map, std::get<plot::MapProjection>(opened), notes);
+  const svg::Scene scene = figures::MapFigure(map, std::get<figures::MapProjection>(opened), notes);
   return PictureOut(o.output, o.format, svg::SvgText(scene));
 }
 

@@ -52,7 +52,7 @@ bool Find(void* library, const char* name, Function& function) {
 
 }  // namespace
 
-std::variant<plot::MapProjection, std::string> OpenProjection(const std::string& definition) {
+std::variant<figures::MapProjection, std::string> OpenProjection(const std::string& definition) {
   auto proj = std::make_shared<Proj>();
   for (const char* name : Libraries) {
     proj->library = dlopen(name, RTLD_NOW | RTLD_LOCAL);
@@ -86,7 +86,7 @@ std::variant<plot::MapProjection, std::string> OpenProjection(const std::string&
       proj->angularOutput(proj->projection, PJ_FWD) != 0) {
     return std::string("not a projection from longitude and latitude to a plane");
   }
-  return plot::MapProjection([proj](maps::LonLat p) -> std::optional<std::array<double, 2>> {
+  return figures::MapProjection([proj](maps::LonLat p) -> std::optional<std::array<double, 2>> {
     PJ_COORD in{};
     in.lpzt.lam = p.longitude * M_PI / 180;
     in.lpzt.phi = p.latitude * M_PI / 180;

@@ -14,6 +14,6 @@ namespace quorvel::sky::cli {
 // plane; or one line saying why there is none (PROJ missing, a projection it
 // does not know, one that is not from longitude and latitude to a plane).
 // The function keeps PROJ open while it lives.
-std::variant<plot::MapProjection, std::string> OpenProjection(const std::string& definition);
+std::variant<figures::MapProjection, std::string> OpenProjection(const std::string& definition);
 
 }  // namespace quorvel::sky::cli

@@ -9,7 +9,7 @@
 #include "sky/figures/drawing.hpp"
 #include "sky/maps/coastlines.hpp"
 
-namespace quorvel::sky::plot {
+namespace quorvel::sky::figures {
 
 namespace {
 
@@ -128,14 +128,13 @@ struct Projector {
     return parts;
   }
 
-  // A run of a band as a closed outline.
-  std::vector<svg::Point> Run(const maps::SightRun& run) const {
-    const maps::LonLat corners[4] = {
-        {run.west, run.south}, {run.east, run.south}, {run.east, run.north}, {run.west, run.north}};
+  // A ring of places (parallels and meridians between them) as a closed
+  // outline, its straight stretches as single segments.
+  std::vector<svg::Point> Outline(const std::vector<maps::LonLat>& corners) const {
     std::vector<svg::Point> out;
-    for (std::size_t c = 0; c < 4; ++c) {
+    for (std::size_t c = 0; c < corners.size(); ++c) {
       const maps::LonLat a = corners[c];
-      const maps::LonLat b = corners[(c + 1) % 4];
+      const maps::LonLat b = corners[(c + 1) % corners.size()];
       const std::optional<svg::Point> pa = At(a);
       const std::optional<svg::Point> pb = At(b);
       if (!pa || !pb) return {};
@@ -156,7 +155,24 @@ struct Projector {
         fromLonLat = to;
       }
     }
-    return out;
+    std::vector<svg::Point> kept;
+    for (std::size_t k = 0; k < out.size(); ++k) {
+      const svg::Point& q = out[k];
+      if (!kept.empty() && k + 1 < out.size()) {
+        const svg::Point& a = kept.back();
+        const svg::Point& b = out[k + 1];
+        const double dx = b.x - a.x;
+        const double dy = b.y - a.y;
+        const double length = std::hypot(dx, dy);
+        const double along = (q.x - a.x) * dx + (q.y - a.y) * dy;
+        if (length > 0 && std::fabs((q.x - a.x) * dy - (q.y - a.y) * dx) / length < 0.05 &&
+            along >= 0 && along <= length * length) {
+          continue;
+        }
+      }
+      kept.push_back(q);
+    }
+    return kept;
   }
 };
 
@@ -258,18 +274,58 @@ svg::Scene MapFigure(const maps::TransitMap& map, const MapProjection& projectio
   std::vector<svg::Shape>& shapes = scene.shapes;
   shapes.emplace_back(svg::Rect{{0, 0}, scene.width, scene.height, {"none", 0, "", "white"}});
 
-  // What each place sees.
+  // What each place sees: the runs of one sight stacked band on band into
+  // one outline while each overlaps the one below.
+  struct Stack {
+    maps::Sight sight = maps::Sight::None;
+    std::vector<const maps::SightRun*> runs;
+  };
+  std::vector<Stack> stacks;
+  std::vector<std::size_t> open;
+  std::vector<std::size_t> next;
+  double band = -1000;
   for (const maps::SightRun& run : map.runs) {
+    if (run.south != band) {
+      open = std::move(next);
+      next.clear();
+      band = run.south;
+    }
     if (run.sight == maps::Sight::None) continue;
-    std::vector<svg::Point> outline = p.Run(run);
+    std::size_t joined = stacks.size();
+    for (const std::size_t s : open) {
+      const maps::SightRun& last = *stacks[s].runs.back();
+      if (stacks[s].sight == run.sight && last.south < run.south && last.west < run.east &&
+          run.west < last.east) {
+        joined = s;
+        break;
+      }
+    }
+    if (joined == stacks.size()) {
+      stacks.push_back({run.sight, {}});
+    } else {
+      open.erase(std::find(open.begin(), open.end(), joined));
+    }
+    stacks[joined].runs.push_back(&run);
+    next.push_back(joined);
+  }
+  for (const Stack& stack : stacks) {
+    std::vector<maps::LonLat> ring;
+    for (const maps::SightRun* r : stack.runs) {
+      ring.push_back({r->west, r->south});
+      ring.push_back({r->west, r->north});
+    }
+    for (auto r = stack.runs.rbegin(); r != stack.runs.rend(); ++r) {
+      ring.push_back({(*r)->east, (*r)->north});
+      ring.push_back({(*r)->east, (*r)->south});
+    }
+    std::vector<svg::Point> outline = p.Outline(ring);
     if (outline.size() < 3) continue;
-    const bool whole = run.sight == maps::Sight::Whole;
-    const char* grey = whole ? WholeGrey : PartGrey;
+    const char* grey = stack.sight == maps::Sight::Whole ? WholeGrey : PartGrey;
     shapes.emplace_back(svg::Polyline{outline, {grey, 0.6, "", grey}});
-    if (run.sight == maps::Sight::IngressOnly || run.sight == maps::Sight::BothEnds) {
+    if (stack.sight == maps::Sight::IngressOnly || stack.sight == maps::Sight::BothEnds) {
       shapes.emplace_back(svg::Polyline{outline, {"none", 0, "", "url(#ingress)"}});
     }
-    if (run.sight == maps::Sight::EgressOnly || run.sight == maps::Sight::BothEnds) {
+    if (stack.sight == maps::Sight::EgressOnly || stack.sight == maps::Sight::BothEnds) {
       shapes.emplace_back(svg::Polyline{outline, {"none", 0, "", "url(#egress)"}});
     }
   }
@@ -366,13 +422,25 @@ svg::Scene MapFigure(const maps::TransitMap& map, const MapProjection& projectio
     const std::optional<svg::Point> at = p.At(where);
     if (!at) continue;
     shapes.emplace_back(svg::Rect{{at->x - 4, at->y - 4}, 8, 8, {"white", 1.2, "", "black"}});
-    svg::Text t{{at->x + 8, at->y + 4}, site.name, 12, svg::Anchor::Start, "black", true};
-    Box box = TextBox(t);
-    if (box.right > within.right) {
-      t.at.x = at->x - 8;
-      t.anchor = svg::Anchor::End;
-      box = TextBox(t);
+    // Its name to the right, left, above or below, where it covers nothing
+    // drawn before it (the right when every side does).
+    const svg::Text sides[] = {
+        {{at->x + 8, at->y + 4}, site.name, 12, svg::Anchor::Start, "black", true},
+        {{at->x - 8, at->y + 4}, site.name, 12, svg::Anchor::End, "black", true},
+        {{at->x, at->y - 9}, site.name, 12, svg::Anchor::Middle, "black", true},
+        {{at->x, at->y + 18}, site.name, 12, svg::Anchor::Middle, "black", true}};
+    svg::Text t = sides[0];
+    for (const svg::Text& side : sides) {
+      const Box b = TextBox(side);
+      const Box room{b.left - 2, b.top - 1, b.right + 2, b.bottom + 1};
+      if (room.left >= within.left && room.right <= within.right &&
+          std::none_of(taken.begin(), taken.end(),
+                       [&](const Box& other) { return Overlap(other, room); })) {
+        t = side;
+        break;
+      }
     }
+    const Box box = TextBox(t);
     taken.push_back({box.left - 2, box.top - 1, box.right + 2, box.bottom + 1});
     taken.push_back({at->x - 5, at->y - 5, at->x + 5, at->y + 5});
     shapes.emplace_back(svg::Rect{{box.left - 2, box.top - 1},
@@ -456,4 +524,4 @@ svg::Scene MapFigure(const maps::TransitMap& map, const MapProjection& projectio
   return scene;
 }
 
-}  // namespace quorvel::sky::plot
+}  // namespace quorvel::sky::figures

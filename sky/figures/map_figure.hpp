@@ -13,7 +13,7 @@
 #include "sky/figures/svg.hpp"
 #include "sky/maps/transit_map.hpp"
 
-namespace quorvel::sky::plot {
+namespace quorvel::sky::figures {
 
 // A place projected on the map's plane (any unit, x east, y north), or
 // nothing where the projection has no point for it.
@@ -40,4 +40,4 @@ svg::Scene MapFigure(const maps::TransitMap& map, const MapProjection& projectio
 // day, as "22:10" (the next day's hours from 0 again).
 std::string MapClock(double seconds);
 
-}  // namespace quorvel::sky::plot
+}  // namespace quorvel::sky::figures

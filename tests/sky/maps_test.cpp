@@ -8,6 +8,7 @@
 #include <string>
 #include <variant>
 
+#include "sky/events/contacts.hpp"
 #include "sky/maps/coastlines.hpp"
 #include "sky/maps/contours.hpp"
 #include "sky/maps/projection_text.hpp"

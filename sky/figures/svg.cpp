@@ -94,12 +94,17 @@ std::string SvgText(const Scene& scene) {
     out += "<defs>\n";
     for (const Hatch& hatch : scene.hatches) {
       const std::string step = Number(hatch.spacing);
-      out += "<pattern id=\"" + EscapeXml(hatch.id) +
-             "\" patternUnits=\"userSpaceOnUse\" width=\"" + step + "\" height=\"" + step +
-             "\" patternTransform=\"rotate(" + Number(hatch.angle) + ")\"><line x1=\"" +
-             Number(hatch.spacing / 2) + "\" y1=\"0\" x2=\"" + Number(hatch.spacing / 2) +
-             "\" y2=\"" + step + "\" stroke=\"" + EscapeXml(hatch.colour) + "\" stroke-width=\"" +
-             Number(hatch.width) + "\"/></pattern>\n";
+      const std::string middle = Number(hatch.spacing / 2);
+      for (const std::string& piece :
+           {std::string("<pattern id=\""), EscapeXml(hatch.id),
+            std::string("\" patternUnits=\"userSpaceOnUse\" width=\""), step,
+            std::string("\" height=\""), step, std::string("\" patternTransform=\"rotate("),
+            Number(hatch.angle), std::string(")\"><line x1=\""), middle,
+            std::string("\" y1=\"0\" x2=\""), middle, std::string("\" y2=\""), step,
+            std::string("\" stroke=\""), EscapeXml(hatch.colour), std::string("\" stroke-width=\""),
+            Number(hatch.width), std::string("\"/></pattern>\n")}) {
+        out += piece;
+      }
     }
     out += "</defs>\n";
   }

@@ -224,7 +224,8 @@ TransitMap MapTransit(const TransitTrack& track, const MapRequest& request) {
   std::vector<Field> times(4, Field{grid, std::vector<double>(count, NaN)});
   for (int j = 0; j < grid.rows; ++j) {
     for (int i = 0; i < grid.columns; ++i) {
-      const auto n = static_cast<std::size_t>(j * grid.columns + i);
+      const std::size_t n = static_cast<std::size_t>(j) * static_cast<std::size_t>(grid.columns) +
+                            static_cast<std::size_t>(i);
       nodes[n] = SiteContactsAt(track, SiteOf(grid.Node(i, j)), 1);
       for (std::size_t k = 0; k < 4; ++k) times[k].values[n] = TimeOr(nodes[n].times[k]);
     }
@@ -268,7 +269,8 @@ TransitMap MapTransit(const TransitTrack& track, const MapRequest& request) {
   double high = -low;
   for (int j = 0; j < grid.rows; ++j) {
     for (int i = 0; i < grid.columns; ++i) {
-      const auto n = static_cast<std::size_t>(j * grid.columns + i);
+      const std::size_t n = static_cast<std::size_t>(j) * static_cast<std::size_t>(grid.columns) +
+                            static_cast<std::size_t>(i);
       const std::optional<double> l = LeverageAt(track, SiteOf(grid.Node(i, j)), contact);
       if (!l) continue;
       leverage.values[n] = *l;

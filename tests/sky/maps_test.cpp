@@ -120,8 +120,10 @@ TEST(TransitMap, ItsRunsShadeWhatEachPlaceSees) {
   request.gridStep = 6;
   request.bandStep = 1;
   const maps::TransitMap map = maps::MapTransit(track, request);
-  for (double latitude = -59.5; latitude < 90; latitude += 30) {
-    for (double longitude = -180; longitude < 180; longitude += 30) {
+  for (int row = 0; row < 5; ++row) {
+    const double latitude = -59.5 + 30 * row;
+    for (int column = 0; column < 12; ++column) {
+      const double longitude = -180 + 30.0 * column;
       const sky::Site site = SiteAt({longitude, latitude});
       const sky::Contacts seen = sky::ContactsOn(day, site).value();
       const bool first = seen.sunAltitude[0].value() > 0;

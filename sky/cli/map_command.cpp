@@ -8,10 +8,10 @@
 #include "sky/cli/picture_out.hpp"
 #include "sky/cli/projection.hpp"
 #include "sky/cli/subcommand.hpp"
+#include "sky/events/site_contacts.hpp"
 #include "sky/figures/map_figure.hpp"
 #include "sky/maps/projection_text.hpp"
 #include "sky/maps/transit_map.hpp"
-#include "sky/events/site_contacts.hpp"
 
 namespace quorvel::sky::cli {
 

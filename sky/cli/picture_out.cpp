@@ -2,9 +2,9 @@
 
 #include <optional>
 
+#include "io/write_file.hpp"
 #include "sky/cli/render.hpp"
 #include "sky/cli/subcommand.hpp"
-#include "io/write_file.hpp"
 
 namespace quorvel::sky::cli {
 

@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "sky/maps/contours.hpp"
 #include "sky/events/site_contacts.hpp"
+#include "sky/maps/contours.hpp"
 
 namespace quorvel::sky::maps {
 

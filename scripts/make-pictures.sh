@@ -26,5 +26,11 @@ log=examples/sydney-anchorage-2012.csv
 "$sky" plot --site1 70:22,31:06 --site2 -17:29,-149:29 1769-06-03 -o docs/chords-1769.svg
 # The simulated campaign of 2004: each timing's residual before and after the fit.
 "$sky" plot --timings examples/campaign-2004.csv --contact-offsets -o docs/timings-2004.svg
+# The world maps of 2012 and 2117 (section 12), and Delisle's map of 2012.
+"$sky" map 2012-06-05 --site Sydney --site Honolulu -o docs/map-2012.svg
+"$sky" map 2117-12-11 --projection "+proj=robin +lon_0=100" --site Berlin --site Tehran \
+  -o docs/map-2117.svg
+"$sky" map 2012-06-05 --leverage delisle -o docs/map-2012-delisle.svg
 echo "made docs/transit-2012.svg, docs/transit-2012-log.svg, docs/results-2012.svg," \
-  "docs/site-2012-sydney.svg, docs/chords-1769.svg, docs/timings-2004.svg"
+  "docs/site-2012-sydney.svg, docs/chords-1769.svg, docs/timings-2004.svg, docs/map-2012.svg," \
+  "docs/map-2117.svg, docs/map-2012-delisle.svg"

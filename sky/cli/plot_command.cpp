@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "io/write_file.hpp"
+#include "sky/cli/picture_out.hpp"
 #include "sky/cli/plot_log.hpp"
-#include "sky/cli/render.hpp"
 #include "sky/cli/subcommand.hpp"
 #include "sky/cli/timings.hpp"
 #include "sky/figures/figures.hpp"
@@ -36,38 +35,9 @@ struct PlotOptions {
   std::string tz;                    // --tz: the zone of the times shown
 };
 
-// The picture in the format --format or -o's extension asks for (SVG when
-// neither does), to standard output (no -o, or -o -) or whole to the file
-// -o names. PNG and
-// PDF come from quorvel-sky-render, which reports its own failures.
+// The picture as -o and --format ask.
 std::string PictureOut(const PlotOptions& a, const svg::Scene& scene) {
-  bool replaced = false;
-  const std::string svg = svg::SvgText(scene, &replaced);
-  if (replaced) NoteNotUtf8();
-  const std::string output = a.output == "-" ? "" : a.output;
-  std::optional<PictureFormat> format = PictureFormat::Svg;
-  if (!a.format.empty()) {
-    format = FormatNamed(a.format);
-    if (!format) throw Stop{UsageError, "--format: '" + a.format + "' is not svg, png or pdf"};
-  } else if (output.find('.', output.rfind('/') + 1) != std::string::npos) {
-    format = FormatOfName(output);
-    if (!format) {
-      throw Stop{UsageError,
-                 "-o " + a.output + ": the extension is not .svg, .png or .pdf (--format chooses)"};
-    }
-  }
-  std::string picture;
-  if (*format == PictureFormat::Svg) {
-    picture = svg;
-  } else {
-    const RenderResult rendered = RenderPicture(svg, *format, picture);
-    if (!rendered.problem.empty()) throw Stop{NoAnswer, rendered.problem};
-    if (rendered.status != 0) throw Silent{rendered.status};
-  }
-  if (output.empty()) return picture;
-  const std::string problem = WriteWholeFile(a.output, picture);
-  if (!problem.empty()) throw Stop{NoAnswer, "-o " + a.output + ": cannot write: " + problem};
-  return "";
+  return cli::PictureOut(a.output, a.format, scene);
 }
 
 // The log named by --log or --results, reduced whole; a bad log ends the run.

@@ -10,6 +10,7 @@ Runner BuildPredict(CLI::App& command);
 Runner BuildContacts(CLI::App& command);
 Runner BuildReduce(CLI::App& command);
 Runner BuildPlot(CLI::App& command);
+Runner BuildMap(CLI::App& command);
 Runner BuildPlan(CLI::App& command);
 Runner BuildSites(CLI::App& command);
 Runner BuildTimings(CLI::App& command);
@@ -26,6 +27,7 @@ constexpr Subcommand Registered[] = {
     {"reduce", "The astronomical unit from an observing log: classic and rigorous, with sigma",
      BuildReduce},
     {"plot", "The transit drawn as SVG: Venus's paths across the Sun from two sites", BuildPlot},
+    {"map", "The transit's world map: where it is seen, the contacts' times or leverage", BuildMap},
     {"plan", "An observer's plan: contacts in UT and local time, the Sun, the limb, sunrise",
      BuildPlan},
     {"sites", "The places known by name, with their sources", BuildSites},

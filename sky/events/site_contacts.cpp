@@ -220,4 +220,11 @@ SiteContactTimes SiteContactsAt(const TransitTrack& track, const Site& site, dou
   return result;
 }
 
+double SunAltitudeAt(const TransitTrack& track, const Site& site, double seconds) {
+  if (!(seconds >= track.start && seconds <= track.end)) {
+    return std::numeric_limits<double>::quiet_NaN();
+  }
+  return LimbsAt(track, TerrestrialOf(site), site, 1, seconds).sunAltitude;
+}
+
 }  // namespace quorvel::sky

@@ -80,6 +80,24 @@ std::string SvgText(const Scene& scene, bool* replaced) {
       "\" font-family=\"sans-serif\">\n"
       "<title>" +
       XmlText(scene.title, replaced) + "</title>\n";
+  if (!scene.hatches.empty()) {
+    out += "<defs>\n";
+    for (const Hatch& hatch : scene.hatches) {
+      const std::string step = Number(hatch.spacing);
+      const std::string middle = Number(hatch.spacing / 2);
+      for (const std::string& piece :
+           {std::string("<pattern id=\""), XmlText(hatch.id),
+            std::string("\" patternUnits=\"userSpaceOnUse\" width=\""), step,
+            std::string("\" height=\""), step, std::string("\" patternTransform=\"rotate("),
+            Number(hatch.angle), std::string(")\"><line x1=\""), middle,
+            std::string("\" y1=\"0\" x2=\""), middle, std::string("\" y2=\""), step,
+            std::string("\" stroke=\""), XmlText(hatch.colour), std::string("\" stroke-width=\""),
+            Number(hatch.width), std::string("\"/></pattern>\n")}) {
+        out += piece;
+      }
+    }
+    out += "</defs>\n";
+  }
   const Writer writer{out, replaced};
   for (const Shape& shape : scene.shapes) std::visit(writer, shape);
   out += "</svg>\n";

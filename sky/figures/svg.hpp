@@ -60,12 +60,25 @@ struct Text {
 
 using Shape = std::variant<Polyline, Circle, Rect, Text>;
 
+// A fill of parallel lines, which reads in black and white where greys
+// alone would not: a style's fill "url(#ID)" paints with it. The lines are
+// laid in the canvas's own frame, so that neighbouring shapes filled alike
+// join without a seam.
+struct Hatch {
+  std::string id;
+  double angle = 45;   // degrees, clockwise from vertical
+  double spacing = 6;  // px between lines
+  double width = 1;    // px
+  std::string colour = "black";
+};
+
 // A whole picture: shapes are drawn in order, later ones over earlier ones.
 struct Scene {
   double width = 0;   // px
   double height = 0;  // px
   std::string title;  // the document's title, for screen readers and tabs
   std::vector<Shape> shapes;
+  std::vector<Hatch> hatches;  // the fills "url(#ID)" of its shapes
 };
 
 // The text with &, <, >, " and ' replaced by XML's entities, and bytes that

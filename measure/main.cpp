@@ -73,7 +73,8 @@ int main(int argc, char* argv[]) {
   if (argc == 6) {
     const std::string written =
         measure::WritePreview(image, static_cast<int>(width), m.sun.sky, m.sun.disc, argv[4]);
-    if (!written.empty()) return Say(Failed, std::string("cannot write ") + argv[4] + ": " + written);
+    if (!written.empty())
+      return Say(Failed, std::string("cannot write ") + argv[4] + ": " + written);
   }
   Put("width", image.width);
   Put("height", image.height);

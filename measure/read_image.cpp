@@ -38,8 +38,7 @@ std::string FitsProblem(int status) {
 
 std::string TooLarge(std::int64_t width, std::int64_t height) {
   return "the image is " + std::to_string(width) + " x " + std::to_string(height) +
-         " pixels, more than the " + std::to_string(MaxPixels / 1'000'000) +
-         " megapixels measured";
+         " pixels, more than the " + std::to_string(MaxPixels / 1'000'000) + " megapixels measured";
 }
 
 ImageHeader FitsHeader(const std::string& path) {
@@ -118,8 +117,8 @@ ImageHeader ReadHeader(const std::string& path) {
   }
   if (LooksLikeFits(path)) return FitsHeader(path);
   ImageHeader header;
-  VipsImage* image = vips_image_new_from_file(path.c_str(), "fail_on", VIPS_FAIL_ON_TRUNCATED,
-                                              nullptr);
+  VipsImage* image =
+      vips_image_new_from_file(path.c_str(), "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr);
   if (image == nullptr) {
     header.problem = VipsProblem();
     return header;
@@ -139,9 +138,10 @@ ImageHeader ReadHeader(const std::string& path) {
 }
 
 sky::photo::GreyImage ReadPixels(const std::string& path, const ImageHeader& header,
-                            std::string& problem) {
+                                 std::string& problem) {
   sky::photo::GreyImage grey;
-  const auto count = static_cast<std::size_t>(header.width) * static_cast<std::size_t>(header.height);
+  const auto count =
+      static_cast<std::size_t>(header.width) * static_cast<std::size_t>(header.height);
   if (header.fits) {
     fitsfile* file = nullptr;
     int status = 0;
@@ -154,8 +154,8 @@ sky::photo::GreyImage ReadPixels(const std::string& path, const ImageHeader& hea
     int anyNull = 0;
     // The first plane (of colour planes, the first).
     std::array<long, 3> first{1, 1, 1};
-    fits_read_pix(file, TFLOAT, first.data(), static_cast<LONGLONG>(count), &nothing,
-                  values.data(), &anyNull, &status);
+    fits_read_pix(file, TFLOAT, first.data(), static_cast<LONGLONG>(count), &nothing, values.data(),
+                  &anyNull, &status);
     int closeStatus = 0;
     fits_close_file(file, &closeStatus);
     if (status != 0) {
@@ -168,14 +168,15 @@ sky::photo::GreyImage ReadPixels(const std::string& path, const ImageHeader& hea
     grey.value.resize(count);
     const auto w = static_cast<std::size_t>(header.width);
     for (std::size_t row = 0; row < static_cast<std::size_t>(header.height); ++row) {
-      std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(row * w), w,
-                  grey.value.begin() +
-                      static_cast<std::ptrdiff_t>((static_cast<std::size_t>(header.height) - 1 - row) * w));
+      std::copy_n(
+          values.begin() + static_cast<std::ptrdiff_t>(row * w), w,
+          grey.value.begin() +
+              static_cast<std::ptrdiff_t>((static_cast<std::size_t>(header.height) - 1 - row) * w));
     }
     return grey;
   }
-  VipsImage* image = vips_image_new_from_file(path.c_str(), "fail_on", VIPS_FAIL_ON_TRUNCATED,
-                                              nullptr);
+  VipsImage* image =
+      vips_image_new_from_file(path.c_str(), "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr);
   if (image == nullptr) {
     problem = VipsProblem();
     return grey;
@@ -222,9 +223,8 @@ sky::photo::GreyImage ReadPixels(const std::string& path, const ImageHeader& hea
 
 std::string WritePreview(const sky::photo::GreyImage& image, int width, double low, double high,
                          const std::string& path) {
-  VipsImage* in = vips_image_new_from_memory(image.value.data(),
-                                             image.value.size() * sizeof(float), image.width,
-                                             image.height, 1, VIPS_FORMAT_FLOAT);
+  VipsImage* in = vips_image_new_from_memory(image.value.data(), image.value.size() * sizeof(float),
+                                             image.width, image.height, 1, VIPS_FORMAT_FLOAT);
   if (in == nullptr) return VipsProblem();
   VipsImage* small = nullptr;
   VipsImage* stretched = nullptr;

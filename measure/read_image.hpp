@@ -31,7 +31,7 @@ ImageHeader ReadHeader(const std::string& path);
 // The pixels as one grey value each (colour as its luminance); `problem`
 // says why not when the result is empty.
 sky::photo::GreyImage ReadPixels(const std::string& path, const ImageHeader& header,
-                            std::string& problem);
+                                 std::string& problem);
 
 // The grey image shrunk to `width` pixels across, its values from `low` to
 // `high` stretched to black to white, as a PNG file; an empty string when

@@ -13,6 +13,7 @@ Runner BuildPlot(CLI::App& command);
 Runner BuildPlan(CLI::App& command);
 Runner BuildSites(CLI::App& command);
 Runner BuildTimings(CLI::App& command);
+Runner BuildMeasure(CLI::App& command);
 
 namespace {
 
@@ -31,6 +32,8 @@ constexpr Subcommand Registered[] = {
     {"sites", "The places known by name, with their sources", BuildSites},
     {"timings", "The solar parallax from contact timings, by Delisle's or Halley's method",
      BuildTimings},
+    {"measure", "Venus on the Sun measured on photographs (FITS, JPEG, PNG, TIFF), oriented",
+     BuildMeasure},
 };
 
 }  // namespace

@@ -107,8 +107,7 @@ struct RobustFit {
   double rms = 0;
 };
 
-RobustFit FitCircle(const std::vector<Point>& points, Point centre, double radius,
-                    bool ellipse) {
+RobustFit FitCircle(const std::vector<Point>& points, Point centre, double radius, bool ellipse) {
   RobustFit fit;
   const std::size_t n = ellipse ? 5 : 3;
   std::array<double, MaxUnknowns> p{centre.x, centre.y, radius, 0, 0};
@@ -344,8 +343,7 @@ bool FitSun(const GreyImage& image, SunFit& sun, std::string& problem) {
   for (int k = 0; k < rays; ++k) {
     Point p;
     const double angle = 2 * Pi * k / rays;
-    if (LimbOnRay(image, centre, angle, std::fmax(1, radius - window), radius + window, least,
-                  p)) {
+    if (LimbOnRay(image, centre, angle, std::fmax(1, radius - window), radius + window, least, p)) {
       limb.push_back(p);
     }
   }
@@ -420,10 +418,12 @@ std::vector<Candidate> DarkPatches(const GreyImage& image, const SunFit& sun, in
     for (int i = 0; i < w; ++i) {
       float sum = 0;
       for (int b = 0; b < k; ++b) {
-        const std::size_t row = static_cast<std::size_t>(j * k + b) * static_cast<std::size_t>(image.width);
+        const std::size_t row =
+            static_cast<std::size_t>(j * k + b) * static_cast<std::size_t>(image.width);
         for (int a = 0; a < k; ++a) sum += image.value[row + static_cast<std::size_t>(i * k + a)];
       }
-      small[static_cast<std::size_t>(j) * static_cast<std::size_t>(w) + static_cast<std::size_t>(i)] = sum / area;
+      small[static_cast<std::size_t>(j) * static_cast<std::size_t>(w) +
+            static_cast<std::size_t>(i)] = sum / area;
     }
   }
   const auto index = [w](int i, int j) {
@@ -604,8 +604,7 @@ Measurement MeasureImage(const GreyImage& image, double venusRatio) {
   const double expected = venusRatio * m.sun.radius;
   if (expected < 2) {
     m.problem = "the Sun is too small in the image (radius " +
-                std::to_string(static_cast<int>(m.sun.radius)) +
-                " pixels) to measure Venus on it";
+                std::to_string(static_cast<int>(m.sun.radius)) + " pixels) to measure Venus on it";
     return m;
   }
   const int k = std::max(1, static_cast<int>(expected / 5));

@@ -29,8 +29,8 @@ struct Scene {
   double sunRadius = 120;
   double squash = 0;  // the disc's radius along y is sunRadius * (1 - squash)
   double sky = 10;
-  double centre = 200;     // the disc's brightness at its centre
-  double darkening = 0.6;  // linear limb darkening: I = centre (1 - u (1 - mu))
+  double centre = 200;      // the disc's brightness at its centre
+  double darkening = 0.6;   // linear limb darkening: I = centre (1 - u (1 - mu))
   std::vector<Spot> spots;  // Venus is a spot of brightness 0
   double noise = 0;         // Gaussian sigma, per pixel
   unsigned seed = 1;
@@ -55,7 +55,8 @@ inline GreyImage Render(const Scene& scene) {
   GreyImage image;
   image.width = scene.width;
   image.height = scene.height;
-  image.value.resize(static_cast<std::size_t>(scene.width) * static_cast<std::size_t>(scene.height));
+  image.value.resize(static_cast<std::size_t>(scene.width) *
+                     static_cast<std::size_t>(scene.height));
   std::mt19937 random(scene.seed);
   std::normal_distribution<double> gauss(0, 1);
   for (int j = 0; j < scene.height; ++j) {
@@ -70,9 +71,9 @@ inline GreyImage Render(const Scene& scene) {
         const double cover = Coverage(i, j, s.x, s.y, s.radius);
         disc *= 1 - cover * (1 - s.brightness);
       }
-      const double edge =
-          scene.squash == 0 ? Coverage(i, j, scene.sunX, scene.sunY, scene.sunRadius)
-                            : std::clamp(scene.sunRadius - r + 0.5, 0.0, 1.0);
+      const double edge = scene.squash == 0
+                              ? Coverage(i, j, scene.sunX, scene.sunY, scene.sunRadius)
+                              : std::clamp(scene.sunRadius - r + 0.5, 0.0, 1.0);
       double v = scene.sky + disc * edge;
       if (scene.noise > 0) v += scene.noise * gauss(random);
       image.value[static_cast<std::size_t>(j) * static_cast<std::size_t>(scene.width) +

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "photo_synthetic.hpp"
 #include "sky/photo/measure.hpp"
 #include "sky/photo/orientation.hpp"
-#include "photo_synthetic.hpp"
 
 namespace quorvel::sky::photo {
 namespace {
@@ -64,7 +64,7 @@ TEST(PhotoLimb, FindsTheDiscCentreAndRadiusToAFractionOfAPixel) {
 
 TEST(PhotoLimb, IgnoresVenusNotchAndASunspotOnTheLimb) {
   Scene scene;
-  scene.spots.push_back({200 + 120, 150, 6, 0});       // Venus half over the limb
+  scene.spots.push_back({200 + 120, 150, 6, 0});     // Venus half over the limb
   scene.spots.push_back({200, 150 - 118, 8, 0.25});  // a spot on the limb
   SunFit sun;
   std::string problem;
@@ -223,8 +223,9 @@ TEST(PhotoOrientation, FindsTheAngleAndTheMirrorFromATrack) {
       const OrientationFit fit = FitOrientation(measured, predicted, 1e-4);
       ASSERT_TRUE(fit.ok);
       EXPECT_EQ(fit.orientation.mirrored, mirrored);
-      EXPECT_NEAR(std::remainder(fit.orientation.northAngle - truth.northAngle, 2 * std::numbers::pi),
-                  0, 1e-9);
+      EXPECT_NEAR(
+          std::remainder(fit.orientation.northAngle - truth.northAngle, 2 * std::numbers::pi), 0,
+          1e-9);
       EXPECT_GT(fit.mirroredRms, 0.05);
       EXPECT_GT(fit.sigma, 0);
     }

@@ -175,8 +175,8 @@ sky::photo::GreyImage ReadPixels(const std::string& path, const ImageHeader& hea
     }
     return grey;
   }
-  VipsImage* image =
-      vips_image_new_from_file(path.c_str(), "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr);
+  VipsImage* image = vips_image_new_from_file(path.c_str(), "fail_on", VIPS_FAIL_ON_TRUNCATED,
+                                              "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
   if (image == nullptr) {
     problem = VipsProblem();
     return grey;
@@ -184,31 +184,29 @@ sky::photo::GreyImage ReadPixels(const std::string& path, const ImageHeader& hea
   VipsImage* flat = nullptr;
   VipsImage* mono = nullptr;
   VipsImage* real = nullptr;
-  // Alpha dropped, colour to its luminance (B_W keeps 16 bits), then floats.
+  // Alpha dropped; colour (R, G, B as the file holds them) to its luma in
+  // one pass of floats, grey to floats.
   int failed = vips_image_hasalpha(image) != 0
                    ? vips_extract_band(image, &flat, 0, "n", image->Bands - 1, nullptr)
                    : vips_copy(image, &flat, nullptr);
   if (failed == 0) {
-    const VipsInterpretation kind = vips_image_guess_interpretation(flat);
-    failed = flat->Bands == 1 ? vips_copy(flat, &mono, nullptr)
-             : kind == VIPS_INTERPRETATION_RGB16 || kind == VIPS_INTERPRETATION_GREY16
-                 ? vips_colourspace(flat, &mono, VIPS_INTERPRETATION_GREY16, nullptr)
-                 : vips_colourspace(flat, &mono, VIPS_INTERPRETATION_B_W, nullptr);
+    failed = flat->Bands >= 3 ? vips_extract_band(flat, &mono, 0, "n", 3, nullptr)
+                              : vips_extract_band(flat, &mono, 0, nullptr);
   }
-  if (failed == 0 && mono->Bands > 1) {
-    VipsImage* band = nullptr;
-    failed = vips_extract_band(mono, &band, 0, nullptr);
-    g_object_unref(mono);
-    mono = band;
-  }
-  if (failed == 0) failed = vips_cast(mono, &real, VIPS_FORMAT_FLOAT, nullptr);
+  // 8 and 16 bits a sample (JPEG, most PNG and TIFF) are turned into the
+  // floats here, in one pass; other formats through libvips's cast.
+  const VipsBandFormat format = failed == 0 ? vips_image_get_format(mono) : VIPS_FORMAT_NOTSET;
+  const bool native = format == VIPS_FORMAT_UCHAR || format == VIPS_FORMAT_USHORT;
+  if (failed == 0 && !native) failed = vips_cast(mono, &real, VIPS_FORMAT_FLOAT, nullptr);
   std::size_t bytes = 0;
   void* memory = nullptr;
-  if (failed == 0) memory = vips_image_write_to_memory(real, &bytes);
+  const int bands = failed == 0 ? mono->Bands : 1;
+  if (failed == 0) memory = vips_image_write_to_memory(native ? mono : real, &bytes);
   for (VipsImage* each : {image, flat, mono, real}) {
     if (each != nullptr) g_object_unref(each);
   }
-  if (memory == nullptr || bytes != count * sizeof(float)) {
+  const std::size_t sample = native ? (format == VIPS_FORMAT_UCHAR ? 1 : 2) : sizeof(float);
+  if (memory == nullptr || bytes != count * sample * static_cast<std::size_t>(bands)) {
     problem = VipsProblem();
     g_free(memory);
     return grey;
@@ -216,7 +214,27 @@ sky::photo::GreyImage ReadPixels(const std::string& path, const ImageHeader& hea
   grey.width = header.width;
   grey.height = header.height;
   grey.value.resize(count);
-  std::memcpy(grey.value.data(), memory, bytes);
+  const auto convert = [&](const auto* in) {
+    if (bands == 3) {
+      // The luma of R, G and B as the file holds them.
+      for (std::size_t i = 0; i < count; ++i) {
+        grey.value[i] = 0.2126F * static_cast<float>(in[3 * i]) +
+                        0.7152F * static_cast<float>(in[3 * i + 1]) +
+                        0.0722F * static_cast<float>(in[3 * i + 2]);
+      }
+    } else {
+      for (std::size_t i = 0; i < count; ++i) grey.value[i] = static_cast<float>(in[i]);
+    }
+  };
+  if (format == VIPS_FORMAT_UCHAR) {
+    convert(static_cast<const unsigned char*>(memory));
+  } else if (format == VIPS_FORMAT_USHORT) {
+    convert(static_cast<const unsigned short*>(memory));
+  } else if (bands == 3) {
+    convert(static_cast<const float*>(memory));
+  } else {
+    std::memcpy(grey.value.data(), memory, bytes);
+  }
   g_free(memory);
   return grey;
 }

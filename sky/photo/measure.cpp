@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -198,7 +200,7 @@ RobustFit FitCircle(const std::vector<Point>& points, Point centre, double radiu
 // pixels in a row above the level, not at the frame's edge.
 std::vector<Point> ScannedEdges(const GreyImage& image, double level) {
   std::vector<Point> points;
-  const int rowStep = std::max(1, image.height / 300);
+  const int rowStep = std::max(1, image.height / 200);
   for (int j = 0; j < image.height; j += rowStep) {
     int first = -1;
     int last = -1;
@@ -215,7 +217,7 @@ std::vector<Point> ScannedEdges(const GreyImage& image, double level) {
     if (first > 0) points.push_back({first - 0.5, static_cast<double>(j)});
     if (last >= 0 && last < image.width - 1) points.push_back({last + 0.5, static_cast<double>(j)});
   }
-  const int columnStep = std::max(1, image.width / 300);
+  const int columnStep = std::max(1, image.width / 120);
   for (int i = 0; i < image.width; i += columnStep) {
     int first = -1;
     int last = -1;
@@ -286,11 +288,17 @@ bool FitSun(const GreyImage& image, SunFit& sun, std::string& problem) {
     return false;
   }
   const std::size_t total = image.value.size();
+  // A float is NaN or infinite when its exponent's bits are all ones: tested
+  // on the bits, without a branch, which the compiler does many at a time.
+  std::uint32_t exponents = 0;
   for (const float v : image.value) {
-    if (!std::isfinite(v)) {
-      problem = "the image holds values that are not numbers (NaN or infinity)";
-      return false;
-    }
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    exponents |= static_cast<std::uint32_t>((bits & 0x7f800000U) == 0x7f800000U);
+  }
+  if (exponents != 0) {
+    problem = "the image holds values that are not numbers (NaN or infinity)";
+    return false;
   }
   // A sample of the values, at most about a million.
   const std::size_t stride = std::max<std::size_t>(1, total / 1000000);

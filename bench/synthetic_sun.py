@@ -63,15 +63,22 @@ def render(a):
             continue
         spots.append((sx, sy, rng.uniform(0.2, 0.7) * venus_r))
 
-    out = np.empty((h, w), dtype=np.float64)
+    # Only the Sun's box (and a margin for the blur) holds light before the noise.
+    margin = int(4 * a.blur + 4)
+    x0 = max(0, int(a.sun_x - radius) - margin)
+    x1 = min(w, int(a.sun_x + radius) + margin + 2)
+    y0 = max(0, int(a.sun_y - radius) - margin)
+    y1 = min(h, int(a.sun_y + radius) + margin + 2)
+    bw, bh = max(0, x1 - x0), max(0, y1 - y0)
+    box = np.zeros((bh, bw))
     step = 1.0 / OVERSAMPLE
     offsets = (np.arange(OVERSAMPLE) + 0.5) * step - 0.5
-    rows_per_block = max(1, 2_000_000 // (w * OVERSAMPLE * OVERSAMPLE))
-    for top in range(0, h, rows_per_block):
-        bottom = min(h, top + rows_per_block)
-        jj = np.arange(top, bottom)
-        ii = np.arange(w)
-        acc = np.zeros((bottom - top, w))
+    rows_per_block = max(1, 2_000_000 // max(1, bw * OVERSAMPLE * OVERSAMPLE))
+    for top in range(0, bh, rows_per_block):
+        bottom = min(bh, top + rows_per_block)
+        jj = np.arange(y0 + top, y0 + bottom)
+        ii = np.arange(x0, x1)
+        acc = np.zeros((bottom - top, bw))
         for oy in offsets:
             for ox in offsets:
                 y = (jj + oy)[:, None]
@@ -84,16 +91,18 @@ def render(a):
                     d = np.hypot(x - sx, y - sy)
                     v = np.where(d < ur, v * 0.25, np.where(d < 2.2 * ur, v * 0.75, v))
                 acc += v
-        out[top:bottom] = acc / OVERSAMPLE ** 2
-    if a.cloud < 1:
-        yy, xx = np.mgrid[0:h, 0:w]
+        box[top:bottom] = acc / OVERSAMPLE ** 2
+    if a.cloud < 1 and box.size:
+        yy, xx = np.mgrid[y0:y1, x0:x1]
         band = (xx * 0.6 + yy * 0.8 - (a.sun_x * 0.6 + a.sun_y * 0.8 + 0.3 * radius)) / (0.25 * radius)
-        out *= 1 - (1 - a.cloud) * np.exp(-0.5 * band * band)
-    if a.blur > 0:
-        fy = np.fft.fftfreq(h)[:, None]
-        fx = np.fft.rfftfreq(w)[None, :]
+        box *= 1 - (1 - a.cloud) * np.exp(-0.5 * band * band)
+    if a.blur > 0 and box.size:
+        fy = np.fft.fftfreq(bh)[:, None]
+        fx = np.fft.rfftfreq(bw)[None, :]
         kernel = np.exp(-2 * (math.pi * a.blur) ** 2 * (fx * fx + fy * fy))
-        out = np.fft.irfft2(np.fft.rfft2(out) * kernel, s=(h, w))
+        box = np.fft.irfft2(np.fft.rfft2(box) * kernel, s=(bh, bw))
+    out = np.zeros((h, w))
+    out[y0:y1, x0:x1] = box
     electrons = np.clip(out, 0, None) * a.full_well + 0.002 * a.full_well
     if a.full_well > 0:
         electrons = rng.poisson(electrons).astype(np.float64)

@@ -379,6 +379,18 @@ bool FitSun(const GreyImage& image, SunFit& sun, std::string& problem) {
   sun.used = chosen.used;
   sun.rms = chosen.rms;
   sun.elliptical = squashed;
+  // The sky's level from what lies well outside the disc; with too little of
+  // it in the frame, the darkest values seen (a black sky, or Venus).
+  {
+    std::vector<double> outside;
+    const double beyond = sun.radius * (1 + 2 * sun.oblateness) + window;
+    for (std::size_t i = 0; i < total; i += stride) {
+      const double x = static_cast<double>(i % static_cast<std::size_t>(image.width));
+      const double y = static_cast<double>(i / static_cast<std::size_t>(image.width));
+      if (std::hypot(x - sun.x, y - sun.y) > beyond) outside.push_back(image.value[i]);
+    }
+    sun.sky = outside.size() >= 1000 ? Median(outside) : Quantile(sample, 0.0005);
+  }
   if (squashed) {
     sun.oblateness = amplitude / sun.radius;
     sun.sigmaOblateness = amplitudeSigma / sun.radius;

@@ -26,9 +26,10 @@ constexpr int FitRounds = 8;
 // its sigma, in quadrature, as one standard deviation of that.
 constexpr double GridBias = 0.03;
 // The steepest fall of a limb-darkened disc's edge lies a little inside the
-// edge itself (0.1 pixels on a sharp image, tests/sky/photo_test.cpp): the
-// radius's sigma holds it, in quadrature.
-constexpr double LimbBias = 0.1;
+// edge itself, the more so the more the image is blurred: 0.1 pixels on a
+// sharp image (tests/sky/photo_test.cpp), about 0.2 with 1 to 3 pixels of
+// seeing (bench/measure.sh). The radius's sigma holds it, in quadrature.
+constexpr double LimbBias = 0.18;
 
 struct Point {
   double x = 0;

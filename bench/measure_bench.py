@@ -152,7 +152,8 @@ def orientation():
     for k, (d, t) in enumerate(zip(dates, times)):
         x, y = predicted(0, d, [t])[0]
         path = os.path.join(WORK, "orient%d.fits" % k)
-        make(path, x=x, y=y, north_angle=23.4, mirror=True, seed=100 + k, time=d + "T" + t)
+        make(path, x=x, y=y, north_angle=23.4, mirror=True, seed=100 + k,
+             time=d.replace("-", ":") + " " + t)
         paths.append(path)
     out = json.loads(run(["measure", "--json", "--site", SYDNEY, "--orient", "path",
                           "--check", os.path.join(WORK, "orient-check.png")] + paths))

@@ -386,8 +386,9 @@ bool FitSun(const GreyImage& image, SunFit& sun, std::string& problem) {
     std::vector<double> outside;
     const double beyond = sun.radius * (1 + 2 * sun.oblateness) + window;
     for (std::size_t i = 0; i < total; i += stride) {
-      const double x = static_cast<double>(i % static_cast<std::size_t>(image.width));
-      const double y = static_cast<double>(i / static_cast<std::size_t>(image.width));
+      const std::size_t row = i / static_cast<std::size_t>(image.width);
+      const double x = static_cast<double>(i - row * static_cast<std::size_t>(image.width));
+      const double y = static_cast<double>(row);
       if (std::hypot(x - sun.x, y - sun.y) > beyond) outside.push_back(image.value[i]);
     }
     sun.sky = outside.size() >= 1000 ? Median(outside) : Quantile(sample, 0.0005);

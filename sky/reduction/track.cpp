@@ -277,8 +277,10 @@ Pairing PairTracks(const std::vector<TrackPoint>& track1, const std::vector<Trac
   if (end - start < 2 * PairWindow) {
     instants.push_back(std::round((start + end) / 2));
   } else {
-    for (double t = start + PairWindow; t <= end - PairWindow + 1e-6; t += 2 * PairWindow) {
-      instants.push_back(std::round(t));
+    const auto count =
+        static_cast<long>(std::floor((end - start - 2 * PairWindow) / (2 * PairWindow) + 1e-9)) + 1;
+    for (long k = 0; k < count; ++k) {
+      instants.push_back(std::round(start + PairWindow + 2 * PairWindow * static_cast<double>(k)));
     }
   }
   for (const double t : instants) {

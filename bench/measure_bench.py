@@ -146,8 +146,8 @@ def accuracy():
 
 
 def orientation():
-    times = [clock((22.5 * 3600 + 900 * k) % 86400) for k in range(13)]  # 22:30 to 01:30 UT
-    dates = ["2012-06-05" if 22.5 * 3600 + 900 * k < 86400 else "2012-06-06" for k in range(13)]
+    times = [clock((22.75 * 3600 + 900 * k) % 86400) for k in range(13)]  # 22:45 to 01:45 UT
+    dates = ["2012-06-05" if 22.75 * 3600 + 900 * k < 86400 else "2012-06-06" for k in range(13)]
     paths = []
     for k, (d, t) in enumerate(zip(dates, times)):
         x, y = predicted(0, d, [t])[0]

@@ -49,7 +49,7 @@ install(FILES README.md LICENSE "${generated}/copyright" "${generated}/changelog
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES docs/user-guide.md docs/accuracy.md docs/development.md docs/geometry.svg
   docs/transit-2012.svg docs/transit-2012-log.svg docs/results-2012.svg docs/chords-1769.svg
-  docs/timings-2004.svg docs/site-2012-sydney.svg
+  docs/timings-2004.svg docs/site-2012-sydney.svg docs/measure-check.svg
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(FILES examples/quorvel.txt examples/default-pass.txt examples/observing-log.txt
   examples/sydney-anchorage-2012.csv examples/timings-1769-vardo-tahiti.csv

@@ -154,8 +154,8 @@ TEST(MeasureCommand, BadFilesGiveOneLineAndStatusOne) {
   const photo::GreyImage good = Photograph(0.3, 0.3, 0, false);
   const std::string fits = photo::testing::FitsBytes(good, "2012-06-06T01:00:00");
   photo::GreyImage tiny{1, 1, {5}};
-  photo::GreyImage black{300, 300, std::vector<float>(300 * 300, 0)};
-  photo::GreyImage white{300, 300, std::vector<float>(300 * 300, 65535)};
+  photo::GreyImage black{300, 300, std::vector<float>(300UL * 300UL, 0)};
+  photo::GreyImage white{300, 300, std::vector<float>(300UL * 300UL, 65535)};
   photo::GreyImage nan = good;
   for (std::size_t i = 0; i < nan.value.size(); i += 7) nan.value[i] = NAN;
   struct Case {

@@ -94,8 +94,8 @@ TEST(PhotoLimb, RefusesImagesWithoutADisc) {
     const char* says;
   };
   GreyImage tiny{1, 1, {5}};
-  GreyImage black{64, 64, std::vector<float>(64 * 64, 0)};
-  GreyImage white{64, 64, std::vector<float>(64 * 64, 65535)};
+  GreyImage black{64, 64, std::vector<float>(64UL * 64UL, 0)};
+  GreyImage white{64, 64, std::vector<float>(64UL * 64UL, 65535)};
   GreyImage nan = black;
   nan.value[100] = std::numeric_limits<float>::quiet_NaN();
   const Case cases[] = {

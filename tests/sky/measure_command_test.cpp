@@ -36,7 +36,7 @@ ProgramRun Sky(const fs::path& work, std::vector<std::string> arguments) {
   setup.program = QUORVEL_SKY_PROGRAM;
   setup.arguments = std::move(arguments);
   setup.timeLimit = std::chrono::seconds(60);
-  setup.memoryLimitKiB = 1024 * 1024;
+  setup.memoryLimitKiB = 1024L * 1024;
   return RunProgram(setup);
 }
 
@@ -170,7 +170,7 @@ TEST(MeasureCommand, BadFilesGiveOneLineAndStatusOne) {
       {"black.pgm", photo::testing::PgmBytes(black), "uniform"},
       {"white.pgm", photo::testing::PgmBytes(white), "uniform"},
       {"nan.fits", photo::testing::FitsBytes(nan, "2012-06-06T01:00:00"), "not numbers"},
-      {"corrupt.jpg", std::string("\xff\xd8\xff\xe0 this is no JPEG at all", 28), ""},
+      {"corrupt.jpg", std::string("\xff\xd8\xff\xe0 this is no JPEG at all"), ""},
       {"empty.png", "", ""},
       {"notime.fits", photo::testing::FitsBytes(good, ""), "no time"},
   };
@@ -204,7 +204,8 @@ TEST(ReduceTracks, TwoSitesTracksAtDifferentSecondsGiveTheParallax) {
   const quorvel::sky::Site anchorage{61.2181 * Degree, -149.9003 * Degree, 0};
   const auto track = [&](const quorvel::sky::Site& site, double start, double step) {
     std::string text = "date,time,x,y,sigma\n";
-    for (double t = start; t < start + 3600; t += step) {
+    for (int k = 0; k * step < 3600; ++k) {
+      const double t = start + k * step;
       const auto instant = quorvel::sky::InstantAt({2012, 6, 6}, t);
       const quorvel::sky::Ephemeris eph = quorvel::sky::EphemerisAt(*instant);
       const quorvel::sky::Disc d = quorvel::sky::DiscSeen(eph, quorvel::sky::ObserverAt(eph, site));

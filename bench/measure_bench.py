@@ -17,6 +17,14 @@ their results against the truth the pictures were made from.
   speed        one 24-megapixel JPEG (6000 x 4000): CPU seconds of quorvel-sky
                measure (goal: 0.3 s), beside two floors, quorvel-sky-measure
                reading the header only and PIL decoding the same JPEG
+
+One run (2026-12-18, the shared two-core machine, release build): accuracy
+0.000091 solar radii rms over 16 photographs, error / sigma spread 1.02;
+orientation 23.4003 +/- 0.0025 degrees for 23.4, the mirror found; pair
+8.7976 +/- 0.0151" against 8.7941" (+0.04 %, 0.2 sigma); speed 0.42 CPU
+seconds for the 24-megapixel JPEG, above the goal of 0.3 (decoding into a
+72 MB buffer and a 96 MB float image costs 0.13 s of page faults alone),
+with PIL's decoding at 0.12 s and quorvel-sky-measure's start at 0.05 s.
 """
 
 import json

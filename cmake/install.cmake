@@ -51,6 +51,7 @@ install(FILES docs/user-guide.md docs/accuracy.md docs/development.md docs/geome
   docs/transit-2012.svg docs/transit-2012-log.svg docs/results-2012.svg docs/chords-1769.svg
   docs/timings-2004.svg docs/site-2012-sydney.svg docs/map-2012.svg docs/map-2117.svg
   docs/map-2012-delisle.svg
+  docs/measure-check.svg
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(FILES examples/quorvel.txt examples/default-pass.txt examples/observing-log.txt
   examples/sydney-anchorage-2012.csv examples/timings-1769-vardo-tahiti.csv

@@ -38,4 +38,11 @@ struct ReduceRequest {
 int ReduceLog(std::istream& in, const std::string& name, const ReduceRequest& request,
               std::ostream& out, std::ostream& err);
 
+// Two sites' tracks (sky/reduction/track.hpp), files named `track1` and
+// `track2` (- for standard input, once), paired at common instants and
+// reduced as the log they make. A bad track or no common instant: one line
+// on `err`, status 1.
+int ReduceTracks(const std::string& track1, const std::string& track2, const ReduceRequest& request,
+                 std::ostream& out, std::ostream& err);
+
 }  // namespace quorvel::sky::cli

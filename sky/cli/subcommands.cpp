@@ -14,6 +14,7 @@ Runner BuildMap(CLI::App& command);
 Runner BuildPlan(CLI::App& command);
 Runner BuildSites(CLI::App& command);
 Runner BuildTimings(CLI::App& command);
+Runner BuildMeasure(CLI::App& command);
 
 namespace {
 
@@ -33,6 +34,8 @@ constexpr Subcommand Registered[] = {
     {"sites", "The places known by name, with their sources", BuildSites},
     {"timings", "The solar parallax from contact timings, by Delisle's or Halley's method",
      BuildTimings},
+    {"measure", "Venus on the Sun measured on photographs (FITS, JPEG, PNG, TIFF), oriented",
+     BuildMeasure},
 };
 
 }  // namespace

@@ -198,7 +198,7 @@ TEST(SiteArguments, DidYouMean) {
        "unknown command 'Almanac'; did you mean almanac? (quorvel-sky --help lists the commands)"},
       {{"frobnicate"},
        "unknown command 'frobnicate' (almanac, predict, contacts, reduce, plot, "
-       "map, plan, sites or timings)"},
+       "map, plan, sites, timings or measure)"},
       {{"almanac", "2012-06-06", "--jsno"}, "almanac: unknown option --jsno; did you mean --json?"},
       {{"almanac", "-json", "2012-06-06"}, "almanac: unknown option -json; did you mean --json?"},
       {{"predict", "--sit1", "0,0", "--site2", "1,1", "2012-06-06", "01:45"},

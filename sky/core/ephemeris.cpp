@@ -255,6 +255,10 @@ Ephemeris EphemerisAt(const Instant& instant) {
   return EphemerisAt(instant, NutationOn(instant.date).value_or(DayNutation{}));
 }
 
+double NormalLongitude(double degrees) {
+  return std::remainder(degrees, 360.0);
+}
+
 Observer Geocentre() {
   return {};
 }

@@ -108,10 +108,15 @@ Ephemeris EphemerisAt(const Instant& instant);
 // from the ephemeris's fit where it covers the date, else from VSOP87.
 Vector VenusHelio(const Ephemeris& ephemeris, double tt1, double tt2);
 
+// A longitude in degrees east brought within -180 to 180 (200 is -160, 360
+// is 0): sites are made with it, so that everything after, local mean time
+// above all, sees one longitude for one meridian.
+double NormalLongitude(double degrees);
+
 // A place on the Earth.
 struct Site {
   double latitude = 0;   // geodetic (WGS84), radians, north positive
-  double longitude = 0;  // radians, east positive
+  double longitude = 0;  // radians, east positive, -pi to pi (NormalLongitude)
   double height = 0;     // above the ellipsoid, metres
 };
 

@@ -78,6 +78,8 @@ two sites and the positions of Venus on the solar disc.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # quorvel-sky reads the cities and the time zones from tzdata at run time.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "tzdata")
+# The world's towns, opened (dlopen) only when a site is a town's name.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgeonames0")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -229,11 +229,11 @@ std::string Answer(const PlotOptions& a) {
     return PictureOut(a, figures::ResultsFigure(points, notes));
   }
   if (a.date.empty()) throw Stop{UsageError, "DATE is required (or --results LOG)"};
-  const CalendarDate date = DateArgument("DATE", a.date);
+  const CalendarDate date = DateArgument("DATE", a.date, a.timings.julian);
   const Conventions conventions = ConventionsOf(a.timings.conventions);
   const Instant origin = InstantArgument("DATE", date, 0, conventions.deltaT);
   const std::optional<sky::Transit> transit = sky::TransitOn(date, site1, site2, conventions);
-  if (!transit) throw NoTransitOn(a.date, date);
+  if (!transit) throw NoTransitOn(a.date, date, a.timings.julian);
   figures::FigureNotes notes;
   notes.site1Name = given1.name;
   notes.site2Name = given2.name;
@@ -310,10 +310,12 @@ Runner BuildPlot(CLI::App& command) {
       ->needs(timings);
   command
       .add_option("--clock", o->timings.clock,
-                  "with --timings: utc (default), lmt or apparent, the clock of timings without "
-                  "their own")
-      ->check(CLI::IsMember({"utc", "lmt", "apparent"}))
+                  "with --timings: utc (default), lmt, or apparent (also lat), any case: the clock "
+                  "of timings without their own")
+      ->check(CLI::IsMember({"utc", "lmt", "apparent", "lat"}, CLI::ignore_case))
       ->needs(timings);
+  command.add_flag("--julian", o->timings.julian,
+                   "DATE and the --timings log's dates are in the Julian calendar");
   command.add_flag("--keep-all", o->timings.keepAll,
                    "with a log: combine every line (with --timings: use every timing), the "
                    "residual rule sets none aside");

@@ -125,6 +125,24 @@ TEST(SkyDays, InstantsNearMidnightKeepTheirDay) {
   }
 }
 
+TEST(SkyDays, TimesPast24hBelongToTheNextDay) {
+  // predict's 24:00 and later (TIME up to 47:59): the instant, its date and
+  // its sidereal time at 0 h are the next day's, as --dialogue's base is.
+  const CalendarDate day{2012, 6, 5};
+  const CalendarDate next{2012, 6, 6};
+  const double expected = ErfaSiderealAtMidnight(next);
+  for (const double seconds : {86400.0, 86400.05, 86400 + 3299.95, 2 * 86400 - 0.05}) {
+    const Instant instant = InstantAt(day, seconds).value();
+    EXPECT_EQ(instant.date, next) << seconds;
+    EXPECT_NEAR(AlmanacAt(instant).siderealHours, expected, 1e-9) << seconds;
+  }
+  // And the Julian calendar's day: the date typed, never a fraction of one.
+  EXPECT_EQ(DaysFromGregorian(GregorianFromJulian({1769, 5, 23})),
+            DaysFromGregorian(CivilDate{1769, 6, 3}));
+  const CivilDate julian = JulianFromGregorian({2117, 12, 11});  // 14 days behind then
+  EXPECT_EQ(julian.year * 10000 + julian.month * 100 + julian.day, 21171127);
+}
+
 TEST(SkyDays, LocalDatesEastAndWestOfTheDateLine) {
   // Kiritimati keeps UTC+14, Pago Pago UTC-11: the same instant is two days
   // apart there. Times shown are rounded to the second, so 23:59:59.95 UT is

@@ -197,12 +197,12 @@ std::string SitePicture(const PlotOptions& a, const GivenSite& given) {
                                ": a log needs two sites (--site A --site B)"};
   }
   if (a.date.empty()) throw Stop{UsageError, "DATE is required"};
-  const CalendarDate date = DateArgument("DATE", a.date);
+  const CalendarDate date = DateArgument("DATE", a.date, a.timings.julian);
   const Conventions conventions = ConventionsOf(a.timings.conventions);
   InstantArgument("DATE", date, 0, conventions.deltaT);
   const std::optional<sky::Transit> transit =
       sky::TransitOn(date, given.site, given.site, conventions);
-  if (!transit) throw NoTransitOn(a.date, date);
+  if (!transit) throw NoTransitOn(a.date, date, a.timings.julian);
   const figures::SiteNotes notes{given.name, PictureZone(a, {given}, date), conventions};
   return PictureOut(a, figures::SiteFigure(*transit, notes));
 }
@@ -321,8 +321,8 @@ Runner BuildPlot(CLI::App& command) {
                    "residual rule sets none aside");
   command
       .add_option("--tz", o->tz,
-                  "ZONE: times in this tz zone, or LMT (default: the site's own, or the zone "
-                  "both sites share; else UT)")
+                  "ZONE: times in this tz zone, or LMT or LAT (local mean or apparent time), any "
+                  "case (default: the site's own, or the zone both sites share; else UT)")
       ->excludes(timings)
       ->excludes(results);
   command.add_option("-o,--output", o->output,

@@ -82,6 +82,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # its map loads PROJ (libproj25, with proj-data) when it draws, which
 # dpkg-shlibdeps cannot see, as it is not linked.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "tzdata, libproj25, proj-data")
+# The world's towns, opened (dlopen) only when a site is a town's name.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgeonames0")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

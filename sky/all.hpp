@@ -43,6 +43,7 @@
 #include "sky/events/contacts.hpp"
 #include "sky/events/disc.hpp"
 #include "sky/events/transits.hpp"
+#include "sky/events/uncertainty.hpp"
 #include "sky/reduction/log.hpp"
 #include "sky/reduction/log_reduction.hpp"
 #include "sky/reduction/reduction.hpp"

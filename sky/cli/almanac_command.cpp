@@ -21,6 +21,7 @@ namespace {
 
 struct AlmanacOptions {
   std::string date;
+  bool julian = false;  // DATE is in the Julian calendar
   std::vector<std::string> times;
   std::string instants;  // a file of instants, "-" for standard input
   bool venus = false;    // Venus's right ascension and declination too
@@ -48,7 +49,7 @@ std::vector<TypedInstant> ReadInstants(const std::string& name) {
 std::vector<TypedInstant> TypedInstants(const AlmanacOptions& o) {
   std::vector<TypedInstant> typed;
   if (!o.date.empty()) {
-    const CalendarDate date = DateArgument("DATE", o.date);
+    const CalendarDate date = DateArgument("DATE", o.date, o.julian);
     if (o.times.empty()) typed.push_back({date, 0});
     for (const std::string& text : o.times) typed.push_back({date, TimeArgument("TIME", text)});
   } else if (o.instants.empty()) {
@@ -108,6 +109,7 @@ Runner BuildAlmanac(CLI::App& command) {
       command.add_flag("--json", o->json, "JSON: one object, or a list for many instants")
           ->excludes(answers);
   command.add_flag("--csv", o->csv, "CSV, one row per instant")->excludes(answers)->excludes(json);
+  AddJulianOption(command, o->julian);
   AddConventionOptions(command, o->conventions);
   return TextRunner(o, Answer);
 }

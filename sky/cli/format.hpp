@@ -6,6 +6,7 @@
 #pragma once
 
 #include <nlohmann/json_fwd.hpp>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@ std::string SiderealText(double hours);
 // An instant as ISO 8601, rounded to the nearest second: 2012-06-05T22:09:38Z
 // for UTC; for UT1 without the Z (which means UTC): 2117-12-11T02:48:20.
 std::string IsoText(const Instant& instant);
+// A time's one-sigma uncertainty as the tables show it: "±0.4 s", "±35 s"
+// (whole seconds from 10 s), "±3.2 min" from 10 minutes; empty for none.
+std::string UncertaintyText(const std::optional<TimeUncertainty>& u);
+// The line that says what the ± of the times is made of, with the parts of
+// the largest; empty when there is none.
+std::string UncertaintyNote(std::span<const std::optional<TimeUncertainty>> all);
 
 // "UTC" or "UT1".
 std::string TimeScaleName(TimeScale scale);

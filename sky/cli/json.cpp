@@ -30,6 +30,7 @@ Json ContactJson(const Contacts& c, std::size_t i, const std::optional<Instant>&
   if (c.sunAltitude[i]) contact["sunAltitude"] = *c.sunAltitude[i];
   if (c.sunAzimuth[i]) contact["sunAzimuth"] = *c.sunAzimuth[i];
   if (c.sunAltitude[i]) contact["sun"] = SunHeightName(SunHeightOf(*c.sunAltitude[i]));
+  if (c.uncertainty[i]) contact["uncertaintySeconds"] = c.uncertainty[i]->total;
   return contact;
 }
 
@@ -102,6 +103,7 @@ void to_json(Json& json, const PlanMoment& m) {
           {"vertexAngle", v.sun.vertexAngle},
           {"secondsPerArcsec", v.secondsPerArcsec},
           {"visible", v.visible}};
+  if (v.uncertainty) json["uncertaintySeconds"] = v.uncertainty->total;
 }
 
 void to_json(Json& json, const PlanDay& d) {

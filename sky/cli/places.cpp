@@ -9,6 +9,7 @@
 #include "sky/cli/json.hpp"
 #include "sky/text/text.hpp"
 #include "sky/text/utf8.hpp"
+#include "sky/towns/towns.hpp"
 
 namespace quorvel::sky::cli {
 
@@ -30,6 +31,26 @@ std::string Names(const std::vector<NamedPlace>& places) {
   return names;
 }
 
+// A town as a named place: its full name, the source and its population.
+NamedPlace TownPlace(const Town& t) {
+  NamedPlace p;
+  p.name = TownFullName(t);
+  p.latitude = t.latitude;
+  p.longitude = t.longitude;
+  p.zone = t.zone;
+  p.countries = t.countryCode;
+  p.source = "GeoNames (libgeonames)";
+  p.note = "population " + std::to_string(t.population);
+  return p;
+}
+
+// The most populous town the text names, from the world's towns.
+std::optional<NamedPlace> MostPopulousTown(std::string_view text) {
+  const TownSearch found = FindTowns(text);
+  if (found.towns.empty()) return std::nullopt;
+  return TownPlace(found.towns.front());
+}
+
 }  // namespace
 
 const Gazetteer& TheGazetteer() {
@@ -49,7 +70,8 @@ GivenSiteText LookUpSite(std::string_view text) {
 
 GivenSiteText LookUpSite(std::string_view text, const Gazetteer& gazetteer) {
   const SiteLookUp found = sky::LookUpSite(
-      text, [&gazetteer]() -> const std::vector<NamedPlace>& { return gazetteer.places; });
+      text, [&gazetteer]() -> const std::vector<NamedPlace>& { return gazetteer.places; },
+      MostPopulousTown);
   if (found.site) return {found.site, ""};
   const std::string quoted = "\"" + ShownText(text) + "\": ";
   const std::string examples = "e.g. " + std::string(SiteExamples) + " or Honolulu";
@@ -102,6 +124,18 @@ std::string SitesTable(const std::vector<NamedPlace>& places) {
   }
   if (places.empty()) text = "no place known by that name\n";
   return text;
+}
+
+std::vector<NamedPlace> TownsContaining(std::string_view text) {
+  std::vector<NamedPlace> places;
+  // A name as typed first ("Manchester, US" narrows), else every town whose
+  // name contains the text.
+  TownSearch found = FindTowns(text);
+  if (found.towns.empty() && text.find(',') == std::string_view::npos && text.size() >= 3) {
+    found = FindTowns(text, true);
+  }
+  for (const Town& t : found.towns) places.push_back(TownPlace(t));
+  return places;
 }
 
 nlohmann::ordered_json SitesJson(const std::vector<NamedPlace>& places) {

@@ -33,6 +33,11 @@ GivenSiteText LookUpSite(std::string_view text, const Gazetteer& gazetteer);
 // cities are missing), or an empty string.
 std::string GazetteerProblem(const Gazetteer& gazetteer);
 
+// The world's towns (sky/towns/towns.hpp) the text names, or whose name
+// contains it, the most populous first, as named places ("Manchester,
+// England, United Kingdom"; the note gives the population).
+std::vector<NamedPlace> TownsContaining(std::string_view text);
+
 // The gazetteer, loaded on first use and kept for the run.
 const Gazetteer& TheGazetteer();
 

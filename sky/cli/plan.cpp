@@ -55,7 +55,7 @@ std::string ZoneHeading(const LocalSitePlan& s) {
   std::string kinds;
   bool mean = false;
   for (const PlanMoment& m : s.moments) {
-    if (!m.local) continue;
+    if (!m.local || m.local->apparentTime) continue;
     if (m.local->meanTime) {
       mean = true;
       continue;
@@ -67,9 +67,19 @@ std::string ZoneHeading(const LocalSitePlan& s) {
   if (!kinds.empty()) text += ", " + kinds;
   if (mean) {
     const long offset = MeanTimeOffset(s.plan.site.longitude / ERFA_DD2R);
+    bool noCivilTime = false;
+    for (const PlanMoment& m : s.moments)
+      noCivilTime = noCivilTime || (m.local && m.local->noCivilTime);
     text += std::string(kinds.empty() ? ": " : "; ") +
             "local mean time of the site's longitude, LMT = " + OffsetText(offset, true) +
-            (s.zone->zone != nullptr ? " (no standard time there yet)" : "");
+            (noCivilTime               ? " (the time-zone database has no civil time there then)"
+             : s.zone->zone != nullptr ? " (no standard time there yet)"
+                                       : "");
+  }
+  if (s.zone->apparent) {
+    text +=
+        ": local apparent time of the site's longitude, LAT = LMT + the equation of time "
+        "at each instant";
   }
   return text;
 }
@@ -136,17 +146,22 @@ std::string PlanTable(const Plan& plan) {
       localWidth = std::max(localWidth, DisplayWidth(local));
       locals.push_back(local);
     }
-    text += Padded("", 18) + Padded("UT", 21) + Padded(s.zone ? "local" : "", localWidth + 2) +
+    text += Padded("", 18) + Padded("UT", 21) + Padded("\u00b1", 9) +
+            Padded(s.zone ? "local" : "", localWidth + 2) +
             "Sun alt  azimuth  PA north  PA zenith  s/arcsec  visible\n";
     for (std::size_t i = 0; i < s.moments.size(); ++i) {
       const MomentView& v = s.moments[i].view;
       text += Padded(MomentNames[static_cast<std::size_t>(v.moment)], 18) +
-              Padded(UtText(v.instant), 21) + Padded(locals[i], localWidth + 2) +
+              Padded(UtText(v.instant), 21) + Padded(UncertaintyText(v.uncertainty), 9) +
+              Padded(locals[i], localWidth + 2) +
               Format("%6.1f\u00b0  %6.1f\u00b0   %6.1f\u00b0    %6.1f\u00b0  %+8.1f  %s\n",
                      v.sun.altitude, v.sun.azimuth, v.sun.positionAngle, v.sun.vertexAngle,
                      v.secondsPerArcsec, v.visible ? "yes" : "no");
     }
     for (const PlanDay& day : s.days) text += DayText(day, s.given) + "\n";
+    std::vector<std::optional<TimeUncertainty>> uncertainties;
+    for (const PlanMoment& m : s.moments) uncertainties.push_back(m.view.uncertainty);
+    text += UncertaintyNote(uncertainties);
   }
   if (!plan.pairs.empty()) text += "\n";
   for (const PairStretches& p : plan.pairs) {
@@ -172,7 +187,8 @@ std::string PlanTable(const Plan& plan) {
 std::string PlanCsv(const Plan& plan) {
   std::string text =
       "site,latitude,longitude,moment,ut,local,zone,abbreviation,utc_offset_s,mean_time,"
-      "sun_altitude,sun_azimuth,position_angle,vertex_angle,seconds_per_arcsec,visible\n";
+      "sun_altitude,sun_azimuth,position_angle,vertex_angle,seconds_per_arcsec,visible,"
+      "uncertainty_s\n";
   for (const LocalSitePlan& s : plan.sites) {
     std::string label = SiteLabel(s.given);
     if (label.find_first_of(",\"") != std::string::npos) {
@@ -201,6 +217,7 @@ std::string PlanCsv(const Plan& plan) {
           Format("%.2f", v.sun.vertexAngle),
           Format("%.2f", v.secondsPerArcsec),
           v.visible ? "yes" : "no",
+          v.uncertainty ? Format("%.1f", v.uncertainty->total) : "",
       };
       for (std::size_t f = 0; f < fields.size(); ++f) {
         text += fields[f];

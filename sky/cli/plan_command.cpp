@@ -52,13 +52,7 @@ std::string Answer(const PlanOptions& a) {
   if (!(a.minAltitude >= -90 && a.minAltitude <= 90)) {
     throw Stop{UsageError, "--min-altitude: must be from -90 to 90 degrees"};
   }
-  const std::optional<CivilDate> typed = ParseCivilDate(a.date, a.julian);
-  if (!typed) {
-    throw Stop{UsageError, "DATE: '" + a.date + "' is not a date of the " +
-                               (a.julian ? "Julian" : "Gregorian") + " calendar (YYYY-MM-DD)"};
-  }
-  const CivilDate gregorian = a.julian ? GregorianFromJulian(*typed) : *typed;
-  const CalendarDate date{gregorian.year, gregorian.month, gregorian.day};
+  const CalendarDate date = DateArgument("DATE", a.date, a.julian);
   const Conventions conventions = ConventionsOf(a.conventions);
   InstantArgument("DATE", date, 0, conventions.deltaT);
   std::optional<TimeZone> zone;
@@ -75,12 +69,7 @@ std::string Answer(const PlanOptions& a) {
     planned.push_back({given, zone || given.zone.empty() ? zone : OpenTimeZone(given.zone).zone});
   }
   const std::optional<Plan> plan = MakePlan(date, planned, a.minAltitude, conventions);
-  // The nearest transits are named in the Gregorian calendar; a Julian DATE
-  // says which Gregorian day it is, so the two can be compared.
-  if (!plan) {
-    throw NoTransitOn(a.julian ? a.date + " (Julian; " + DateText(date) + " Gregorian)" : a.date,
-                      date);
-  }
+  if (!plan) throw NoTransitOn(a.date, date, a.julian);
   if (!a.ics.empty()) {
     IcsRequest request;
     for (const LocalSitePlan& s : plan->sites) request.labels.push_back(SiteLabel(s.given));
@@ -100,10 +89,12 @@ Runner BuildPlan(CLI::App& command) {
   AddSiteOptions(command, o->sites, "Once per site (two or more: when all see it)");
   command.add_option("DATE", o->date, "a UT date the transit touches, YYYY-MM-DD")->required();
   command.add_option("--tz", o->tz,
-                     "ZONE: local times in this tz zone (default: a named place's own), or LMT");
+                     "ZONE: local times in this tz zone (default: a named place's own), or LMT "
+                     "(local mean time) or LAT (local apparent time) of each site, any case; "
+                     "where the zone had no civil time yet, LMT");
   command.add_option("--min-altitude", o->minAltitude,
                      "degrees: the Sun's altitude a moment needs to count as visible (default 0)");
-  command.add_flag("--julian", o->julian, "DATE is in the Julian calendar");
+  AddJulianOption(command, o->julian);
   CLI::Option* csv = command.add_flag("--csv", o->csv, "CSV, one row per site and moment");
   command.add_flag("--json", o->json, "one JSON object")->excludes(csv);
   command.add_option("--ics", o->ics,

@@ -167,12 +167,12 @@ std::string SitePicture(const PlotOptions& a, const GivenSite& given) {
                                ": a log needs two sites (--site A --site B)"};
   }
   if (a.date.empty()) throw Stop{UsageError, "DATE is required"};
-  const CalendarDate date = DateArgument("DATE", a.date);
+  const CalendarDate date = DateArgument("DATE", a.date, a.timings.julian);
   const Conventions conventions = ConventionsOf(a.timings.conventions);
   InstantArgument("DATE", date, 0, conventions.deltaT);
   const std::optional<sky::Transit> transit =
       sky::TransitOn(date, given.site, given.site, conventions);
-  if (!transit) throw NoTransitOn(a.date, date);
+  if (!transit) throw NoTransitOn(a.date, date, a.timings.julian);
   const figures::SiteNotes notes{given.name, PictureZone(a, {given}, date), conventions};
   return PictureOut(a, figures::SiteFigure(*transit, notes));
 }
@@ -199,11 +199,11 @@ std::string Answer(const PlotOptions& a) {
     return PictureOut(a, figures::ResultsFigure(points, notes));
   }
   if (a.date.empty()) throw Stop{UsageError, "DATE is required (or --results LOG)"};
-  const CalendarDate date = DateArgument("DATE", a.date);
+  const CalendarDate date = DateArgument("DATE", a.date, a.timings.julian);
   const Conventions conventions = ConventionsOf(a.timings.conventions);
   const Instant origin = InstantArgument("DATE", date, 0, conventions.deltaT);
   const std::optional<sky::Transit> transit = sky::TransitOn(date, site1, site2, conventions);
-  if (!transit) throw NoTransitOn(a.date, date);
+  if (!transit) throw NoTransitOn(a.date, date, a.timings.julian);
   figures::FigureNotes notes;
   notes.site1Name = given1.name;
   notes.site2Name = given2.name;
@@ -280,17 +280,19 @@ Runner BuildPlot(CLI::App& command) {
       ->needs(timings);
   command
       .add_option("--clock", o->timings.clock,
-                  "with --timings: utc (default), lmt or apparent, the clock of timings without "
-                  "their own")
-      ->check(CLI::IsMember({"utc", "lmt", "apparent"}))
+                  "with --timings: utc (default), lmt, or apparent (also lat), any case: the clock "
+                  "of timings without their own")
+      ->check(CLI::IsMember({"utc", "lmt", "apparent", "lat"}, CLI::ignore_case))
       ->needs(timings);
+  command.add_flag("--julian", o->timings.julian,
+                   "DATE and the --timings log's dates are in the Julian calendar");
   command.add_flag("--keep-all", o->timings.keepAll,
                    "with a log: combine every line (with --timings: use every timing), the "
                    "residual rule sets none aside");
   command
       .add_option("--tz", o->tz,
-                  "ZONE: times in this tz zone, or LMT (default: the site's own, or the zone "
-                  "both sites share; else UT)")
+                  "ZONE: times in this tz zone, or LMT or LAT (local mean or apparent time), any "
+                  "case (default: the site's own, or the zone both sites share; else UT)")
       ->excludes(timings)
       ->excludes(results);
   command.add_option("-o,--output", o->output,

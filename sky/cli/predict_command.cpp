@@ -18,6 +18,7 @@ namespace {
 struct PredictOptions {
   SiteOptions sites;
   std::string date;
+  bool julian = false;  // DATE is in the Julian calendar
   std::vector<std::string> times;
   bool dialogue = false;
   bool json = false;
@@ -48,7 +49,7 @@ std::string Answer(const PredictOptions& o) {
   const std::vector<GivenSite> sites = SitesArgument(o.sites, "predict", 2, 2);
   const Site& site1 = sites[0].site;
   const Site& site2 = sites[1].site;
-  const CalendarDate date = DateArgument("DATE", o.date);
+  const CalendarDate date = DateArgument("DATE", o.date, o.julian);
   const Conventions conventions = ConventionsOf(o.conventions);
   std::vector<PredictRow> rows;
   for (const std::string& text : o.times) {
@@ -59,7 +60,7 @@ std::string Answer(const PredictOptions& o) {
   }
   // Positions far from a transit are numbers without a meaning (and
   // quorvel turns them into an astronomical unit all the same).
-  if (!TransitTouching(date)) throw NoTransitOn(o.date, date);
+  if (!TransitTouching(date)) throw NoTransitOn(o.date, date, o.julian);
   std::optional<DayNutation> nutation;
   // Many times: the ephemeris fitted around the date once (it costs what
   // about 50 instants cost without it, and covers a transit that touches it).
@@ -127,6 +128,7 @@ Runner BuildPredict(CLI::App& command) {
                 "with --dialogue: write also times when Venus is not wholly on the disc or the "
                 "Sun is below the horizon at a site (refused otherwise)")
       ->needs(dialogue);
+  AddJulianOption(command, o->julian);
   AddConventionOptions(command, o->conventions);
   return TextRunner(o, Answer);
 }

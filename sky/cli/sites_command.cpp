@@ -19,7 +19,11 @@ struct SitesOptions {
 };
 
 std::string Answer(const SitesOptions& a) {
-  const std::vector<NamedPlace> places = PlacesContaining(TheGazetteer().places, a.text);
+  std::vector<NamedPlace> places = PlacesContaining(TheGazetteer().places, a.text);
+  // With a TEXT, the world's towns too, after the stations and zones.
+  if (!a.text.empty()) {
+    for (NamedPlace& town : TownsContaining(a.text)) places.push_back(std::move(town));
+  }
   if (a.json) return JsonText(SitesJson(places), 2) + "\n";
   return SitesTable(places);
 }
@@ -40,7 +44,9 @@ int Run(const SitesOptions& a, std::ostream& out, std::ostream& err) {
 
 Runner BuildSites(CLI::App& command) {
   auto o = std::make_shared<SitesOptions>();
-  command.add_option("TEXT", o->text, "only those whose name or zone contains it");
+  command.add_option("TEXT", o->text,
+                     "only those whose name or zone contains it, then the world's towns of that "
+                     "name (\"Manchester, US\" narrows) with region, country and population");
   command.add_flag("--json", o->json, "a JSON list");
   return [o](std::ostream& out, std::ostream& err) { return Run(*o, out, err); };
 }

@@ -18,8 +18,8 @@
 #include "sky/cli/format.hpp"
 #include "sky/cli/json.hpp"
 #include "sky/cli/log_read.hpp"
-#include "sky/text/utf8.hpp"
 #include "sky/core/planets.hpp"
+#include "sky/text/utf8.hpp"
 
 namespace quorvel::sky::cli {
 
@@ -164,8 +164,10 @@ void AddTimingsOptions(CLI::App& command, TimingsArguments& a) {
   command.add_option("--sigma", a.sigma, "SECONDS: the uncertainty of timings without their own");
   command
       .add_option("--clock", a.clock,
-                  "utc (default), lmt or apparent: the clock of timings without their own")
-      ->check(CLI::IsMember({"utc", "lmt", "apparent"}));
+                  "utc (default), lmt, or apparent (also lat, local apparent time), any case: "
+                  "the clock of timings without their own")
+      ->check(CLI::IsMember({"utc", "lmt", "apparent", "lat"}, CLI::ignore_case));
+  AddJulianOption(command, a.julian);
   AddConventionOptions(command, a.conventions);
   CLI::Option* csv = command.add_flag("--csv", a.csv, "CSV, one row per timing");
   command.add_flag("--json", a.json, "one JSON object")->excludes(csv);
@@ -197,6 +199,12 @@ ReducedTimingsLog ReduceTimingsArguments(const TimingsArguments& a,
         r.log->problemLine ? a.log + ":" + std::to_string(r.log->problemLine) : a.log;
     throw Stop{NoAnswer, where + ": " + r.log->problem};
   }
+  if (a.julian) {
+    for (Timing& t : r.log->timings) {
+      const CivilDate g = GregorianFromJulian({t.date.year, t.date.month, t.date.day});
+      t.date = {g.year, g.month, g.day};
+    }
+  }
   r.reduction = ReduceTimingLog(r.log->timings, options);
   if (!r.reduction.problem.empty()) {
     const std::size_t line = r.reduction.problemLine;
@@ -219,7 +227,7 @@ std::string RunTimings(const TimingsArguments& a) {
 
 std::string ContactsLogCsv(const Contacts& contacts, const std::string& observer,
                            const Site& site) {
-  std::string t = "observer,lat,lon,height,contact,time,sigma,sun_altitude_deg,sun\n";
+  std::string t = "observer,lat,lon,height,contact,time,sigma,sun_altitude_deg,sun,uncertainty_s\n";
   const std::optional<Instant> times[4] = {contacts.contact1, contacts.contact2, contacts.contact3,
                                            contacts.contact4};
   const std::size_t altitudes[4] = {0, 1, 3, 4};
@@ -237,6 +245,9 @@ std::string ContactsLogCsv(const Contacts& contacts, const std::string& observer
          (contacts.sunAltitude[altitudes[k]]
               ? SunHeightName(SunHeightOf(*contacts.sunAltitude[altitudes[k]]))
               : std::string()) +
+         "," +
+         (contacts.uncertainty[altitudes[k]] ? Fixed(contacts.uncertainty[altitudes[k]]->total, 1)
+                                             : std::string()) +
          "\n";
   }
   return t;

@@ -19,6 +19,7 @@ struct TimingsArguments {
   bool contactOffsets = false;
   std::optional<double> sigma;  // seconds
   std::string clock = "utc";
+  bool julian = false;  // the log's dates are in the Julian calendar
   bool csv = false;
   bool json = false;
   ConventionOptions conventions;  // --delta-t, --venus-radius

@@ -100,22 +100,60 @@ Place Apparent(const Ephemeris& e, const Light& body, const Vector& ob, const Ve
 
 }  // namespace
 
-void PrecessionNutation(double tt1, double tt2, const DayNutation& nutation, double npb[3][3]) {
+NutationAngles NutationAt(const DayNutation& nutation, double tt1, double tt2) {
+  if (!nutation.residual) return {nutation.dpsi, nutation.deps};
+  const DayNutation::Residual& r = *nutation.residual;
+  const double days = (tt1 - r.tt.whole) + (tt2 - r.tt.fraction);
+  NutationAngles angles;
+  eraNut00b(tt1, tt2, &angles.dpsi, &angles.deps);
+  angles.dpsi += r.dpsi + days * r.dpsiPerDay;
+  angles.deps += r.deps + days * r.depsPerDay;
+  return angles;
+}
+
+namespace {
+
+void PrecessionNutationOf(double tt1, double tt2, const NutationAngles& angles, double npb[3][3]) {
   // eraPn06's other matrices and the obliquity: not needed here.
   double epsa = 0;
   double rb[3][3];
   double rp[3][3];
   double rbp[3][3];
   double rn[3][3];
-  eraPn06(tt1, tt2, nutation.dpsi, nutation.deps, &epsa, rb, rp, rbp, rn, npb);
+  eraPn06(tt1, tt2, angles.dpsi, angles.deps, &epsa, rb, rp, rbp, rn, npb);
+}
+
+}  // namespace
+
+void PrecessionNutation(double tt1, double tt2, const DayNutation& nutation, double npb[3][3]) {
+  PrecessionNutationOf(tt1, tt2, NutationAt(nutation, tt1, tt2), npb);
 }
 
 std::optional<DayNutation> NutationOn(CalendarDate date) {
   const std::optional<Instant> midnight = InstantAt(date, 0);
-  if (!midnight) return std::nullopt;
+  // The next 0 h, or at the range's last day the one before.
+  std::optional<Instant> next = InstantAt(date, SecondsPerDay);
+  if (!next) next = InstantAt(date, -SecondsPerDay);
+  if (!midnight || !next) return std::nullopt;
   DayNutation nutation;
   nutation.date = midnight->date;
   eraNut06a(midnight->tt.whole, midnight->tt.fraction, &nutation.dpsi, &nutation.deps);
+  // Full less short series at both ends of the day.
+  double shortPsi = 0;
+  double shortEps = 0;
+  eraNut00b(midnight->tt.whole, midnight->tt.fraction, &shortPsi, &shortEps);
+  DayNutation::Residual r;
+  r.tt = midnight->tt;
+  r.dpsi = nutation.dpsi - shortPsi;
+  r.deps = nutation.deps - shortEps;
+  double fullPsi = 0;
+  double fullEps = 0;
+  eraNut06a(next->tt.whole, next->tt.fraction, &fullPsi, &fullEps);
+  eraNut00b(next->tt.whole, next->tt.fraction, &shortPsi, &shortEps);
+  const double days = (next->tt.whole - r.tt.whole) + (next->tt.fraction - r.tt.fraction);
+  r.dpsiPerDay = (fullPsi - shortPsi - r.dpsi) / days;
+  r.depsPerDay = (fullEps - shortEps - r.deps) / days;
+  nutation.residual = r;
   double npb[3][3];
   PrecessionNutation(midnight->tt.whole, midnight->tt.fraction, nutation, npb);
   double x = 0;
@@ -127,7 +165,8 @@ std::optional<DayNutation> NutationOn(CalendarDate date) {
 
 std::optional<EphemerisFit> FitAround(CalendarDate date, EphemerisTheory theory) {
   const std::optional<Instant> midnight = InstantAt(date, 0);
-  if (!midnight) return std::nullopt;
+  const std::optional<DayNutation> nutation = NutationOn(date);
+  if (!midnight || !nutation) return std::nullopt;
   const double start1 = midnight->tt.whole;
   const double start2 = midnight->tt.fraction - 1;
   constexpr double Days = 3;
@@ -144,6 +183,10 @@ std::optional<EphemerisFit> FitAround(CalendarDate date, EphemerisTheory theory)
     double pvb[2][3];
     eraEpv00(tt1, tt2, pvh, pvb);
     return std::array<double, 3>{pvb[0][0], pvb[0][1], pvb[0][2]};
+  });
+  fit.nutation = FitChebyshev(start1, start2, Days, [&nutation](double tt1, double tt2) {
+    const NutationAngles angles = NutationAt(*nutation, tt1, tt2);
+    return std::array<double, 3>{angles.dpsi, angles.deps, 0};
   });
   return fit;
 }
@@ -164,8 +207,17 @@ Ephemeris EphemerisAt(const Instant& instant, const DayNutation& nutation, Venus
   e.fit = fit;
   const double tt1 = instant.tt.whole;
   const double tt2 = instant.tt.fraction;
+  // The nutation of the instant: from the fit where it covers it (a
+  // fraction of the series' cost), else from the date's.
+  NutationAngles angles;
+  if (fit != nullptr && ChebyshevCovers(fit->nutation, tt1, tt2)) {
+    const ChebyshevValue fitted = ChebyshevAt(fit->nutation, tt1, tt2);
+    angles = {fitted.value[0], fitted.value[1]};
+  } else {
+    angles = NutationAt(nutation, tt1, tt2);
+  }
   double npb[3][3];
-  PrecessionNutation(tt1, tt2, nutation, npb);
+  PrecessionNutationOf(tt1, tt2, angles, npb);
   for (std::size_t i = 0; i < 3; ++i) {
     for (std::size_t j = 0; j < 3; ++j) e.npb[i][j] = npb[i][j];
   }
@@ -207,6 +259,10 @@ Ephemeris EphemerisAt(const Instant& instant, const DayNutation& nutation, Venus
 Ephemeris EphemerisAt(const Instant& instant) {
   // The instant's own date is in range, so its nutation exists.
   return EphemerisAt(instant, NutationOn(instant.date).value_or(DayNutation{}));
+}
+
+double NormalLongitude(double degrees) {
+  return std::remainder(degrees, 360.0);
 }
 
 Observer Geocentre() {

@@ -17,25 +17,47 @@
 
 namespace quorvel::sky {
 
-// The nutation (IAU 2000A, adjusted to the IAU 2006 precession) at 0 h UT of a
-// date. It is the costly part of the precession-nutation, and it moves by at
-// most 0.1" a day, so it is computed once per date and serves every instant
-// within a day of it.
+// The nutation (IAU 2000A, adjusted to the IAU 2006 precession) of a date:
+// its value at 0 h UT, and what carries it to any instant near that date.
+// The full series is the costly part of the precession-nutation, so it is
+// computed twice per date (0 h and the next 0 h); an instant's nutation is
+// the short series (IAU 2000B, 77 terms) at the instant plus the difference
+// between the two series, which moves slowly and is interpolated across the
+// day: within 0.0002" of the full series over the day, within 0.002" from a
+// day before to two days after.
 struct DayNutation {
   CalendarDate date;
-  double dpsi = 0;  // nutation in longitude, radians
-  double deps = 0;  // nutation in obliquity, radians
+  double dpsi = 0;  // nutation in longitude at 0 h, radians
+  double deps = 0;  // nutation in obliquity at 0 h, radians
   // The CIO locator s (IAU 2006) at 0 h, radians: it moves by microarcseconds
   // a day, and held it spares the sidereal time its costliest series.
   std::optional<double> cioLocator;
+  // Full less short series at 0 h and its change per day (radians); without
+  // them the nutation at 0 h is held for every instant.
+  struct Residual {
+    JulianDate tt;  // 0 h UT of the date, TT
+    double dpsi = 0;
+    double deps = 0;
+    double dpsiPerDay = 0;
+    double depsPerDay = 0;
+  };
+  std::optional<Residual> residual;
 };
 
 // Given a date in range, returns its nutation (nothing for a date out of range).
 std::optional<DayNutation> NutationOn(CalendarDate date);
 
-// Given a TT date (tt1 + tt2, Julian days) and a nutation (its dpsi and deps,
-// radians), writes to npb the bias-precession-nutation matrix (GCRS to the
-// true equator and equinox of date: IAU 2006 precession, as eraPn06 gives it).
+// The nutation at a TT date (tt1 + tt2) near the day's: dpsi, deps, radians.
+struct NutationAngles {
+  double dpsi = 0;
+  double deps = 0;
+};
+NutationAngles NutationAt(const DayNutation& nutation, double tt1, double tt2);
+
+// Given a TT date (tt1 + tt2, Julian days) and a date's nutation, writes to
+// npb the bias-precession-nutation matrix (GCRS to the true equator and
+// equinox of date: IAU 2006 precession, as eraPn06 gives it) with the
+// nutation of that instant (NutationAt).
 void PrecessionNutation(double tt1, double tt2, const DayNutation& nutation, double npb[3][3]);
 
 // The positions that cost most, fitted by Chebyshev polynomials over a few
@@ -47,6 +69,7 @@ struct EphemerisFit {
   ChebyshevFit earth;      // heliocentric
   ChebyshevFit earthBary;  // barycentric
   EphemerisTheory theory = EphemerisTheory::De405;
+  ChebyshevFit nutation;  // dpsi, deps (radians) and 0: NutationAt of the date's nutation
 };
 
 // Given a date in range, the fit from a day before its 0 h UT to two days
@@ -61,11 +84,11 @@ std::optional<EphemerisFit> FitAround(CalendarDate date,
 // eraEpv00's, and the Sun's is the difference.
 struct Ephemeris {
   Instant instant;
-  DayNutation nutation;  // held from 0 h UT of a date near the instant
+  DayNutation nutation;  // of a date near the instant
   VenusRadius venusRadius = VenusRadius::Published;
   EphemerisTheory theory = EphemerisTheory::De405;
   Matrix npb{};                // GCRS to true equator and equinox of date: IAU 2006 precession
-                               // at the instant, with the day's nutation
+                               // and nutation at the instant
   double gast = 0;             // Greenwich apparent sidereal time, radians, 0 to 2 pi
   Vector earthBary{};          // Earth, barycentric position, au (eraEpv00)
   Vector earthBaryVelocity{};  // au/day
@@ -91,10 +114,15 @@ Ephemeris EphemerisAt(const Instant& instant);
 // from the ephemeris's fit where it covers the date, else from its theory.
 Vector VenusHelio(const Ephemeris& ephemeris, double tt1, double tt2);
 
+// A longitude in degrees east brought within -180 to 180 (200 is -160, 360
+// is 0): sites are made with it, so that everything after, local mean time
+// above all, sees one longitude for one meridian.
+double NormalLongitude(double degrees);
+
 // A place on the Earth.
 struct Site {
   double latitude = 0;   // geodetic (WGS84), radians, north positive
-  double longitude = 0;  // radians, east positive
+  double longitude = 0;  // radians, east positive, -pi to pi (NormalLongitude)
   double height = 0;     // above the ellipsoid, metres
 };
 

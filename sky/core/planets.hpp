@@ -28,7 +28,8 @@ VsopState PlanetStateAt(VsopPlanet planet, double tdb1, double tdb2, EphemerisTh
 // number of timings averages away. Simulated campaigns of 2012 timed from
 // DE405 put it at 0.003" for observers around the Pacific
 // (bench/de405_campaign.py; DE405 itself leaves 0.0003") and at 0.006-0.008"
-// for 40 observers spread as in issue 30's study: the larger is stated.
+// for 40 observers spread over the globe in an outside study: the larger is
+// stated.
 inline constexpr double Vsop87ParallaxFloorArcsec = 0.008;
 
 // Whether any of the TDB dates (tdb1 + tdb2 pairs) rests on VSOP87, wholly or

@@ -19,8 +19,10 @@ constexpr double RadiansToHours = 12 / 3.14159265358979323846;
 }  // namespace
 
 std::optional<AlmanacDay> AlmanacDayOf(const Instant& instant, const DayNutation* known) {
-  // 0 h UT of the instant's date, with the same Delta T if it was given.
-  const std::optional<Instant> midnight = Later(instant, -instant.utSeconds / SecondsPerDay);
+  // 0 h UT of the instant's own date, from the calendar: subtracting the
+  // time of day as a fraction of a day can land a hair before midnight, on
+  // the day before.
+  const std::optional<Instant> midnight = MidnightOf(instant);
   if (!midnight) return std::nullopt;
   const CalendarDate& date = midnight->date;
   const std::optional<DayNutation> nutation = known != nullptr && known->date.year == date.year &&

@@ -9,6 +9,8 @@
 #include <erfam.h>
 
 #include "sky/core/constants.hpp"
+#include "sky/core/time.hpp"
+#include "sky/events/solar_time.hpp"
 #include "sky/places/calendar.hpp"
 #include "sky/text/utf8.hpp"
 
@@ -264,7 +266,14 @@ LocalTime LocalOf(const Clock& clock, double seconds) {
       static_cast<double>(DaysFromGregorian({clock.date.year, clock.date.month, clock.date.day})) *
           SecondsPerDay +
       seconds;
-  return LocalTimeAt(*clock.zone, ut, clock.longitude);
+  // Local apparent time: with the equation of time of the instant itself.
+  double equationOfTime = 0;
+  if (clock.zone->apparent) {
+    if (const std::optional<Instant> at = InstantAt(clock.date, seconds)) {
+      equationOfTime = EquationOfTime(*at);
+    }
+  }
+  return LocalTimeAt(*clock.zone, ut, clock.longitude, equationOfTime);
 }
 
 }  // namespace

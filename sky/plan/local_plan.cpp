@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "sky/core/constants.hpp"
+#include "sky/events/solar_time.hpp"
 
 namespace quorvel::sky {
 
@@ -13,6 +14,13 @@ namespace {
 std::optional<CivilDate> JulianDateFor(const GivenSite& site, const LocalTime& local) {
   if (!site.gregorianFrom || !Before(local.date, *site.gregorianFrom)) return std::nullopt;
   return JulianFromGregorian(local.date);
+}
+
+// The local time of an instant in the zone: for local apparent time with the
+// equation of time of the instant itself.
+LocalTime LocalAt(const TimeZone& zone, const Instant& instant, double longitude) {
+  return LocalTimeAt(zone, ShownSeconds(instant), longitude,
+                     zone.apparent ? EquationOfTime(instant) : 0);
 }
 
 // The site's plan with its local times and the days its moments fall on.
@@ -27,7 +35,7 @@ LocalSitePlan LocalPlanOf(const PlanSite& site, const SitePlan& sitePlan,
     PlanMoment m;
     m.view = view;
     if (s.zone) {
-      m.local = LocalTimeAt(*s.zone, ShownSeconds(view.instant), longitude);
+      m.local = LocalAt(*s.zone, view.instant, longitude);
       m.julianDate = JulianDateFor(site.given, *m.local);
     }
     s.moments.push_back(m);
@@ -50,10 +58,10 @@ LocalSitePlan LocalPlanOf(const PlanSite& site, const SitePlan& sitePlan,
     planDay.date = day;
     planDay.sun = SunRiseAndSet(site.given.site, *from, 24, fit);
     if (s.zone && planDay.sun.rise) {
-      planDay.rise = LocalTimeAt(*s.zone, ShownSeconds(*planDay.sun.rise), longitude);
+      planDay.rise = LocalAt(*s.zone, *planDay.sun.rise, longitude);
     }
     if (s.zone && planDay.sun.set) {
-      planDay.set = LocalTimeAt(*s.zone, ShownSeconds(*planDay.sun.set), longitude);
+      planDay.set = LocalAt(*s.zone, *planDay.sun.set, longitude);
     }
     s.days.push_back(planDay);
   }

@@ -151,6 +151,7 @@ std::optional<SitePlan> PlanFor(CalendarDate date, const Site& site, double minA
     m.instant = *here[i];
     m.sun = SunViewAt(EphemerisAt(m.instant), site);
     m.visible = m.sun.altitude > minAltitude;
+    m.uncertainty = local->uncertainty[i];
     if (there[i]) m.secondsPerArcsec = SecondsBetween(*there[i], m.instant) / SolarParallaxArcsec;
     plan.moments.push_back(m);
   }

@@ -56,6 +56,9 @@ struct MomentView {
   // the first-order rule the transit methods rest on (the site's displacement
   // scales with the parallax). The larger, the more a timing there is worth.
   double secondsPerArcsec = 0;
+  // The time's one-sigma uncertainty (contacts I to IV; none for the greatest
+  // transit).
+  std::optional<TimeUncertainty> uncertainty;
 };
 
 // The Sun's rising and setting within a stretch of time (a local day).

@@ -252,7 +252,8 @@ SiteText ParseSite(std::string_view text) {
     }
     height = below ? -*metres : *metres;
   }
-  result.site = Site{latitude.degrees * ERFA_DD2R, longitude.degrees * ERFA_DD2R, height};
+  result.site =
+      Site{latitude.degrees * ERFA_DD2R, NormalLongitude(longitude.degrees) * ERFA_DD2R, height};
   return result;
 }
 

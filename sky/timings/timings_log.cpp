@@ -216,7 +216,7 @@ std::optional<Timing> ReadRow(std::string_view line, const Layout& layout, std::
     return fail(Lon, Quoted(text(Lon)) + " is not a longitude (degrees east, or D:M:S)");
   }
   t.site.latitude = *latitude * ERFA_DD2R;
-  t.site.longitude = *longitude * ERFA_DD2R;
+  t.site.longitude = NormalLongitude(*longitude) * ERFA_DD2R;
   if (!text(Height).empty()) {
     const std::optional<double> height = ParseDecimal(text(Height));
     if (!height || *height < -1000 || *height > 100000) {

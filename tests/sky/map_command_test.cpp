@@ -89,7 +89,7 @@ TEST(MapCommand, BadArgumentsEndInOneLine) {
       {{"map", "2013-06-05"}, 1, "no transit of Venus on this date"},
       {{"map", "2012-06-05", "--contact", "II"}, 2, "--contact"},
       {{"map", "2012-06-05", "--interval", "7"}, 2, "--interval"},
-      {{"map", "2012-06-05", "--site", "Atlantis"}, 2, "Atlantis"},
+      {{"map", "2012-06-05", "--site", "Qzxwvyplace"}, 2, "Qzxwvyplace"},
       {{"map"}, 2, "DATE"},
   };
   for (const Case& c : cases) {

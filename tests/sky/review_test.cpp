@@ -310,7 +310,9 @@ TEST(Review31, LinesBeyondTheLongestStopTheRun) {
 // coordinates nor a place" with no word of why, and sites said nothing.
 TEST(Review31, UnreadableTimeZoneTablesAreSaid) {
   const sky::Gazetteer without = sky::LoadGazetteer("/nonexistent-zoneinfo");
-  const sky::cli::GivenSiteText found = sky::cli::LookUpSite("Honolulu", without);
+  // A zone's name, which only the tables know (a town's name is still found
+  // among the world's towns).
+  const sky::cli::GivenSiteText found = sky::cli::LookUpSite("Pacific/Honolulu", without);
   EXPECT_FALSE(found.site);
   EXPECT_NE(found.problem.find("cannot read /nonexistent-zoneinfo/zone1970.tab: No such file"),
             std::string::npos)

@@ -49,7 +49,9 @@ install(FILES README.md LICENSE "${generated}/copyright" "${generated}/changelog
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES docs/user-guide.md docs/accuracy.md docs/development.md docs/geometry.svg
   docs/transit-2012.svg docs/transit-2012-log.svg docs/results-2012.svg docs/chords-1769.svg
-  docs/timings-2004.svg docs/campaign-page.png
+  docs/timings-2004.svg docs/site-2012-sydney.svg docs/map-2012.svg docs/map-2117.svg
+  docs/map-2012-delisle.svg
+  docs/measure-check.svg docs/campaign-page.png
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(FILES examples/quorvel.txt examples/default-pass.txt examples/observing-log.txt
   examples/sydney-anchorage-2012.csv examples/timings-1769-vardo-tahiti.csv
@@ -76,8 +78,12 @@ two sites and the positions of Venus on the solar disc.")
 # The dependencies of a dynamically linked program are read off the binary;
 # the static quorvel needs none.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# quorvel-sky reads the cities and the time zones from tzdata at run time.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "tzdata")
+# quorvel-sky reads the cities and the time zones from tzdata at run time;
+# its map loads PROJ (libproj25, with proj-data) when it draws, which
+# dpkg-shlibdeps cannot see, as it is not linked.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "tzdata, libproj25, proj-data")
+# The world's towns, opened (dlopen) only when a site is a town's name.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgeonames0")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       std::fabs(t.site.longitude) <= 6.2832 && t.site.height >= -1000 &&
                       t.site.height <= 100000;
     const bool time = t.clockSeconds >= 0 && t.clockSeconds < 86400;
-    const bool sigma = !t.sigma || (*t.sigma > 0 && *t.sigma <= quorvel::sky::MaxTimingSigma);
+    const bool sigma = !t.sigma || (*t.sigma >= quorvel::sky::MinTimingSigma &&
+                                    *t.sigma <= quorvel::sky::MaxTimingSigma);
     if (!placed || !site || !time || !sigma || t.observer.empty()) std::abort();
     previous = t.line;
   }

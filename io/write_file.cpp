@@ -146,6 +146,17 @@ bool SameFile(const struct stat& a, int fd) {
   return ::fstat(fd, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// Whether this user could open the existing file for writing, as the
+// shell's > would: a file they may not write (another's, or their own
+// read-only one) is not replaced behind their back because its folder lets
+// them. Sets errno when not.
+bool MayWrite(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
 std::string Problem(int error) {
   return std::strerror(error);
 }
@@ -179,10 +190,15 @@ std::string WriteWholeFile(const std::string& path, std::string_view text) {
   std::string target = path;
   if (!FollowLinks(target)) return Problem(errno);
   exists = ::stat(target.c_str(), &status) == 0;
+  if (exists && !MayWrite(target)) return Problem(errno);
 
-  // Beside the file, so that the rename stays within one file system; the
-  // process id keeps two runs apart, O_EXCL a stale file from being reused.
-  const std::string temporary = target + ".tmp-" + std::to_string(::getpid());
+  // Beside the file, so that the rename stays within one file system, under
+  // a short name of its own, so that a name of 255 bytes (the longest a
+  // folder holds) still leaves room; the process id keeps two runs apart,
+  // O_EXCL a stale file from being reused.
+  const std::size_t slash = target.rfind('/');
+  const std::string temporary = (slash == std::string::npos ? "" : target.substr(0, slash + 1)) +
+                                ".quorvel-" + std::to_string(::getpid()) + ".tmp";
   guard.CatchEndings();
   int fd = -1;
   {

@@ -14,7 +14,10 @@ namespace quorvel::sky::cli {
 //     a FIFO, a terminal) is opened and written to as it is; so is a regular
 //     file that is this process's own standard output or error
 //     (/dev/stdout redirected to a file), through that stream.
-//  3. Otherwise the text goes to a temporary file beside the file, renamed
+//  3. A regular file the user could not open for writing is refused
+//     ("Permission denied"), as the shell's > refuses it, even where the
+//     folder would let it be replaced.
+//  4. Otherwise the text goes to a temporary file beside the file, renamed
 //     over it once complete, so that no reader ever sees half a file. The
 //     temporary file gets the old file's mode (and its owner and group where
 //     the system allows), and is removed on any error; on SIGHUP, SIGINT,

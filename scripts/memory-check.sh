@@ -5,6 +5,7 @@
 # anything per pass grows with the passes; quorvel must not. Fails when the
 # large run's peak exceeds the small run's by more than MARGIN_KIB (default
 # 256) or when a run does not end normally after all its passes.
+# QUORVEL_PROGRAM=PATH checks that program instead of building the release.
 #
 #   scripts/memory-check.sh              10^4 and 10^6 passes
 #   scripts/memory-check.sh 1000 100000  quicker
@@ -15,10 +16,15 @@ large=${2:-1000000}
 margin=${MARGIN_KIB:-256}
 time=/usr/bin/time  # GNU time; the shell's keyword cannot report memory
 
-log=$(mktemp)
-cmake --workflow --preset release >"$log" 2>&1 || { cat "$log"; rm -f "$log"; exit 1; }
-rm -f "$log"
-program=$PWD/build/release/quorvel
+# QUORVEL_PROGRAM names a quorvel built as released (CI gives the dev build's);
+# without it the release preset builds one.
+program=${QUORVEL_PROGRAM:-}
+if [[ -z $program ]]; then
+  log=$(mktemp)
+  cmake --workflow --preset release >"$log" 2>&1 || { cat "$log"; rm -f "$log"; exit 1; }
+  rm -f "$log"
+  program=$PWD/build/release/quorvel
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

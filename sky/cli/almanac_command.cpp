@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "sky/cli/format.hpp"
+#include "sky/cli/json.hpp"
+#include "sky/cli/log_read.hpp"
 #include "sky/cli/subcommand.hpp"
 #include "sky/text/instant_text.hpp"
 
@@ -19,6 +21,7 @@ namespace {
 
 struct AlmanacOptions {
   std::string date;
+  bool julian = false;  // DATE is in the Julian calendar
   std::vector<std::string> times;
   std::string instants;  // a file of instants, "-" for standard input
   bool venus = false;    // Venus's right ascension and declination too
@@ -33,9 +36,7 @@ struct AlmanacOptions {
 // bad line of a log does.
 std::vector<TypedInstant> ReadInstants(const std::string& name) {
   std::ifstream file;
-  std::istream& in = LogStream(name, file);
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) throw Stop{NoAnswer, name + ": cannot be read"};
+  const std::string text = ReadWholeText(LogStream(name, file), name);
   InstantList list = ReadInstantList(text);
   if (list.problemLine != 0) {
     throw Stop{NoAnswer, name + ":" + std::to_string(list.problemLine) + ": '" + list.problemText +
@@ -48,7 +49,7 @@ std::vector<TypedInstant> ReadInstants(const std::string& name) {
 std::vector<TypedInstant> TypedInstants(const AlmanacOptions& o) {
   std::vector<TypedInstant> typed;
   if (!o.date.empty()) {
-    const CalendarDate date = DateArgument("DATE", o.date);
+    const CalendarDate date = DateArgument("DATE", o.date, o.julian);
     if (o.times.empty()) typed.push_back({date, 0});
     for (const std::string& text : o.times) typed.push_back({date, TimeArgument("TIME", text)});
   } else if (o.instants.empty()) {
@@ -72,16 +73,16 @@ std::string Answer(const AlmanacOptions& o) {
     std::snprintf(name, sizeof name, "%04d-%02d-%02d", t.date.year, t.date.month, t.date.day);
     instants.push_back(InstantArgument(name, t.date, t.seconds, conventions.deltaT));
   }
-  const std::vector<Almanac> almanacs = AlmanacBatch(instants);
+  const std::vector<Almanac> almanacs = AlmanacBatch(instants, conventions.theory);
   const bool one = instants.size() == 1 && o.instants.empty();
   if (o.answers) {
     if (!one) throw Stop{UsageError, "--answers: for one instant only"};
     return AlmanacAnswers(almanacs.front());
   }
   if (o.json) {
-    return (one ? AlmanacJson(almanacs.front(), instants.front(), conventions)
-                : AlmanacListJson(almanacs, instants, conventions))
-               .dump(2) +
+    return JsonText(one ? AlmanacJson(almanacs.front(), instants.front(), conventions)
+                        : AlmanacListJson(almanacs, instants, conventions),
+                    2) +
            "\n";
   }
   if (o.csv) return AlmanacCsv(almanacs, instants, conventions, o.venus);
@@ -108,6 +109,7 @@ Runner BuildAlmanac(CLI::App& command) {
       command.add_flag("--json", o->json, "JSON: one object, or a list for many instants")
           ->excludes(answers);
   command.add_flag("--csv", o->csv, "CSV, one row per instant")->excludes(answers)->excludes(json);
+  AddJulianOption(command, o->julian);
   AddConventionOptions(command, o->conventions);
   return TextRunner(o, Answer);
 }

@@ -45,6 +45,22 @@ std::string ParseProblem(const CLI::App& app, const CLI::ParseError& e) {
   return e.what();
 }
 
+// An option or argument given an empty value (--tz "", -o ""): refused,
+// as a value that is no value, rather than taken as the option left out.
+// Returns the message, or an empty string when every value has a text.
+std::string EmptyValue(const CLI::App& app) {
+  for (const CLI::App* command : app.get_subcommands()) {
+    for (const CLI::Option* option : command->get_options()) {
+      if (option->get_type_size() == 0) continue;  // a flag
+      for (const std::string& value : option->results()) {
+        if (!value.empty()) continue;
+        return option->get_name() + ": the value is empty (leave the option out for its default)";
+      }
+    }
+  }
+  return "";
+}
+
 // What quorvel-sky alone says: the commands and where help is.
 std::string Usage() {
   std::string usage = "usage: quorvel-sky COMMAND [ARGUMENTS]\n";
@@ -107,13 +123,19 @@ int RunCommand(int argc, const char* const argv[], std::ostream& out, std::ostre
     errno = 0;
     return Flushed(app.exit(e, out, err), out, err);
   } catch (const CLI::ParseError& e) {
-    err << "quorvel-sky: " << ParseProblem(app, e) << "\n";
+    err << "quorvel-sky: " << EscapedControls(ParseProblem(app, e)) << "\n";
+    return UsageError;
+  }
+  if (const std::string empty = EmptyValue(app); !empty.empty()) {
+    err << "quorvel-sky: " << EscapedControls(empty) << "\n";
     return UsageError;
   }
   try {
     return run(out, err);
   } catch (const Stop& stop) {
-    err << "quorvel-sky: " << stop.message << "\n";
+    // Messages quote what users typed and files held: a newline or an
+    // escape there must not reach the terminal as one.
+    err << "quorvel-sky: " << EscapedControls(stop.message) << "\n";
     return stop.status;
   } catch (const Silent& silent) {
     return silent.status;
@@ -124,7 +146,12 @@ int RunCommand(int argc, const char* const argv[], std::ostream& out, std::ostre
 
 int RunSky(int argc, const char* const argv[], std::ostream& out, std::ostream& err) {
   try {
-    return RunCommand(argc, argv, out, err);
+    TakeNotUtf8Note();
+    const int status = RunCommand(argc, argv, out, err);
+    if (TakeNotUtf8Note()) {
+      err << "quorvel-sky: text that is not UTF-8 was written with U+FFFD in place of its bytes\n";
+    }
+    return status;
   } catch (const std::bad_alloc&) {
     err << "quorvel-sky: out of memory\n" << std::flush;
     return NoAnswer;

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "sky/cli/format.hpp"
+#include "sky/cli/json.hpp"
 #include "sky/cli/subcommand.hpp"
 #include "sky/cli/timings.hpp"
 #include "sky/timings/timings_model.hpp"
@@ -13,6 +14,7 @@ namespace {
 
 struct ContactsOptions {
   std::string date;
+  bool julian = false;  // DATE is in the Julian calendar
   SiteOptions sites;
   bool json = false;
   bool csv = false;                // with --site: the contacts as a timing log has them
@@ -31,14 +33,14 @@ std::string Answer(const ContactsOptions& o) {
   if (o.parallax && !(*o.parallax >= 0.1 * IauParallax && *o.parallax <= 10 * IauParallax)) {
     throw Stop{UsageError, "--parallax: must lie between 0.88 and 87.9 arcseconds"};
   }
-  const CalendarDate date = DateArgument("DATE", o.date);
+  const CalendarDate date = DateArgument("DATE", o.date, o.julian);
   request.conventions = ConventionsOf(o.conventions);
   if (o.parallax) request.parallaxScale = *o.parallax / SolarParallaxArcsec;
   InstantArgument("DATE", date, 0, request.conventions.deltaT);
   const std::optional<Contacts> contacts = PredictContacts(date, request);
-  if (!contacts) throw NoTransitOn(o.date, date);
+  if (!contacts) throw NoTransitOn(o.date, date, o.julian);
   if (o.csv) return ContactsLogCsv(*contacts, sites.front().text, *request.site);
-  if (o.json) return ContactsJson(*contacts, request).dump(2) + "\n";
+  if (o.json) return JsonText(ContactsJson(*contacts, request), 2) + "\n";
   return ContactsTable(*contacts, request);
 }
 
@@ -52,11 +54,13 @@ Runner BuildContacts(CLI::App& command) {
   command
       .add_flag("--csv", o->csv,
                 "with --site: one row per contact as a timing log has it, "
-                "observer,lat,lon,height,contact,time,sigma, then sun_altitude_deg")
+                "observer,lat,lon,height,contact,time,sigma, then sun_altitude_deg, sun and "
+                "uncertainty_s (the predicted time's one sigma)")
       ->excludes(json);
   command.add_option("--parallax", o->parallax,
                      "ARCSEC: what the site would see were the solar parallax this (default the "
                      "true 8.794143)");
+  AddJulianOption(command, o->julian);
   AddConventionOptions(command, o->conventions);
   return TextRunner(o, Answer);
 }

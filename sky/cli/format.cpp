@@ -42,6 +42,25 @@ std::string DialogueTime(double seconds) {
   return (negative ? "-" : "") + Format("%02.0f", hours) + "." + digits;
 }
 
+std::string UncertaintyText(const std::optional<TimeUncertainty>& u) {
+  if (!u) return "";
+  if (u->total < 10) return Format("\u00b1%.1f s", u->total);
+  if (u->total < 600) return Format("\u00b1%.0f s", u->total);
+  return Format("\u00b1%.1f min", u->total / 60);
+}
+
+std::string UncertaintyNote(std::span<const std::optional<TimeUncertainty>> all) {
+  const TimeUncertainty* largest = nullptr;
+  for (const std::optional<TimeUncertainty>& u : all) {
+    if (u && (largest == nullptr || u->total > largest->total)) largest = &*u;
+  }
+  if (largest == nullptr) return "";
+  const auto seconds = [](double s) { return Format(s < 10 ? "%.2f s" : "%.0f s", s); };
+  return "\u00b1: one standard deviation of the time, from Delta T (up to " +
+         seconds(largest->deltaT) + " here), the ephemeris (" + seconds(largest->ephemeris) +
+         ") and the conventions (" + seconds(largest->conventions) + ")\n";
+}
+
 std::string AlmanacTable(const Almanac& a, const Instant& instant, const Conventions& conventions) {
   std::string text = "The Sun at " + IsoText(instant) + " " + TimeScaleName(instant.scale) +
                      " (geocentric, apparent, of date)\n";
@@ -197,7 +216,9 @@ std::string ContactsTable(const Contacts& c, const ContactsRequest& request) {
   std::string text = "Transit of Venus (" + TimeScalesText(instants) +
                      (request.site ? "; from the site" : "; from the Earth's centre") + ")\n";
   for (std::size_t i = 0; i < 5; ++i) {
-    text += Format("  %-20s %-20s", names[i], all[i] ? IsoText(*all[i]).c_str() : "none (grazing)");
+    text +=
+        Format("  %-20s %-20s %-9s", names[i], all[i] ? IsoText(*all[i]).c_str() : "none (grazing)",
+               UncertaintyText(c.uncertainty[i]).c_str());
     if (c.positionAngle[i]) text += Format("  PA %5.1f deg", *c.positionAngle[i]);
     if (c.sunAltitude[i] && c.sunAzimuth[i]) {
       text += Format("   Sun altitude %5.1f deg, azimuth %5.1f deg", *c.sunAltitude[i],
@@ -209,6 +230,7 @@ std::string ContactsTable(const Contacts& c, const ContactsRequest& request) {
     text += "\n";
   }
   text += Format("  %-20s %.1f arcsec\n", "least separation", c.separation);
+  text += UncertaintyNote(c.uncertainty);
   text += "PA: Venus's centre from the Sun's, degrees from the north point towards the east";
   text += request.site ? "; altitude without refraction, azimuth from the north towards the east\n"
                        : "\n";

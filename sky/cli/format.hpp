@@ -6,6 +6,7 @@
 #pragma once
 
 #include <nlohmann/json_fwd.hpp>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,13 @@ namespace quorvel::sky::cli {
 using writers::IsoText;
 using writers::SiderealText;
 using writers::TimeScaleName;
+
+// A time's one-sigma uncertainty as the tables show it: "±0.4 s", "±35 s"
+// (whole seconds from 10 s), "±3.2 min" from 10 minutes; empty for none.
+std::string UncertaintyText(const std::optional<TimeUncertainty>& u);
+// The line that says what the ± of the times is made of, with the parts of
+// the largest; empty when there is none.
+std::string UncertaintyNote(std::span<const std::optional<TimeUncertainty>> all);
 
 // Seconds after 0 h as quorvel's time prompt takes them, hh.mm with the
 // fraction of a minute in further digits: 5430 s is 1.30 and 6330 s 1.45;

@@ -1,6 +1,9 @@
 #include "sky/cli/json.hpp"
 
 #include <nlohmann/json.hpp>
+#include <string>
+
+#include "sky/cli/subcommand.hpp"
 
 namespace quorvel::sky::cli {
 
@@ -27,6 +30,13 @@ void to_json(nlohmann::ordered_json& json, const PredictRow& row) {
           {"phase2", PhaseName(d2.phase)},
           {"sun1", SunHeightName(SunHeightOf(d1.sunAltitude))},
           {"sun2", SunHeightName(SunHeightOf(d2.sunAltitude))}};
+}
+
+std::string JsonText(const nlohmann::ordered_json& json, int indent) {
+  bool mended = false;
+  std::string text = writers::MendedJsonText(json, indent, &mended);
+  if (mended) NoteNotUtf8();
+  return text;
 }
 
 }  // namespace quorvel::sky::cli

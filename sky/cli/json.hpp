@@ -8,6 +8,12 @@
 
 namespace quorvel::sky::cli {
 
+// The JSON's text, as nlohmann's dump gives it (indent -1: one line), with
+// every string valid UTF-8: outside text that is none (a Latin-1 observer's
+// name, a comment in the time-zone tables) keeps its place with U+FFFD for
+// the bytes (ValidUtf8), and the run says so once (NoteNotUtf8).
+std::string JsonText(const nlohmann::ordered_json& json, int indent = -1);
+
 // An almanac at its instant: time, timeScale, deltaT (seconds), then the
 // almanac's values.
 struct TimedAlmanac {

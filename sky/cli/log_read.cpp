@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "sky/cli/subcommand.hpp"
 #include "sky/text/lines.hpp"
 
 namespace quorvel::sky::cli {
@@ -32,6 +33,11 @@ bool LogLines::Next(std::string& line) {
     const char* const stop = block_.data() + end_;
     const char* const lineEnd =
         std::find_if(start, stop, [](char c) { return c == '\n' || c == '\r'; });
+    if (line.size() + static_cast<std::size_t>(lineEnd - start) > MostLineBytes) {
+      tooLong_ = true;
+      line.clear();
+      return false;
+    }
     line.append(start, lineEnd);
     any = true;
     if (lineEnd == stop) {
@@ -67,6 +73,9 @@ std::string ReadLog(std::istream& in, const std::string& name, LogReduction& log
       std::string stop = each(r);
       if (!stop.empty()) return stop;
     }
+    if (lines.TooLong()) {
+      return name + ":" + std::to_string(lineNumber + 1) + ": " + std::string(LineTooLong);
+    }
   } catch (const std::ios_base::failure&) {
     return name + ": cannot be read";
   }
@@ -77,6 +86,34 @@ std::string ReadLog(std::istream& in, const std::string& name, LogReduction& log
            std::to_string(headerLine) + ")";
   }
   return "";
+}
+
+std::string ReadWholeText(std::istream& in, const std::string& name) {
+  std::string text;
+  std::size_t lineStart = 0;  // where the last line began in text
+  std::size_t lineNumber = 1;
+  std::array<char, 1 << 16> block{};
+  for (;;) {
+    in.read(block.data(), static_cast<std::streamsize>(block.size()));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (in.bad()) throw Stop{NoAnswer, name + ": cannot be read"};
+    if (got == 0) break;
+    const std::size_t from = text.size();
+    text.append(block.data(), got);
+    for (std::size_t i = from; i < text.size(); ++i) {
+      if (text[i] != '\n' && text[i] != '\r') continue;
+      if (i - lineStart > MostLineBytes) break;
+      // CR LF is one end: the line after it starts past the LF.
+      if (!(text[i] == '\n' && i > 0 && text[i - 1] == '\r' && lineStart == i)) ++lineNumber;
+      lineStart = i + 1;
+    }
+    const std::size_t lineEnd = text.find_first_of("\r\n", lineStart);
+    if ((lineEnd == std::string::npos ? text.size() : lineEnd) - lineStart > MostLineBytes) {
+      throw Stop{NoAnswer,
+                 name + ":" + std::to_string(lineNumber) + ": " + std::string(LineTooLong)};
+    }
+  }
+  return text;
 }
 
 }  // namespace quorvel::sky::cli

@@ -1,29 +1,22 @@
 #include "sky/cli/places.hpp"
 
-#include <erfam.h>
-
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "sky/cli/json.hpp"
-#include "sky/text/text.hpp"
+#include "sky/text/utf8.hpp"
 
 namespace quorvel::sky::cli {
 
 std::string SitesTable(const std::vector<NamedPlace>& places) {
   std::size_t width = 4;
   for (const NamedPlace& p : places) {
-    // Letters, not bytes: UTF-8 continuation bytes take no column.
-    std::size_t letters = 0;
-    for (const char c : p.name) letters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    width = std::max(width, letters);
+    width = std::max(width, DisplayWidth(p.name));
   }
   std::string text;
   for (const NamedPlace& p : places) {
-    std::size_t letters = 0;
-    for (const char c : p.name) letters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    text += p.name + std::string(width - letters + 2, ' ');
+    text += p.name + std::string(width - DisplayWidth(p.name) + 2, ' ');
     char position[64];
     std::snprintf(position, sizeof position, "%7.3f %c %8.3f %c %6.0f m  ", std::fabs(p.latitude),
                   p.latitude < 0 ? 'S' : 'N', std::fabs(p.longitude), p.longitude < 0 ? 'W' : 'E',

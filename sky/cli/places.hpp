@@ -18,10 +18,12 @@ namespace quorvel::sky::cli {
 
 // The sites' text and lookup, shared with the server (sky/writers/).
 using writers::CoordinatesText;
+using writers::GazetteerProblem;
 using writers::GivenSiteText;
 using writers::LookUpSite;
 using writers::SiteLabel;
 using writers::TheGazetteer;
+using writers::TownsContaining;
 
 // sites: the places whose name or zone contains the text, as an aligned
 // table (name, latitude, longitude, zone, source) or JSON.

@@ -8,6 +8,7 @@
 
 #include "sky/cli/conventions.hpp"
 #include "sky/cli/format.hpp"
+#include "sky/text/utf8.hpp"
 
 namespace quorvel::sky::cli {
 
@@ -28,16 +29,8 @@ std::string ClockText(double seconds) {
   return Format("%02ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
 }
 
-// Letters, not bytes, for the width of a column (UTF-8 continuation bytes
-// take none).
-std::size_t Letters(const std::string& text) {
-  std::size_t n = 0;
-  for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
-
 std::string Padded(const std::string& text, std::size_t width) {
-  const std::size_t n = Letters(text);
+  const std::size_t n = DisplayWidth(text);
   return text + std::string(n < width ? width - n : 0, ' ');
 }
 
@@ -59,7 +52,7 @@ std::string ZoneHeading(const LocalSitePlan& s) {
   std::string kinds;
   bool mean = false;
   for (const PlanMoment& m : s.moments) {
-    if (!m.local) continue;
+    if (!m.local || m.local->apparentTime) continue;
     if (m.local->meanTime) {
       mean = true;
       continue;
@@ -71,9 +64,19 @@ std::string ZoneHeading(const LocalSitePlan& s) {
   if (!kinds.empty()) text += ", " + kinds;
   if (mean) {
     const long offset = MeanTimeOffset(s.plan.site.longitude / ERFA_DD2R);
+    bool noCivilTime = false;
+    for (const PlanMoment& m : s.moments)
+      noCivilTime = noCivilTime || (m.local && m.local->noCivilTime);
     text += std::string(kinds.empty() ? ": " : "; ") +
             "local mean time of the site's longitude, LMT = " + OffsetText(offset, true) +
-            (s.zone->zone != nullptr ? " (no standard time there yet)" : "");
+            (noCivilTime               ? " (the time-zone database has no civil time there then)"
+             : s.zone->zone != nullptr ? " (no standard time there yet)"
+                                       : "");
+  }
+  if (s.zone->apparent) {
+    text +=
+        ": local apparent time of the site's longitude, LAT = LMT + the equation of time "
+        "at each instant";
   }
   return text;
 }
@@ -116,20 +119,25 @@ std::string PlanTable(const Plan& plan) {
     for (const PlanMoment& m : s.moments) {
       std::string local = m.local ? LocalText(*m.local) : "";
       if (m.julianDate) local += " (Julian " + CivilDateText(*m.julianDate) + ")";
-      localWidth = std::max(localWidth, Letters(local));
+      localWidth = std::max(localWidth, DisplayWidth(local));
       locals.push_back(local);
     }
-    text += Padded("", 18) + Padded("UT", 21) + Padded(s.zone ? "local" : "", localWidth + 2) +
+    text += Padded("", 18) + Padded("UT", 21) + Padded("\u00b1", 9) +
+            Padded(s.zone ? "local" : "", localWidth + 2) +
             "Sun alt  azimuth  PA north  PA zenith  s/arcsec  visible\n";
     for (std::size_t i = 0; i < s.moments.size(); ++i) {
       const MomentView& v = s.moments[i].view;
       text += Padded(MomentNames[static_cast<std::size_t>(v.moment)], 18) +
-              Padded(UtText(v.instant), 21) + Padded(locals[i], localWidth + 2) +
+              Padded(UtText(v.instant), 21) + Padded(UncertaintyText(v.uncertainty), 9) +
+              Padded(locals[i], localWidth + 2) +
               Format("%6.1f\u00b0  %6.1f\u00b0   %6.1f\u00b0    %6.1f\u00b0  %+8.1f  %s\n",
                      v.sun.altitude, v.sun.azimuth, v.sun.positionAngle, v.sun.vertexAngle,
                      v.secondsPerArcsec, v.visible ? "yes" : "no");
     }
     for (const PlanDay& day : s.days) text += DayText(day, s.given) + "\n";
+    std::vector<std::optional<TimeUncertainty>> uncertainties;
+    for (const PlanMoment& m : s.moments) uncertainties.push_back(m.view.uncertainty);
+    text += UncertaintyNote(uncertainties);
   }
   if (!plan.pairs.empty()) text += "\n";
   for (const PairStretches& p : plan.pairs) {
@@ -155,7 +163,8 @@ std::string PlanTable(const Plan& plan) {
 std::string PlanCsv(const Plan& plan) {
   std::string text =
       "site,latitude,longitude,moment,ut,local,zone,abbreviation,utc_offset_s,mean_time,"
-      "sun_altitude,sun_azimuth,position_angle,vertex_angle,seconds_per_arcsec,visible\n";
+      "sun_altitude,sun_azimuth,position_angle,vertex_angle,seconds_per_arcsec,visible,"
+      "uncertainty_s\n";
   for (const LocalSitePlan& s : plan.sites) {
     std::string label = SiteLabel(s.given);
     if (label.find_first_of(",\"") != std::string::npos) {
@@ -184,6 +193,7 @@ std::string PlanCsv(const Plan& plan) {
           Format("%.2f", v.sun.vertexAngle),
           Format("%.2f", v.secondsPerArcsec),
           v.visible ? "yes" : "no",
+          v.uncertainty ? Format("%.1f", v.uncertainty->total) : "",
       };
       for (std::size_t f = 0; f < fields.size(); ++f) {
         text += fields[f];

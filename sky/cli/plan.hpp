@@ -8,6 +8,7 @@
 #include "sky/cli/places.hpp"
 #include "sky/places/local_time.hpp"
 #include "sky/plan/local_plan.hpp"
+#include "sky/plan/safe_viewing.hpp"
 #include "sky/writers/plan.hpp"
 #include "sky/writers/text.hpp"
 
@@ -16,13 +17,12 @@ namespace quorvel::sky::cli {
 // A local time as 2012-06-05 12:10:07 HST (to the second, as shown with it).
 std::string LocalText(const LocalTime& local);
 // Dates, local times and moments as JSON and CSV have them, the plan's
-// JSON and its safety advice, shared with the server (sky/writers/).
+// JSON, shared with the server (sky/writers/).
 using writers::CivilDateText;
 using writers::LocalIsoText;
 using writers::MomentInstants;
 using writers::MomentKey;
 using writers::PlanJson;
-using writers::SafeViewing;
 
 std::string PlanTable(const Plan& plan);
 std::string PlanCsv(const Plan& plan);

@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "io/write_file.hpp"
+#include "sky/cli/picture_out.hpp"
 #include "sky/cli/plot_log.hpp"
-#include "sky/cli/render.hpp"
 #include "sky/cli/subcommand.hpp"
 #include "sky/cli/timings.hpp"
 #include "sky/figures/figures.hpp"
+#include "sky/places/calendar.hpp"
+#include "sky/places/local_time.hpp"
+
+#include <erfam.h>
 
 namespace quorvel::sky::cli {
 
@@ -29,36 +32,12 @@ struct PlotOptions {
   std::optional<std::string> sigma;  // as typed
   std::string output;                // the file to write, standard output when empty or "-"
   std::string format;                // svg, png or pdf; empty for -o's extension
+  std::string tz;                    // --tz: the zone of the times shown
 };
 
-// The picture in the format --format or -o's extension asks for (SVG when
-// neither does), to standard output (no -o, or -o -) or whole to the file
-// -o names. PNG and
-// PDF come from quorvel-sky-render, which reports its own failures.
-std::string PictureOut(const PlotOptions& a, const std::string& svg) {
-  const std::string output = a.output == "-" ? "" : a.output;
-  std::optional<PictureFormat> format = PictureFormat::Svg;
-  if (!a.format.empty()) {
-    format = FormatNamed(a.format);
-    if (!format) throw Stop{UsageError, "--format: '" + a.format + "' is not svg, png or pdf"};
-  } else if (output.find('.', output.rfind('/') + 1) != std::string::npos) {
-    format = FormatOfName(output);
-    if (!format) {
-      throw Stop{UsageError,
-                 "-o " + a.output + ": the extension is not .svg, .png or .pdf (--format chooses)"};
-    }
-  }
-  if (*format == PictureFormat::Svg) {
-    if (output.empty()) return svg;
-    const std::string problem = WriteWholeFile(a.output, svg);
-    if (!problem.empty()) throw Stop{NoAnswer, "-o " + a.output + ": cannot write: " + problem};
-    return "";
-  }
-  std::string picture;
-  const RenderResult rendered = RenderPicture(svg, *format, output, picture);
-  if (!rendered.problem.empty()) throw Stop{NoAnswer, rendered.problem};
-  if (rendered.status != 0) throw Silent{rendered.status};
-  return picture;
+// The picture as -o and --format ask.
+std::string PictureOut(const PlotOptions& a, const svg::Scene& scene) {
+  return cli::PictureOut(a.output, a.format, scene);
 }
 
 // The log named by --log or --results, reduced whole; a bad log ends the run.
@@ -149,12 +128,59 @@ std::string TimingsPicture(const PlotOptions& a) {
   const svg::Scene scene =
       figures::TimingsFigure(figures::TimingMarks(r.reduction, r.options.fit.method),
                              figures::TimingsNotesOf(r.reduction, r.options.fit));
-  return PictureOut(a, svg::SvgText(scene));
+  return PictureOut(a, scene);
+}
+
+// The zone of the times a transit's picture shows: --tz's, else the one
+// local time every named site keeps on DATE (one zone, or zones such as
+// Australia/Sydney and Australia/Melbourne that agree then), else none (UT).
+std::optional<TimeZone> PictureZone(const PlotOptions& a, const std::vector<GivenSite>& sites,
+                                    const CalendarDate& date) {
+  if (!a.tz.empty()) {
+    const TimeZoneText opened = OpenTimeZone(a.tz);
+    if (!opened.zone) throw Stop{UsageError, "--tz: " + opened.problem};
+    return opened.zone;
+  }
+  std::optional<TimeZone> shared;
+  std::optional<LocalTime> kept;
+  const double noon =
+      static_cast<double>(DaysFromGregorian({date.year, date.month, date.day})) * SecondsPerDay +
+      SecondsPerDay / 2;
+  for (const GivenSite& s : sites) {
+    if (s.zone.empty()) return std::nullopt;
+    const std::optional<TimeZone> zone = OpenTimeZone(s.zone).zone;
+    if (!zone) return std::nullopt;
+    const LocalTime local = LocalTimeAt(*zone, noon, s.site.longitude / ERFA_DD2R);
+    if (kept && (local.offset != kept->offset || local.abbreviation != kept->abbreviation)) {
+      return std::nullopt;
+    }
+    kept = local;
+    if (!shared) shared = zone;
+  }
+  return shared;
+}
+
+// One site: the transit as that site sees it, for a class.
+std::string SitePicture(const PlotOptions& a, const GivenSite& given) {
+  if (!a.log.empty() || !a.results.empty()) {
+    throw Stop{UsageError, std::string(a.log.empty() ? "--results" : "--log") +
+                               ": a log needs two sites (--site A --site B)"};
+  }
+  if (a.date.empty()) throw Stop{UsageError, "DATE is required"};
+  const CalendarDate date = DateArgument("DATE", a.date, a.timings.julian);
+  const Conventions conventions = ConventionsOf(a.timings.conventions);
+  InstantArgument("DATE", date, 0, conventions.deltaT);
+  const std::optional<sky::Transit> transit =
+      sky::TransitOn(date, given.site, given.site, conventions);
+  if (!transit) throw NoTransitOn(a.date, date, a.timings.julian);
+  const figures::SiteNotes notes{given.name, PictureZone(a, {given}, date), conventions};
+  return PictureOut(a, figures::SiteFigure(*transit, notes));
 }
 
 std::string Answer(const PlotOptions& a) {
   if (!a.timings.log.empty()) return TimingsPicture(a);
-  const std::vector<GivenSite> sites = SitesArgument(a.sites, "plot", 2, 2);
+  const std::vector<GivenSite> sites = SitesArgument(a.sites, "plot", 1, 2);
+  if (sites.size() == 1) return SitePicture(a, sites.front());
   const GivenSite& given1 = sites[0];
   const GivenSite& given2 = sites[1];
   const Site& site1 = given1.site;
@@ -170,17 +196,18 @@ std::string Answer(const PlotOptions& a) {
     figures::ResultsNotes notes = AuPoints(log, site1, site2, points);
     notes.site1Name = given1.name;
     notes.site2Name = given2.name;
-    return PictureOut(a, svg::SvgText(figures::ResultsFigure(points, notes)));
+    return PictureOut(a, figures::ResultsFigure(points, notes));
   }
   if (a.date.empty()) throw Stop{UsageError, "DATE is required (or --results LOG)"};
-  const CalendarDate date = DateArgument("DATE", a.date);
+  const CalendarDate date = DateArgument("DATE", a.date, a.timings.julian);
   const Conventions conventions = ConventionsOf(a.timings.conventions);
   const Instant origin = InstantArgument("DATE", date, 0, conventions.deltaT);
   const std::optional<sky::Transit> transit = sky::TransitOn(date, site1, site2, conventions);
-  if (!transit) throw NoTransitOn(a.date, date);
+  if (!transit) throw NoTransitOn(a.date, date, a.timings.julian);
   figures::FigureNotes notes;
   notes.site1Name = given1.name;
   notes.site2Name = given2.name;
+  notes.zone = PictureZone(a, sites, date);
   if (!a.log.empty()) {
     const ReducedLog log =
         LogArgument(a.log, site1, site2, a.sigma, a.timings.keepAll, conventions.deltaT);
@@ -204,14 +231,16 @@ std::string Answer(const PlotOptions& a) {
                              " set aside by the residual rule (ringed)");
     }
   }
-  return PictureOut(a, svg::SvgText(figures::TransitFigure(*transit, notes)));
+  return PictureOut(a, figures::TransitFigure(*transit, notes));
 }
 
 }  // namespace
 
 Runner BuildPlot(CLI::App& command) {
   auto o = std::make_shared<PlotOptions>();
-  AddSiteOptions(command, o->sites, "Twice: site 1 (dots), then site 2 (squares)");
+  AddSiteOptions(command, o->sites,
+                 "Twice: site 1 (dots), then site 2 (squares); once: the transit as that site "
+                 "sees it, the zenith up");
   command.add_option("DATE", o->date, "a UT date the transit touches, YYYY-MM-DD")
       ->check(DateValidator());
   CLI::Option* plotLog = command.add_option(
@@ -251,13 +280,21 @@ Runner BuildPlot(CLI::App& command) {
       ->needs(timings);
   command
       .add_option("--clock", o->timings.clock,
-                  "with --timings: utc (default), lmt or apparent, the clock of timings without "
-                  "their own")
-      ->check(CLI::IsMember({"utc", "lmt", "apparent"}))
+                  "with --timings: utc (default), lmt, or apparent (also lat), any case: the clock "
+                  "of timings without their own")
+      ->check(CLI::IsMember({"utc", "lmt", "apparent", "lat"}, CLI::ignore_case))
       ->needs(timings);
+  command.add_flag("--julian", o->timings.julian,
+                   "DATE and the --timings log's dates are in the Julian calendar");
   command.add_flag("--keep-all", o->timings.keepAll,
                    "with a log: combine every line (with --timings: use every timing), the "
                    "residual rule sets none aside");
+  command
+      .add_option("--tz", o->tz,
+                  "ZONE: times in this tz zone, or LMT or LAT (local mean or apparent time), any "
+                  "case (default: the site's own, or the zone both sites share; else UT)")
+      ->excludes(timings)
+      ->excludes(results);
   command.add_option("-o,--output", o->output,
                      "FILE: write the picture there, not to standard output; .svg, .png or .pdf "
                      "chooses the format");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sky/cli/format.hpp"
+#include "sky/cli/json.hpp"
 #include "sky/cli/predict_csv.hpp"
 #include "sky/cli/subcommand.hpp"
 
@@ -17,6 +18,7 @@ namespace {
 struct PredictOptions {
   SiteOptions sites;
   std::string date;
+  bool julian = false;  // DATE is in the Julian calendar
   std::vector<std::string> times;
   bool dialogue = false;
   bool json = false;
@@ -47,7 +49,7 @@ std::string Answer(const PredictOptions& o) {
   const std::vector<GivenSite> sites = SitesArgument(o.sites, "predict", 2, 2);
   const Site& site1 = sites[0].site;
   const Site& site2 = sites[1].site;
-  const CalendarDate date = DateArgument("DATE", o.date);
+  const CalendarDate date = DateArgument("DATE", o.date, o.julian);
   const Conventions conventions = ConventionsOf(o.conventions);
   std::vector<PredictRow> rows;
   for (const std::string& text : o.times) {
@@ -58,25 +60,25 @@ std::string Answer(const PredictOptions& o) {
   }
   // Positions far from a transit are numbers without a meaning (and
   // quorvel turns them into an astronomical unit all the same).
-  if (!TransitTouching(date)) throw NoTransitOn(o.date, date);
+  if (!TransitTouching(date)) throw NoTransitOn(o.date, date, o.julian);
   std::optional<DayNutation> nutation;
   // Many times: the ephemeris fitted around the date once (it costs what
   // about 50 instants cost without it, and covers a transit that touches it).
   const std::optional<EphemerisFit> fit =
-      o.times.size() >= 16 ? FitAround(date) : std::optional<EphemerisFit>();
+      o.times.size() >= 16 ? FitAround(date, conventions.theory) : std::optional<EphemerisFit>();
   for (PredictRow& row : rows) {
     // One nutation serves every instant within a day of its date.
     if (!nutation || std::abs(row.seconds - rows.front().seconds) > SecondsPerDay) {
       nutation = NutationOn(row.instant.date);
     }
-    row.discs = DiscsFrom(
-        EphemerisAt(row.instant, *nutation, conventions.venusRadius, fit ? &*fit : nullptr), site1,
-        site2);
+    row.discs = DiscsFrom(EphemerisAt(row.instant, *nutation, conventions.venusRadius,
+                                      fit ? &*fit : nullptr, conventions.theory),
+                          site1, site2);
   }
   const auto at = [&](std::size_t i) {
     return "TIME " + o.times[i] + " (" + IsoText(rows[i].instant) + "): ";
   };
-  if (o.json) return PredictJson(rows, conventions).dump(2) + "\n";
+  if (o.json) return JsonText(PredictJson(rows, conventions), 2) + "\n";
   if (o.csv) {
     // What predict writes as a log, reduce must read.
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -126,6 +128,7 @@ Runner BuildPredict(CLI::App& command) {
                 "with --dialogue: write also times when Venus is not wholly on the disc or the "
                 "Sun is below the horizon at a site (refused otherwise)")
       ->needs(dialogue);
+  AddJulianOption(command, o->julian);
   AddConventionOptions(command, o->conventions);
   return TextRunner(o, Answer);
 }

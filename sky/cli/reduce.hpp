@@ -27,6 +27,7 @@ struct ReduceRequest {
   ReduceFormat format = ReduceFormat::Table;
   bool keepAll = false;          // --keep-all: the residual rule sets nothing aside
   std::optional<double> deltaT;  // --delta-t: TT - UT1, seconds
+  EphemerisTheory theory = EphemerisTheory::De405;  // --ephemeris
 };
 
 // Reads the log from `in` (named `name` in messages), reduces it line by line
@@ -36,5 +37,12 @@ struct ReduceRequest {
 // nothing on `out`, status 1. Returns the exit status.
 int ReduceLog(std::istream& in, const std::string& name, const ReduceRequest& request,
               std::ostream& out, std::ostream& err);
+
+// Two sites' tracks (sky/reduction/track.hpp), files named `track1` and
+// `track2` (- for standard input, once), paired at common instants and
+// reduced as the log they make. A bad track or no common instant: one line
+// on `err`, status 1.
+int ReduceTracks(const std::string& track1, const std::string& track2, const ReduceRequest& request,
+                 std::ostream& out, std::ostream& err);
 
 }  // namespace quorvel::sky::cli

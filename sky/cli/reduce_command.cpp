@@ -15,7 +15,7 @@ struct ReduceOptions {
   bool keepAll = false;              // the residual rule sets nothing aside
   bool csv = false;
   bool json = false;
-  std::string log;
+  std::vector<std::string> logs;  // a paired log, or two sites' tracks
   ConventionOptions conventions;
 };
 
@@ -28,12 +28,15 @@ int Run(const ReduceOptions& o, std::ostream& out, std::ostream& err) {
   request.site2 = sites[1].site;
   RequireTwoPlaces(request.site1, request.site2);
   request.sigma = SigmaArgument(o.sigma);
-  request.deltaT = ConventionsOf(o.conventions).deltaT;
+  const Conventions conventions = ConventionsOf(o.conventions);
+  request.deltaT = conventions.deltaT;
+  request.theory = conventions.theory;
   request.format = o.csv ? ReduceFormat::Csv : o.json ? ReduceFormat::Json : ReduceFormat::Table;
   request.keepAll = o.keepAll;
+  if (o.logs.size() == 2) return ReduceTracks(o.logs[0], o.logs[1], request, out, err);
   std::ifstream file;
-  std::istream& in = LogStream(o.log, file);
-  return ReduceLog(in, o.log, request, out, err);
+  std::istream& in = LogStream(o.logs[0], file);
+  return ReduceLog(in, o.logs[0], request, out, err);
 }
 
 }  // namespace
@@ -51,10 +54,12 @@ Runner BuildReduce(CLI::App& command) {
   command.add_flag("--json", o->json, "one JSON object")->excludes(csv);
   AddConventionOptions(command, o->conventions);
   command
-      .add_option("LOG", o->log,
+      .add_option("LOG", o->logs,
                   "CSV or TSV: date,time,x1,y1,x2,y2[,sigma] (UT; solar radii, x east, y north); "
-                  "- reads standard input")
-      ->required();
+                  "- reads standard input. Or two tracks, date,time,x,y[,sigma] each (measure "
+                  "--csv), of site 1 then site 2: paired at common instants")
+      ->required()
+      ->expected(1, 2);
   return [o](std::ostream& out, std::ostream& err) { return Run(*o, out, err); };
 }
 

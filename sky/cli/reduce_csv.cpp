@@ -73,10 +73,8 @@ void Row(std::string& text, const Observation& o, const ObservationResult& resul
 }
 
 void End(std::string& text, const LogCombined& log, const std::vector<Instant>& instants,
-         std::optional<double> deltaT, std::size_t flagged) {
+         const Conventions& conventions, std::size_t flagged) {
   const Combined& c = log.combined;
-  Conventions conventions;
-  conventions.deltaT = deltaT;
   text += "combined,,,,,";
   AppendExactFields(text, {c.parallax, c.parallaxSigma, c.au, c.auSigma, c.auKm});
   text += std::to_string(c.n) + ',';

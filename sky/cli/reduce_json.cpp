@@ -32,7 +32,7 @@ void AppendJsonFlags(std::string& text, const DiscPair& d) {
                                         {"sunAlt2", JsonNumber(d.site2.sunAltitude)},
                                         {"sun1", SunHeightName(SunHeightOf(d.site1.sunAltitude))},
                                         {"sun2", SunHeightName(SunHeightOf(d.site2.sunAltitude))}};
-  const std::string members = flags.dump();
+  const std::string members = JsonText(flags);
   text += ',';
   text.append(members, 1, members.size() - 2);
 }
@@ -47,7 +47,7 @@ void Row(std::string& text, const Observation& o, const ObservationResult& resul
   item.update(nlohmann::ordered_json(result.classic));
   item.update(nlohmann::ordered_json(result.rigorous));
   text += first ? "\n    " : ",\n    ";
-  text += item.dump();
+  text += JsonText(item);
   text.pop_back();  // the closing brace, after the residual
   text +=
       result.rigorous.solved ? std::string(1, HeldMark) : ",\"residual\":null,\"setAside\":false";
@@ -56,10 +56,8 @@ void Row(std::string& text, const Observation& o, const ObservationResult& resul
 }
 
 void End(std::string& text, const LogCombined& log, const std::vector<Instant>& instants,
-         std::optional<double> deltaT, std::size_t flagged) {
+         const Conventions& conventions, std::size_t flagged) {
   const Combined& c = log.combined;
-  Conventions conventions;
-  conventions.deltaT = deltaT;
   const nlohmann::ordered_json combined = {{"n", c.n},
                                            {"parallax", JsonNumber(c.parallax)},
                                            {"parallaxSigma", JsonNumber(c.parallaxSigma)},
@@ -71,8 +69,8 @@ void End(std::string& text, const LogCombined& log, const std::vector<Instant>& 
                                            {"flagged", flagged},
                                            {"sigmaScale", log.sigmaScale},
                                            {"ruleScale", log.ruleScale}};
-  text += "\n  ],\n  \"combined\": " + combined.dump() +
-          ",\n  \"conventions\": " + TimesJson(conventions, instants).dump() + "\n}\n";
+  text += "\n  ],\n  \"combined\": " + JsonText(combined) +
+          ",\n  \"conventions\": " + JsonText(TimesJson(conventions, instants)) + "\n}\n";
 }
 
 std::string Verdict(const LineVerdict& v) {

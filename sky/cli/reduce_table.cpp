@@ -130,11 +130,9 @@ void Row(std::string& text, const Observation& o, const ObservationResult& resul
 }
 
 void End(std::string& text, const LogCombined& log, const std::vector<Instant>& instants,
-         std::optional<double> deltaT, std::size_t flagged) {
+         const Conventions& conventions, std::size_t flagged) {
   const Combined& c = log.combined;
   const std::size_t solved = c.n + log.setAside;
-  Conventions conventions;
-  conventions.deltaT = deltaT;
   text += "\nresid: the line's parallax less the combined one, over its sigma times s = ";
   AppendFixed(text, log.ruleScale, 2, 0);
   text +=

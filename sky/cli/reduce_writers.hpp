@@ -27,9 +27,10 @@ struct ReduceWriter {
               const DiscPair& discs, bool first);
   // The combined result at the end, with what the instants' Delta T and
   // time scale were (their representatives: InstantSpread), whether Delta T
-  // was given (TT - UT1, seconds), and how many lines were flagged.
+  // was given (TT - UT1, seconds) and the ephemeris (the conventions), and how
+  // many lines were flagged.
   void (*end)(std::string& text, const LogCombined& combined, const std::vector<Instant>& instants,
-              std::optional<double> deltaT, std::size_t flagged);
+              const Conventions& conventions, std::size_t flagged);
   // A solved row's residual and flag, in the place of its mark.
   std::string (*verdict)(const LineVerdict& verdict);
 };

@@ -43,16 +43,19 @@ std::optional<PictureFormat> FormatNamed(std::string_view name) {
   return std::nullopt;
 }
 
+std::string RendererBeside(std::string_view self) {
+  const std::size_t slash = self.rfind('/');
+  if (self.empty() || self.front() != '/' || slash == std::string_view::npos) return "";
+  return std::string(self.substr(0, slash)) + "/quorvel-sky-render";
+}
+
 std::string RendererPath() {
   if (const char* path = std::getenv("QUORVEL_SKY_RENDER"); path != nullptr && *path != '\0') {
     return path;
   }
   std::vector<char> self(4096);
   const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
-  std::string folder = n > 0 ? std::string(self.data(), static_cast<std::size_t>(n)) : "";
-  const std::size_t slash = folder.rfind('/');
-  folder = slash == std::string::npos ? "." : folder.substr(0, slash);
-  return folder + "/quorvel-sky-render";
+  return RendererBeside(n > 0 ? std::string_view(self.data(), static_cast<std::size_t>(n)) : "");
 }
 
 namespace {
@@ -81,17 +84,22 @@ void ReadAll(int fd, std::string& text) {
 
 }  // namespace
 
-RenderResult RenderPicture(std::string_view svg, PictureFormat format, const std::string& output,
-                           std::string& picture) {
+RenderResult RenderPicture(std::string_view svg, PictureFormat format, std::string& picture) {
   RenderResult result;
   result.status = 1;
   const std::string program = RendererPath();
-  const bool capture = output.empty();
+  if (program.empty()) {
+    result.problem =
+        "cannot start quorvel-sky-render: quorvel-sky's own folder cannot be known "
+        "(/proc/self/exe is unreadable), and the working directory is never searched; "
+        "QUORVEL_SKY_RENDER names the renderer";
+    return result;
+  }
   int in[2] = {-1, -1};
   int out[2] = {-1, -1};
-  if (::pipe2(in, O_CLOEXEC) != 0 || (capture && ::pipe2(out, O_CLOEXEC) != 0)) {
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
     result.problem = std::string("cannot start quorvel-sky-render: ") + std::strerror(errno);
-    for (const int fd : {in[0], in[1]}) {
+    for (const int fd : {in[0], in[1], out[0], out[1]}) {
       if (fd >= 0) ::close(fd);
     }
     return result;
@@ -99,9 +107,12 @@ RenderResult RenderPicture(std::string_view svg, PictureFormat format, const std
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-  if (capture) posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   std::string formatName = format == PictureFormat::Pdf ? "pdf" : "png";
-  std::string target = capture ? "-" : output;
+  // Always to standard output, which quorvel-sky alone moves into place: a
+  // renderer outliving quorvel-sky (ended by a signal) has nothing to write
+  // but a pipe whose reader has gone.
+  std::string target = "-";
   std::string name = program;
   std::vector<char*> argv = {name.data(), formatName.data(), target.data(), nullptr};
   pid_t child = 0;
@@ -109,10 +120,10 @@ RenderResult RenderPicture(std::string_view svg, PictureFormat format, const std
       ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(in[0]);
-  if (capture) ::close(out[1]);
+  ::close(out[1]);
   if (spawned != 0) {
     ::close(in[1]);
-    if (capture) ::close(out[0]);
+    ::close(out[0]);
     result.problem = "cannot start " + program + ": " + std::strerror(spawned) +
                      " (it is installed beside quorvel-sky; QUORVEL_SKY_RENDER names another)";
     return result;
@@ -126,10 +137,8 @@ RenderResult RenderPicture(std::string_view svg, PictureFormat format, const std
   WriteAll(in[1], svg);
   ::close(in[1]);
   ::sigaction(SIGPIPE, &previous, nullptr);
-  if (capture) {
-    ReadAll(out[0], picture);
-    ::close(out[0]);
-  }
+  ReadAll(out[0], picture);
+  ::close(out[0]);
   int status = 0;
   while (::waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) {
@@ -139,6 +148,10 @@ RenderResult RenderPicture(std::string_view svg, PictureFormat format, const std
   }
   if (WIFEXITED(status)) {
     result.status = WEXITSTATUS(status);
+    if (result.status == 0 && picture.empty()) {
+      result.status = 1;
+      result.problem = "quorvel-sky-render ended without a picture";
+    }
   } else {
     result.problem = "quorvel-sky-render stopped by signal " + std::to_string(WTERMSIG(status));
   }

@@ -19,19 +19,22 @@ std::optional<PictureFormat> FormatOfName(std::string_view path);
 std::optional<PictureFormat> FormatNamed(std::string_view name);
 
 // Where quorvel-sky-render is: $QUORVEL_SKY_RENDER when set, otherwise beside
-// the running program (/proc/self/exe's folder), where both are installed.
+// the running program (/proc/self/exe's folder), where both are installed;
+// empty when that cannot be known, never the working directory.
 std::string RendererPath();
+// The renderer beside the program at the absolute path `self`; empty for a
+// path that is empty or not absolute.
+std::string RendererBeside(std::string_view self);
 
 struct RenderResult {
-  int status = 0;       // the renderer's exit status; 0 when the file is written
+  int status = 0;       // the renderer's exit status; 0 when the picture came
   std::string problem;  // why it could not be started or did not finish, when quorvel-sky
                         // says it (the renderer reports its own failures itself)
 };
 
 // Runs the renderer on the SVG text in the format (Png or Pdf) and waits for
-// it: it writes the file `output`, or, when output is empty, the picture's
-// bytes are returned in `picture`.
-RenderResult RenderPicture(std::string_view svg, PictureFormat format, const std::string& output,
-                           std::string& picture);
+// it; the picture's bytes are returned in `picture`, for the caller to
+// write. A renderer that ends well without a picture has failed.
+RenderResult RenderPicture(std::string_view svg, PictureFormat format, std::string& picture);
 
 }  // namespace quorvel::sky::cli

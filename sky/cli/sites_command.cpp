@@ -1,8 +1,11 @@
 // quorvel-sky sites: the places known by name.
+#include <cerrno>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "sky/cli/json.hpp"
 #include "sky/cli/places.hpp"
 #include "sky/cli/subcommand.hpp"
 
@@ -16,18 +19,36 @@ struct SitesOptions {
 };
 
 std::string Answer(const SitesOptions& a) {
-  const std::vector<NamedPlace> places = PlacesContaining(TheGazetteer().places, a.text);
-  if (a.json) return SitesJson(places).dump(2) + "\n";
+  std::vector<NamedPlace> places = PlacesContaining(TheGazetteer().places, a.text);
+  // With a TEXT, the world's towns too, after the stations and zones.
+  if (!a.text.empty()) {
+    for (NamedPlace& town : TownsContaining(a.text)) places.push_back(std::move(town));
+  }
+  if (a.json) return JsonText(SitesJson(places), 2) + "\n";
   return SitesTable(places);
+}
+
+// The list, then, when the time-zone tables could not be read, why it
+// lacks their cities, and status 1.
+int Run(const SitesOptions& a, std::ostream& out, std::ostream& err) {
+  errno = 0;
+  out << Answer(a);
+  const int status = Flushed(0, out, err);
+  const std::string problem = GazetteerProblem(TheGazetteer());
+  if (status != 0 || problem.empty()) return status;
+  err << "quorvel-sky: " << problem << "\n";
+  return NoAnswer;
 }
 
 }  // namespace
 
 Runner BuildSites(CLI::App& command) {
   auto o = std::make_shared<SitesOptions>();
-  command.add_option("TEXT", o->text, "only those whose name or zone contains it");
+  command.add_option("TEXT", o->text,
+                     "only those whose name or zone contains it, then the world's towns of that "
+                     "name (\"Manchester, US\" narrows) with region, country and population");
   command.add_flag("--json", o->json, "a JSON list");
-  return TextRunner(o, Answer);
+  return [o](std::ostream& out, std::ostream& err) { return Run(*o, out, err); };
 }
 
 }  // namespace quorvel::sky::cli

@@ -27,6 +27,13 @@ Checked<CalendarDate> CheckDate(const std::string& text) {
   return {std::nullopt, "'" + text + "' is not a date (YYYY-MM-DD)"};
 }
 
+// A day of either calendar: --julian, read after the validators, says which.
+Checked<CalendarDate> CheckDateOfEitherCalendar(const std::string& text) {
+  Checked<CalendarDate> gregorian = CheckDate(text);
+  if (gregorian.value || !ParseCivilDate(text, true)) return gregorian;
+  return {CalendarDate{}, ""};
+}
+
 Checked<double> CheckTime(const std::string& text) {
   const std::optional<double> seconds = ParseTime(text);
   if (seconds) return {seconds, ""};
@@ -60,6 +67,20 @@ constexpr double MaxDeltaT = 3600;  // seconds: ten times the largest Delta T of
 
 }  // namespace
 
+namespace {
+bool notUtf8 = false;
+}  // namespace
+
+void NoteNotUtf8() {
+  notUtf8 = true;
+}
+
+bool TakeNotUtf8Note() {
+  const bool noted = notUtf8;
+  notUtf8 = false;
+  return noted;
+}
+
 int Flushed(int status, std::ostream& out, std::ostream& err) {
   out.flush();
   if (out) return status;
@@ -68,7 +89,7 @@ int Flushed(int status, std::ostream& out, std::ostream& err) {
 }
 
 CLI::Validator DateValidator() {
-  return ValidatorOf(CheckDate);
+  return ValidatorOf(CheckDateOfEitherCalendar);
 }
 
 CLI::Validator TimeValidator() {
@@ -79,8 +100,21 @@ CLI::Validator SigmaValidator() {
   return ValidatorOf(CheckSigma);
 }
 
-CalendarDate DateArgument(const std::string& name, const std::string& text) {
-  return Converted(CheckDate, name, text);
+CalendarDate DateArgument(const std::string& name, const std::string& text, bool julian) {
+  if (!julian) return Converted(CheckDate, name, text);
+  const std::optional<CivilDate> typed = ParseCivilDate(text, true);
+  if (!typed) {
+    throw Stop{UsageError, name + ": '" + ShownText(text) +
+                               "' is not a date of the Julian calendar (YYYY-MM-DD)"};
+  }
+  const CivilDate gregorian = GregorianFromJulian(*typed);
+  return {gregorian.year, gregorian.month, gregorian.day};
+}
+
+void AddJulianOption(CLI::App& command, bool& julian) {
+  command.add_flag("--julian", julian,
+                   "DATE is in the Julian calendar (as in Britain and its colonies until 1752, "
+                   "Russia until 1918)");
 }
 
 double TimeArgument(const std::string& name, const std::string& text) {
@@ -119,6 +153,8 @@ std::vector<GivenSite> SitesArgument(const SiteOptions& options, std::string_vie
     std::string what = std::string(command);
     if (least == 2 && most == 2) {
       what += " takes two sites (--site A --site B, or --site1 A --site2 B)";
+    } else if (least == 1 && most == 2) {
+      what += " takes one site or two (--site A [--site B])";
     } else if (most == 1) {
       what += " takes one site at most (--site A)";
     } else {
@@ -144,9 +180,22 @@ Instant InstantArgument(const std::string& name, const CalendarDate& date, doubl
   return *instant;
 }
 
-Stop NoTransitOn(const std::string& text, CalendarDate date) {
-  return {NoAnswer,
-          "DATE " + text + ": no transit of Venus on this date; " + NearestTransitsText(date)};
+Stop NoTransitOn(const std::string& text, CalendarDate date, bool julian) {
+  // The nearest transits are named in the Gregorian calendar; a Julian DATE
+  // says which Gregorian day it is, so the two can be compared.
+  std::string message = "DATE " + ShownText(text);
+  if (julian) message += " (Julian; " + DateText(date) + " Gregorian)";
+  message += ": no transit of Venus on this date; " + NearestTransitsText(date);
+  // The Julian calendar ran 10 to 13 days behind the Gregorian from 1582 to
+  // 2100: a transit that soon after is most likely the date's own.
+  for (int days = 9; days <= 13 && !julian; ++days) {
+    const std::optional<CalendarDate> later = DateAfter(date, days);
+    if (later && TransitTouching(*later)) {
+      message += " (a Julian date? add --julian)";
+      break;
+    }
+  }
+  return {NoAnswer, message};
 }
 
 void RequireTwoPlaces(const Site& site1, const Site& site2) {
@@ -170,6 +219,11 @@ void AddConventionOptions(CLI::App& command, ConventionOptions& options) {
       .add_option("--venus-radius", options.venusRadius,
                   "published (8.41\" at 1 au, the default) or body (6051.8 km)")
       ->check(CLI::IsMember({"published", "body"}));
+  command
+      .add_option("--ephemeris", options.ephemeris,
+                  "de405 (JPL DE405 for 1960-2060, VSOP87 outside; the default) or vsop87 (VSOP87 "
+                  "at every date)")
+      ->check(CLI::IsMember({"de405", "vsop87"}));
 }
 
 Conventions ConventionsOf(const ConventionOptions& options) {
@@ -182,6 +236,8 @@ Conventions ConventionsOf(const ConventionOptions& options) {
   }
   conventions.venusRadius =
       options.venusRadius == "body" ? VenusRadius::Body : VenusRadius::Published;
+  conventions.theory =
+      options.ephemeris == "vsop87" ? EphemerisTheory::Vsop87 : EphemerisTheory::De405;
   return conventions;
 }
 

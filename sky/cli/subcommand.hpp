@@ -63,10 +63,16 @@ Runner TextRunner(std::shared_ptr<Options> options, std::string (*answer)(const 
 // (a full disk, a file-size limit, a closed pipe) is status 1, said once.
 int Flushed(int status, std::ostream& out, std::ostream& err);
 
+// Outside text that was no UTF-8 went out with U+FFFD for its bytes: noted
+// by the writer, said once on standard error when the command ends.
+void NoteNotUtf8();
+// Whether it was noted (and forgets the note).
+bool TakeNotUtf8Note();
+
 // Validators for CLI11 (check): each accepts what its converter below takes,
 // and says why not in the one line CLI11 prefixes with the option's name.
 // They add nothing to the help's text.
-CLI::Validator DateValidator();   // YYYY-MM-DD, a day of the Gregorian calendar
+CLI::Validator DateValidator();   // YYYY-MM-DD, a day of the Gregorian or Julian calendar
 CLI::Validator TimeValidator();   // hh:mm or hh:mm:ss
 CLI::Validator SigmaValidator();  // a decimal number of solar radii from 1e-12 to 1
 
@@ -74,7 +80,10 @@ CLI::Validator SigmaValidator();  // a decimal number of solar radii from 1e-12 
 // argument's, for the message. Each throws Stop (usage error) for a text the
 // validator would refuse; InstantArgument throws Stop (no answer) for an
 // instant outside the library's years.
-CalendarDate DateArgument(const std::string& name, const std::string& text);
+// A date typed in the Julian calendar (julian) is returned as its Gregorian day.
+CalendarDate DateArgument(const std::string& name, const std::string& text, bool julian = false);
+// --julian: DATE (and the dates a command reads) in the Julian calendar.
+void AddJulianOption(CLI::App& command, bool& julian);
 double TimeArgument(const std::string& name, const std::string& text);
 // A site's message is NAME "TEXT": what is wrong (e.g. sites that would do).
 GivenSite GivenSiteArgument(const std::string& name, const std::string& text);
@@ -85,8 +94,10 @@ Instant InstantArgument(const std::string& name, const CalendarDate& date, doubl
                         std::optional<double> deltaT);
 // The end of a command asked about a date no transit touches (no answer):
 // "DATE 2013-06-06: no transit of Venus on this date; the nearest are
-// 2012-06-05/06 and 2117-12-10/11" for the date typed as `text`.
-Stop NoTransitOn(const std::string& text, CalendarDate date);
+// 2012-06-05/06 and 2117-12-10/11" for the date typed as `text` (Julian:
+// with its Gregorian day); a Gregorian date 9 to 13 days before a transit
+// adds "(a Julian date? add --julian)".
+Stop NoTransitOn(const std::string& text, CalendarDate date, bool julian = false);
 // --sigma as typed, when given: solar radii (0x10, inf, 1e999, 1e-320 and
 // the empty text are refused as the log refuses them).
 std::optional<double> SigmaArgument(const std::optional<std::string>& text);
@@ -112,11 +123,12 @@ std::vector<GivenSite> SitesArgument(const SiteOptions& options, std::string_vie
 // and a meaningless one).
 void RequireTwoPlaces(const Site& site1, const Site& site2);
 
-// The options every subcommand that computes an instant takes: --delta-t
-// and --venus-radius, as typed.
+// The options every subcommand that computes an instant takes: --delta-t,
+// --venus-radius and --ephemeris, as typed.
 struct ConventionOptions {
   std::optional<double> deltaT;           // TT - UT1, seconds
   std::string venusRadius = "published";  // published or body
+  std::string ephemeris = "de405";        // de405 or vsop87
 };
 void AddConventionOptions(CLI::App& command, ConventionOptions& options);
 // The conventions they ask for; Stop (usage error) for a Delta T beyond an hour.

@@ -10,9 +10,11 @@ Runner BuildPredict(CLI::App& command);
 Runner BuildContacts(CLI::App& command);
 Runner BuildReduce(CLI::App& command);
 Runner BuildPlot(CLI::App& command);
+Runner BuildMap(CLI::App& command);
 Runner BuildPlan(CLI::App& command);
 Runner BuildSites(CLI::App& command);
 Runner BuildTimings(CLI::App& command);
+Runner BuildMeasure(CLI::App& command);
 Runner BuildServe(CLI::App& command);
 
 namespace {
@@ -27,11 +29,14 @@ constexpr Subcommand Registered[] = {
     {"reduce", "The astronomical unit from an observing log: classic and rigorous, with sigma",
      BuildReduce},
     {"plot", "The transit drawn as SVG: Venus's paths across the Sun from two sites", BuildPlot},
+    {"map", "The transit's world map: where it is seen, the contacts' times or leverage", BuildMap},
     {"plan", "An observer's plan: contacts in UT and local time, the Sun, the limb, sunrise",
      BuildPlan},
     {"sites", "The places known by name, with their sources", BuildSites},
     {"timings", "The solar parallax from contact timings, by Delisle's or Halley's method",
      BuildTimings},
+    {"measure", "Venus on the Sun measured on photographs (FITS, JPEG, PNG, TIFF), oriented",
+     BuildMeasure},
     {"serve", "A class's campaign on the web: plan by town, collect timings, the result live",
      BuildServe},
 };

@@ -17,13 +17,17 @@
 #include "sky/cli/conventions.hpp"
 #include "sky/cli/format.hpp"
 #include "sky/cli/json.hpp"
+#include "sky/cli/log_read.hpp"
+#include "sky/text/utf8.hpp"
 #include "sky/writers/timings.hpp"
 
 namespace quorvel::sky::cli {
 
+using writers::ModelFloor;
 using writers::PredictedInstants;
 using writers::Summarise;
 using writers::Summary;
+using writers::TimingsObject;
 using writers::UseName;
 using writers::Warning;
 
@@ -65,35 +69,6 @@ std::string MethodText(TimingMethod method) {
                                         : "Delisle's method (each timing against its prediction)";
 }
 
-// The log's text, or why it cannot be had.
-std::optional<std::string> ReadWhole(const std::string& name, std::string& problem) {
-  std::ostringstream text;
-  if (name == "-") {
-    text << std::cin.rdbuf();
-    if (std::cin.bad()) {
-      problem = "-: cannot be read";
-      return std::nullopt;
-    }
-    return text.str();
-  }
-  std::ifstream file(name, std::ios::binary);
-  if (!file) {
-    problem = name + ": cannot open: " + std::strerror(errno);
-    return std::nullopt;
-  }
-  std::error_code ignored;
-  if (std::filesystem::is_directory(name, ignored)) {
-    problem = name + ": cannot be read: " + std::strerror(EISDIR);
-    return std::nullopt;
-  }
-  std::string whole((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) {
-    problem = name + ": cannot be read";
-    return std::nullopt;
-  }
-  return whole;
-}
-
 }  // namespace
 
 void AddTimingsOptions(CLI::App& command, TimingsArguments& a) {
@@ -109,8 +84,10 @@ void AddTimingsOptions(CLI::App& command, TimingsArguments& a) {
   command.add_option("--sigma", a.sigma, "SECONDS: the uncertainty of timings without their own");
   command
       .add_option("--clock", a.clock,
-                  "utc (default), lmt or apparent: the clock of timings without their own")
-      ->check(CLI::IsMember({"utc", "lmt", "apparent"}));
+                  "utc (default), lmt, or apparent (also lat, local apparent time), any case: "
+                  "the clock of timings without their own")
+      ->check(CLI::IsMember({"utc", "lmt", "apparent", "lat"}, CLI::ignore_case));
+  AddJulianOption(command, a.julian);
   AddConventionOptions(command, a.conventions);
   CLI::Option* csv = command.add_flag("--csv", a.csv, "CSV, one row per timing");
   command.add_flag("--json", a.json, "one JSON object")->excludes(csv);
@@ -128,21 +105,25 @@ ReducedTimingsLog ReduceTimingsArguments(const TimingsArguments& a,
   options.fit.method = a.method == "halley" ? TimingMethod::Halley : TimingMethod::Delisle;
   options.fit.keepAll = a.keepAll;
   options.fit.contactOffsets = a.contactOffsets;
-  if (a.sigma && !(*a.sigma > 0 && *a.sigma <= MaxTimingSigma)) {
-    throw Stop{UsageError, sigmaOption + ": must be above 0 and at most 3600 seconds"};
+  if (a.sigma && !(*a.sigma >= MinTimingSigma && *a.sigma <= MaxTimingSigma)) {
+    throw Stop{UsageError, sigmaOption + ": must be 0.001 to 3600 seconds"};
   }
   options.sigma = a.sigma;
   options.clock = ParseClock(a.clock).value_or(Clock::Utc);
   options.conventions = ConventionsOf(a.conventions);
 
-  std::string problem;
-  const std::optional<std::string> text = ReadWhole(a.log, problem);
-  if (!text) throw Stop{NoAnswer, problem};
-  r.log = std::make_unique<TimingLog>(ReadTimingLog(*text));
+  std::ifstream file;
+  r.log = std::make_unique<TimingLog>(ReadTimingLog(ReadWholeText(LogStream(a.log, file), a.log)));
   if (!r.log->problem.empty()) {
     const std::string where =
         r.log->problemLine ? a.log + ":" + std::to_string(r.log->problemLine) : a.log;
     throw Stop{NoAnswer, where + ": " + r.log->problem};
+  }
+  if (a.julian) {
+    for (Timing& t : r.log->timings) {
+      const CivilDate g = GregorianFromJulian({t.date.year, t.date.month, t.date.day});
+      t.date = {g.year, g.month, g.day};
+    }
   }
   r.reduction = ReduceTimingLog(r.log->timings, options);
   if (!r.reduction.problem.empty()) {
@@ -166,7 +147,7 @@ std::string RunTimings(const TimingsArguments& a) {
 
 std::string ContactsLogCsv(const Contacts& contacts, const std::string& observer,
                            const Site& site) {
-  std::string t = "observer,lat,lon,height,contact,time,sigma,sun_altitude_deg,sun\n";
+  std::string t = "observer,lat,lon,height,contact,time,sigma,sun_altitude_deg,sun,uncertainty_s\n";
   const std::optional<Instant> times[4] = {contacts.contact1, contacts.contact2, contacts.contact3,
                                            contacts.contact4};
   const std::size_t altitudes[4] = {0, 1, 3, 4};
@@ -184,6 +165,9 @@ std::string ContactsLogCsv(const Contacts& contacts, const std::string& observer
          (contacts.sunAltitude[altitudes[k]]
               ? SunHeightName(SunHeightOf(*contacts.sunAltitude[altitudes[k]]))
               : std::string()) +
+         "," +
+         (contacts.uncertainty[altitudes[k]] ? Fixed(contacts.uncertainty[altitudes[k]]->total, 1)
+                                             : std::string()) +
          "\n";
   }
   return t;
@@ -209,6 +193,10 @@ std::string TimingsTable(const TimingsReduction& r, const TimingsOptions& option
     t += " (from the timings' sigmas; chi2/dof is not above 1, so not scaled)\n";
   } else {
     t += " (from the timings' sigmas; no degree of freedom to check them)\n";
+  }
+  if (const std::optional<double> floor = ModelFloor(r, options)) {
+    t += "  model floor        " + Fixed(*floor, 4) +
+         " arcsec (VSOP87's error, shared by every timing: not in the \u00b1 above)\n";
   }
   t += "  astronomical unit  " + Grouped(s.auKm) + " \u00b1 " + Grouped(s.auSigmaKm) +
        " km = " + Fixed(s.auRadii, 1) + " \u00b1 " + Fixed(s.auSigmaRadii, 1) + " Earth radii\n";
@@ -239,15 +227,23 @@ std::string TimingsTable(const TimingsReduction& r, const TimingsOptions& option
        "\n\n";
 
   std::size_t width = 8;
-  for (const ReducedTiming& row : r.timings) width = std::max(width, row.timing->observer.size());
+  // Names as a terminal shows them: controls escaped, cut to whole
+  // characters and measured in columns.
+  std::vector<std::string> observers;
+  observers.reserve(r.timings.size());
+  for (const ReducedTiming& row : r.timings) {
+    observers.push_back(EscapedControls(ValidUtf8(row.timing->observer)));
+    width = std::max(width, DisplayWidth(observers.back()));
+  }
   width = std::min<std::size_t>(width, 24);
   t += Padded("line", 5, true) + "  " + Padded("observer", width) +
        "  contact  observed UT               predicted UT              residual s  s/arcsec  "
        "fitted s  normalised  use       Sun deg\n";
-  for (const ReducedTiming& row : r.timings) {
-    std::string observer = row.timing->observer;
-    if (observer.size() > width) observer = observer.substr(0, width - 1) + "~";
-    t += Padded(std::to_string(row.timing->line), 5, true) + "  " + Padded(observer, width) + "  " +
+  for (std::size_t i = 0; i < r.timings.size(); ++i) {
+    const ReducedTiming& row = r.timings[i];
+    const std::string observer = CutToWidth(observers[i], width);
+    t += Padded(std::to_string(row.timing->line), 5, true) + "  " + observer +
+         std::string(width - DisplayWidth(observer), ' ') + "  " +
          Padded(std::string(ContactName(row.timing->contact)), 7) + "  " +
          Padded(IsoTenths(r.day, row.observed, deltaT), 24) + "  " +
          Padded(IsoTenths(r.day, row.predicted, deltaT), 24) + "  " +
@@ -278,6 +274,10 @@ std::string TimingsCsv(const TimingsReduction& r, const TimingsOptions& options)
          UseName(row.fit.use) + "," + Fixed(row.sunAltitude, 2) + "," + Warning(row) + "\n";
   }
   return t;
+}
+
+std::string TimingsJson(const TimingsReduction& r, const TimingsOptions& options) {
+  return JsonText(TimingsObject(r, options), 2) + "\n";
 }
 
 }  // namespace quorvel::sky::cli

@@ -20,6 +20,7 @@ struct TimingsArguments {
   bool contactOffsets = false;
   std::optional<double> sigma;  // seconds
   std::string clock = "utc";
+  bool julian = false;  // the log's dates are in the Julian calendar
   bool csv = false;
   bool json = false;
   ConventionOptions conventions;  // --delta-t, --venus-radius
@@ -51,9 +52,10 @@ std::string RunTimings(const TimingsArguments& a);
 // campaign to add noise to and reduce.
 std::string ContactsLogCsv(const Contacts& contacts, const std::string& observer, const Site& site);
 
-// The formats, from a reduction that succeeded (the JSON shared with the
-// server: sky/writers/timings.hpp).
-using writers::TimingsJson;
+// The formats, from a reduction that succeeded (the JSON's object is shared
+// with the server: sky/writers/timings.hpp; its text here says when a string
+// was mended, JsonText).
+std::string TimingsJson(const TimingsReduction& r, const TimingsOptions& options);
 std::string TimingsTable(const TimingsReduction& r, const TimingsOptions& options);
 std::string TimingsCsv(const TimingsReduction& r, const TimingsOptions& options);
 

@@ -1,5 +1,5 @@
-// The conventions a prediction rests on besides the ephemeris: the radii of
-// the Sun and Venus, and TT - UT1. Each moves contacts by seconds, so each is
+// The conventions a prediction rests on: the ephemeris, the radii of the Sun
+// and Venus, and TT - UT1. Each moves contacts by seconds, so each is
 // stated with every result.
 //
 // The published predictions of the transits (and the observers' tables
@@ -25,8 +25,15 @@ enum class VenusRadius {
   Body,       // the solid body, VenusBodyRadiusKm
 };
 
+// Where Venus and the Earth come from (core/planets.hpp).
+enum class EphemerisTheory {
+  De405,   // JPL's DE405 over 1960-2060, VSOP87 before and after
+  Vsop87,  // VSOP87 at every date
+};
+
 struct Conventions {
   VenusRadius venusRadius = VenusRadius::Published;
+  EphemerisTheory theory = EphemerisTheory::De405;
   // TT - UT1, seconds, for every instant; none: the series of delta_t.hpp.
   // Given, it makes every time typed or printed UT1.
   std::optional<double> deltaT;

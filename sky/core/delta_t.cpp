@@ -113,6 +113,41 @@ DeltaT DeltaTAt(double mjd) {
   return {(1 - weight) * Last.seconds + weight * EspenakMeeusDeltaT(year), DeltaTOrigin::Blend};
 }
 
+double DeltaTUncertainty(double mjd) {
+  constexpr double Observed = 0.005;
+  if (mjd >= First.mjd && mjd <= Last.mjd) return Observed;
+  const double year = YearOf(mjd);
+  if (mjd > Last.mjd) {
+    const double years = year - YearOf(Last.mjd);
+    // 1 ms of excess day length unforeseen, and the parabola's 0.8 s t^2.
+    const double rotation = 0.365 * years;
+    const double centuries = years / 100;
+    const double parabola = 0.8 * centuries * centuries;
+    return std::hypot(Observed, std::hypot(rotation, parabola));
+  }
+  // Morrison and Stephenson (2004), between their years linearly; the last
+  // row is the observed series' start.
+  struct Row {
+    double year;
+    double sigma;
+  };
+  const Row rows[] = {{1600, 20},
+                      {1700, 5},
+                      {1750, 2},
+                      {1800, 1},
+                      {1900, 1},
+                      {1950, 0.1},
+                      {YearOf(First.mjd), Observed}};
+  if (year <= rows[0].year) return rows[0].sigma;
+  for (std::size_t i = 1; i < std::size(rows); ++i) {
+    if (year <= rows[i].year) {
+      const double x = (year - rows[i - 1].year) / (rows[i].year - rows[i - 1].year);
+      return rows[i - 1].sigma + x * (rows[i].sigma - rows[i - 1].sigma);
+    }
+  }
+  return Observed;
+}
+
 ObservedDays ObservedDeltaTDays() {
   return {First.mjd, Last.mjd};
 }

@@ -37,6 +37,29 @@ DeltaT DeltaTAt(double mjd);
 // polynomial TT - UT1 of Espenak and Meeus, seconds.
 double EspenakMeeusDeltaT(double year);
 
+// How far Delta T at an instant (a modified Julian date of UT) may be off,
+// one standard deviation, seconds:
+//   the observed series  0.005 s: the series' own (IERS C04 UT1, better than
+//                        0.1 ms) with the 4.1 ms of interpolating it
+//   before it            the standard errors of L. V. Morrison and F. R.
+//                        Stephenson, "Historical values of the Earth's clock
+//                        error Delta T and the calculation of eclipses",
+//                        J. Hist. Astron. 35 (2004) 327-336: 20 s in 1600,
+//                        5 s in 1700, 2 s in 1750, 1 s from 1800 to 1900
+//                        (their "< 1"), 0.1 s in 1950, between them linearly
+//                        and down to the series' figure at its start
+//   after it             what an unforeseen change of the length of day does:
+//                        its decade fluctuations are of the order of a
+//                        millisecond (Morrison and Stephenson, as above, and
+//                        Stephenson, Morrison and Hohenkerk, Proc. R. Soc. A
+//                        472 (2016) 20160404), and 1 ms of day length is
+//                        0.365 s of Delta T a year; with the tidal parabola's
+//                        own uncertainty, 0.8 s per century squared (Morrison
+//                        and Stephenson 2004). About 35 s in 2117, 65 s in 2200.
+// The Espenak-Meeus extrapolation of 2006 had drifted 4 s from the observed
+// series by 2022, 0.24 s a year: within this.
+double DeltaTUncertainty(double mjd);
+
 // The observed series' first and last days, as modified Julian dates (0 h UTC).
 struct ObservedDays {
   double first = 0;

@@ -1,5 +1,5 @@
-// The apparent Sun and Venus: Venus and the Earth about the Sun from VSOP87,
-// the rest from ERFA: the Earth about the barycentre (eraEpv00),
+// The apparent Sun and Venus: Venus and the Earth about the Sun by the
+// theory (DE405 or VSOP87), the rest from ERFA: the Earth about the barycentre (eraEpv00),
 // precession-nutation (IAU 2006/2000A), sidereal time, sites (eraGd2gc),
 // light time and aberration (eraAb).
 #include <erfa.h>
@@ -8,6 +8,7 @@
 
 #include "sky/core/constants.hpp"
 #include "sky/core/ephemeris.hpp"
+#include "sky/core/planets.hpp"
 #include "sky/core/vsop87.hpp"
 
 namespace quorvel::sky {
@@ -20,14 +21,19 @@ constexpr double LightAuPerDay = 173.1446326742403;  // c in au/day (ERFA_CMPS *
 // The Earth's rotation rate, radians per day of UT1 (as eraPvtob takes it).
 constexpr double EarthRotationPerDay = 1.00273781191135448 * ERFA_D2PI;
 
+// Whether the ephemeris's fit serves at the date.
+bool FitServes(const Ephemeris& e, ChebyshevFit EphemerisFit::*part, double tt1, double tt2) {
+  return e.fit != nullptr && e.fit->theory == e.theory && ChebyshevCovers(e.fit->*part, tt1, tt2);
+}
+
 // Venus's heliocentric position and velocity from the fit where it covers
-// the date, else from the series.
+// the date, else from the theory.
 VsopState VenusState(const Ephemeris& e, double tt1, double tt2) {
-  if (e.fit != nullptr && ChebyshevCovers(e.fit->venus, tt1, tt2)) {
+  if (FitServes(e, &EphemerisFit::venus, tt1, tt2)) {
     const ChebyshevValue v = ChebyshevAt(e.fit->venus, tt1, tt2);
     return {v.value, v.rate};
   }
-  return VsopStateAt(VsopPlanet::Venus, tt1, tt2);
+  return PlanetStateAt(VsopPlanet::Venus, tt1, tt2, e.theory);
 }
 
 // Venus, barycentric, at the TT date less the light time, iterated from the
@@ -94,22 +100,60 @@ Place Apparent(const Ephemeris& e, const Light& body, const Vector& ob, const Ve
 
 }  // namespace
 
-void PrecessionNutation(double tt1, double tt2, const DayNutation& nutation, double npb[3][3]) {
+NutationAngles NutationAt(const DayNutation& nutation, double tt1, double tt2) {
+  if (!nutation.residual) return {nutation.dpsi, nutation.deps};
+  const DayNutation::Residual& r = *nutation.residual;
+  const double days = (tt1 - r.tt.whole) + (tt2 - r.tt.fraction);
+  NutationAngles angles;
+  eraNut00b(tt1, tt2, &angles.dpsi, &angles.deps);
+  angles.dpsi += r.dpsi + days * r.dpsiPerDay;
+  angles.deps += r.deps + days * r.depsPerDay;
+  return angles;
+}
+
+namespace {
+
+void PrecessionNutationOf(double tt1, double tt2, const NutationAngles& angles, double npb[3][3]) {
   // eraPn06's other matrices and the obliquity: not needed here.
   double epsa = 0;
   double rb[3][3];
   double rp[3][3];
   double rbp[3][3];
   double rn[3][3];
-  eraPn06(tt1, tt2, nutation.dpsi, nutation.deps, &epsa, rb, rp, rbp, rn, npb);
+  eraPn06(tt1, tt2, angles.dpsi, angles.deps, &epsa, rb, rp, rbp, rn, npb);
+}
+
+}  // namespace
+
+void PrecessionNutation(double tt1, double tt2, const DayNutation& nutation, double npb[3][3]) {
+  PrecessionNutationOf(tt1, tt2, NutationAt(nutation, tt1, tt2), npb);
 }
 
 std::optional<DayNutation> NutationOn(CalendarDate date) {
   const std::optional<Instant> midnight = InstantAt(date, 0);
-  if (!midnight) return std::nullopt;
+  // The next 0 h, or at the range's last day the one before.
+  std::optional<Instant> next = InstantAt(date, SecondsPerDay);
+  if (!next) next = InstantAt(date, -SecondsPerDay);
+  if (!midnight || !next) return std::nullopt;
   DayNutation nutation;
   nutation.date = midnight->date;
   eraNut06a(midnight->tt.whole, midnight->tt.fraction, &nutation.dpsi, &nutation.deps);
+  // Full less short series at both ends of the day.
+  double shortPsi = 0;
+  double shortEps = 0;
+  eraNut00b(midnight->tt.whole, midnight->tt.fraction, &shortPsi, &shortEps);
+  DayNutation::Residual r;
+  r.tt = midnight->tt;
+  r.dpsi = nutation.dpsi - shortPsi;
+  r.deps = nutation.deps - shortEps;
+  double fullPsi = 0;
+  double fullEps = 0;
+  eraNut06a(next->tt.whole, next->tt.fraction, &fullPsi, &fullEps);
+  eraNut00b(next->tt.whole, next->tt.fraction, &shortPsi, &shortEps);
+  const double days = (next->tt.whole - r.tt.whole) + (next->tt.fraction - r.tt.fraction);
+  r.dpsiPerDay = (fullPsi - shortPsi - r.dpsi) / days;
+  r.depsPerDay = (fullEps - shortEps - r.deps) / days;
+  nutation.residual = r;
   double npb[3][3];
   PrecessionNutation(midnight->tt.whole, midnight->tt.fraction, nutation, npb);
   double x = 0;
@@ -119,18 +163,20 @@ std::optional<DayNutation> NutationOn(CalendarDate date) {
   return nutation;
 }
 
-std::optional<EphemerisFit> FitAround(CalendarDate date) {
+std::optional<EphemerisFit> FitAround(CalendarDate date, EphemerisTheory theory) {
   const std::optional<Instant> midnight = InstantAt(date, 0);
-  if (!midnight) return std::nullopt;
+  const std::optional<DayNutation> nutation = NutationOn(date);
+  if (!midnight || !nutation) return std::nullopt;
   const double start1 = midnight->tt.whole;
   const double start2 = midnight->tt.fraction - 1;
   constexpr double Days = 3;
   EphemerisFit fit;
-  fit.venus = FitChebyshev(start1, start2, Days, [](double tt1, double tt2) {
-    return VsopPosition(VsopPlanet::Venus, tt1, tt2);
+  fit.theory = theory;
+  fit.venus = FitChebyshev(start1, start2, Days, [theory](double tt1, double tt2) {
+    return PlanetPosition(VsopPlanet::Venus, tt1, tt2, theory);
   });
-  fit.earth = FitChebyshev(start1, start2, Days, [](double tt1, double tt2) {
-    return VsopPosition(VsopPlanet::Earth, tt1, tt2);
+  fit.earth = FitChebyshev(start1, start2, Days, [theory](double tt1, double tt2) {
+    return PlanetPosition(VsopPlanet::Earth, tt1, tt2, theory);
   });
   fit.earthBary = FitChebyshev(start1, start2, Days, [](double tt1, double tt2) {
     double pvh[2][3];
@@ -138,27 +184,40 @@ std::optional<EphemerisFit> FitAround(CalendarDate date) {
     eraEpv00(tt1, tt2, pvh, pvb);
     return std::array<double, 3>{pvb[0][0], pvb[0][1], pvb[0][2]};
   });
+  fit.nutation = FitChebyshev(start1, start2, Days, [&nutation](double tt1, double tt2) {
+    const NutationAngles angles = NutationAt(*nutation, tt1, tt2);
+    return std::array<double, 3>{angles.dpsi, angles.deps, 0};
+  });
   return fit;
 }
 
 Vector VenusHelio(const Ephemeris& e, double tt1, double tt2) {
-  if (e.fit != nullptr && ChebyshevCovers(e.fit->venus, tt1, tt2)) {
+  if (FitServes(e, &EphemerisFit::venus, tt1, tt2))
     return ChebyshevAt(e.fit->venus, tt1, tt2).value;
-  }
-  return VsopPosition(VsopPlanet::Venus, tt1, tt2);
+  return PlanetPosition(VsopPlanet::Venus, tt1, tt2, e.theory);
 }
 
 Ephemeris EphemerisAt(const Instant& instant, const DayNutation& nutation, VenusRadius venusRadius,
-                      const EphemerisFit* fit) {
+                      const EphemerisFit* fit, EphemerisTheory theory) {
   Ephemeris e;
   e.instant = instant;
   e.nutation = nutation;
   e.venusRadius = venusRadius;
+  e.theory = theory;
   e.fit = fit;
   const double tt1 = instant.tt.whole;
   const double tt2 = instant.tt.fraction;
+  // The nutation of the instant: from the fit where it covers it (a
+  // fraction of the series' cost), else from the date's.
+  NutationAngles angles;
+  if (fit != nullptr && ChebyshevCovers(fit->nutation, tt1, tt2)) {
+    const ChebyshevValue fitted = ChebyshevAt(fit->nutation, tt1, tt2);
+    angles = {fitted.value[0], fitted.value[1]};
+  } else {
+    angles = NutationAt(nutation, tt1, tt2);
+  }
   double npb[3][3];
-  PrecessionNutation(tt1, tt2, nutation, npb);
+  PrecessionNutationOf(tt1, tt2, angles, npb);
   for (std::size_t i = 0; i < 3; ++i) {
     for (std::size_t j = 0; j < 3; ++j) e.npb[i][j] = npb[i][j];
   }
@@ -171,21 +230,20 @@ Ephemeris EphemerisAt(const Instant& instant, const DayNutation& nutation, Venus
     e.gast = eraGst06(instant.ut1.whole, instant.ut1.fraction, tt1, tt2, npb);
   }
 
-  // The Earth about the Sun from VSOP87, as Venus, so that the two agree;
+  // The Earth about the Sun by the theory, as Venus, so that the two agree;
   // about the barycentre from eraEpv00, which enters only through the
   // Earth's velocity (the aberration) and the Sun's slow motion over the
   // light time. (eraEpv00 warns outside 1900-2100: its accuracy declines
   // slowly there, far from what those need.)
   VsopState earth;
-  if (fit != nullptr && ChebyshevCovers(fit->earth, tt1, tt2) &&
-      ChebyshevCovers(fit->earthBary, tt1, tt2)) {
+  if (FitServes(e, &EphemerisFit::earth, tt1, tt2) && ChebyshevCovers(fit->earthBary, tt1, tt2)) {
     const ChebyshevValue helio = ChebyshevAt(fit->earth, tt1, tt2);
     const ChebyshevValue bary = ChebyshevAt(fit->earthBary, tt1, tt2);
     earth = {helio.value, helio.rate};
     e.earthBary = bary.value;
     e.earthBaryVelocity = bary.rate;
   } else {
-    earth = VsopStateAt(VsopPlanet::Earth, tt1, tt2);
+    earth = PlanetStateAt(VsopPlanet::Earth, tt1, tt2, theory);
     double pvh[2][3];
     double pvb[2][3];
     eraEpv00(tt1, tt2, pvh, pvb);
@@ -201,6 +259,10 @@ Ephemeris EphemerisAt(const Instant& instant, const DayNutation& nutation, Venus
 Ephemeris EphemerisAt(const Instant& instant) {
   // The instant's own date is in range, so its nutation exists.
   return EphemerisAt(instant, NutationOn(instant.date).value_or(DayNutation{}));
+}
+
+double NormalLongitude(double degrees) {
+  return std::remainder(degrees, 360.0);
 }
 
 Observer Geocentre() {

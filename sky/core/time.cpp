@@ -74,6 +74,25 @@ double SecondsBetween(const Instant& from, const Instant& to) {
   return DaysBetween(from, to) * SecondsPerDay;
 }
 
+std::optional<CalendarDate> DateAfter(CalendarDate date, int days) {
+  double mjdZero = 0;
+  double mjd = 0;
+  if (eraCal2jd(date.year, date.month, date.day, &mjdZero, &mjd) != 0) return std::nullopt;
+  CalendarDate after;
+  double fraction = 0;
+  if (eraJd2cal(ERFA_DJM0, mjd + days, &after.year, &after.month, &after.day, &fraction) != 0 ||
+      after.year < FirstYear - 1 || after.year > LastYear + 1) {
+    return std::nullopt;
+  }
+  return after;
+}
+
+std::optional<Instant> MidnightOf(const Instant& instant) {
+  return InstantAt(
+      instant.date, 0,
+      instant.source == DeltaTOrigin::Given ? std::optional<double>(instant.deltaT) : std::nullopt);
+}
+
 std::optional<Instant> Later(const Instant& instant, double days) {
   return InstantAt(
       instant.date, instant.utSeconds + days * SecondsPerDay,

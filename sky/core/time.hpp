@@ -62,6 +62,16 @@ std::optional<Instant> InstantAt(CalendarDate date, double utSeconds,
 double DaysBetween(const Instant& from, const Instant& to);
 double SecondsBetween(const Instant& from, const Instant& to);
 
+// The calendar date `days` days after `date` (negative: before), by the
+// calendar itself, never by adding fractions of a day; nothing when `date` is
+// not a day of the calendar or the result lies outside FirstYear - 1 to
+// LastYear + 1.
+std::optional<CalendarDate> DateAfter(CalendarDate date, int days);
+
+// 0 h UT of the instant's own UT date, with the instant's Delta T when it
+// was given: the midnight every "day of an instant" counts from.
+std::optional<Instant> MidnightOf(const Instant& instant);
+
 // The UT instant `days` after `instant` (days may be fractional or negative),
 // with the same Delta T if it was given, or nothing outside the range.
 std::optional<Instant> Later(const Instant& instant, double days);

@@ -19,8 +19,10 @@ constexpr double RadiansToHours = 12 / 3.14159265358979323846;
 }  // namespace
 
 std::optional<AlmanacDay> AlmanacDayOf(const Instant& instant, const DayNutation* known) {
-  // 0 h UT of the instant's date, with the same Delta T if it was given.
-  const std::optional<Instant> midnight = Later(instant, -instant.utSeconds / SecondsPerDay);
+  // 0 h UT of the instant's own date, from the calendar: subtracting the
+  // time of day as a fraction of a day can land a hair before midnight, on
+  // the day before.
+  const std::optional<Instant> midnight = MidnightOf(instant);
   if (!midnight) return std::nullopt;
   const CalendarDate& date = midnight->date;
   const std::optional<DayNutation> nutation = known != nullptr && known->date.year == date.year &&
@@ -63,11 +65,13 @@ Almanac AlmanacFrom(const Ephemeris& ephemeris) {
   return AlmanacFrom(ephemeris, day.value_or(AlmanacDay{}));
 }
 
-Almanac AlmanacAt(const Instant& instant) {
-  return AlmanacFrom(EphemerisAt(instant));
+Almanac AlmanacAt(const Instant& instant, EphemerisTheory theory) {
+  const std::optional<DayNutation> nutation = NutationOn(instant.date);
+  return AlmanacFrom(EphemerisAt(instant, nutation.value_or(DayNutation{}), VenusRadius::Published,
+                                 nullptr, theory));
 }
 
-std::vector<Almanac> AlmanacBatch(const std::vector<Instant>& instants) {
+std::vector<Almanac> AlmanacBatch(const std::vector<Instant>& instants, EphemerisTheory theory) {
   // A fit costs about what 50 instants cost without it.
   constexpr std::size_t FitFrom = 50;
   struct Day {
@@ -84,11 +88,11 @@ std::vector<Almanac> AlmanacBatch(const std::vector<Instant>& instants) {
     Day& day = days[key(instant.date)];
     if (!day.almanac) {
       day.almanac = AlmanacDayOf(instant);
-      if (day.instants >= FitFrom) day.fit = FitAround(instant.date);
+      if (day.instants >= FitFrom) day.fit = FitAround(instant.date, theory);
     }
     const AlmanacDay& part = day.almanac.value_or(AlmanacDay{});
-    const Ephemeris e =
-        EphemerisAt(instant, part.nutation, VenusRadius::Published, day.fit ? &*day.fit : nullptr);
+    const Ephemeris e = EphemerisAt(instant, part.nutation, VenusRadius::Published,
+                                    day.fit ? &*day.fit : nullptr, theory);
     almanacs.push_back(AlmanacFrom(e, part));
   }
   return almanacs;

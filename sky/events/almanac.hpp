@@ -39,12 +39,13 @@ std::optional<AlmanacDay> AlmanacDayOf(const Instant& instant, const DayNutation
 // The almanac at the ephemeris's instant, with its date's part.
 Almanac AlmanacFrom(const Ephemeris& ephemeris, const AlmanacDay& day);
 Almanac AlmanacFrom(const Ephemeris& ephemeris);
-Almanac AlmanacAt(const Instant& instant);
+Almanac AlmanacAt(const Instant& instant, EphemerisTheory theory = EphemerisTheory::De405);
 
 // The almanac of many instants, in their order: what depends on a date alone
 // is computed once per date, and for a date with many instants the
 // ephemeris is fitted around it once (FitAround). The instants' dates in
 // range, each almanac is AlmanacAt's to within 1e-9 of its units.
-std::vector<Almanac> AlmanacBatch(const std::vector<Instant>& instants);
+std::vector<Almanac> AlmanacBatch(const std::vector<Instant>& instants,
+                                  EphemerisTheory theory = EphemerisTheory::De405);
 
 }  // namespace quorvel::sky

@@ -35,7 +35,8 @@ struct Search {
     return InstantAt(date, seconds, request->conventions.deltaT);
   }
   Ephemeris EphemerisOf(const Instant& instant) const {
-    return EphemerisAt(instant, nutation, request->conventions.venusRadius, fit);
+    return EphemerisAt(instant, nutation, request->conventions.venusRadius, fit,
+                       request->conventions.theory);
   }
   Observer ObserverOf(const Ephemeris& e) const {
     return request->site ? ObserverAt(e, *request->site, request->parallaxScale) : Geocentre();
@@ -51,13 +52,17 @@ struct Search {
             seen.venus.radius};
   }
 
+  // Separation less the limit (the radii summed, or inner: the Sun's less
+  // Venus's), radians.
+  double Excess(double seconds, bool inner) const {
+    const Geometry g = At(seconds);
+    return g.separation - (inner ? g.sunRadius - g.venusRadius : g.sunRadius + g.venusRadius);
+  }
+
   // The instant in [from, to] where separation - limit changes sign;
   // `inner` picks the limit radius of the Sun less Venus's.
   double Crossing(double from, double to, bool inner) const {
-    const auto excess = [this, inner](double seconds) {
-      const Geometry g = At(seconds);
-      return g.separation - (inner ? g.sunRadius - g.venusRadius : g.sunRadius + g.venusRadius);
-    };
+    const auto excess = [this, inner](double seconds) { return Excess(seconds, inner); };
     return sky::Crossing(excess, from, to, Precision);
   }
 };
@@ -77,7 +82,7 @@ std::optional<Contacts> PredictContacts(CalendarDate date, const ContactsRequest
   const std::optional<Instant> midnight = InstantAt(date, 0, request.conventions.deltaT);
   if (!midnight) return std::nullopt;
   const std::optional<DayNutation> nutation = NutationOn(date);
-  const std::optional<EphemerisFit> fit = FitAround(date);
+  const std::optional<EphemerisFit> fit = FitAround(date, request.conventions.theory);
   if (!nutation || !fit) return std::nullopt;
   const Search search{nutation->date, *nutation, &*fit, &request};
 
@@ -109,17 +114,34 @@ std::optional<Contacts> PredictContacts(CalendarDate date, const ContactsRequest
 
   Contacts contacts;
   const auto instant = [&search](double seconds) { return search.InstantAfter(seconds); };
+  // Seconds after 0 h of I to IV (II and III, if any).
+  std::array<std::optional<double>, 5> at = {first, std::nullopt, middle, std::nullopt, last};
+  if (least.separation < least.sunRadius - least.venusRadius) {
+    at[1] = search.Crossing(first, middle, true);
+    at[3] = search.Crossing(middle, last, true);
+  }
   contacts.contact1 = instant(first);
   contacts.contact4 = instant(last);
   contacts.greatest = instant(middle).value_or(Instant{});
   contacts.separation = least.separation * ArcsecondsPerRadian;
-  if (least.separation < least.sunRadius - least.venusRadius) {
-    contacts.contact2 = instant(search.Crossing(first, middle, true));
-    contacts.contact3 = instant(search.Crossing(middle, last, true));
+  if (at[1] && at[3]) {
+    contacts.contact2 = instant(*at[1]);
+    contacts.contact3 = instant(*at[3]);
   }
   if (!contacts.contact1 || !contacts.contact4 || !instant(middle)) return std::nullopt;
   const std::optional<Instant> all[5] = {contacts.contact1, contacts.contact2, contacts.greatest,
                                          contacts.contact3, contacts.contact4};
+  // Each contact's uncertainty, from its rate (arcseconds a second) over ten
+  // seconds either side.
+  for (const std::size_t i : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{4}}) {
+    if (!all[i] || !at[i]) continue;
+    const bool inner = i == 1 || i == 3;
+    constexpr double Step = 10;
+    const double rate =
+        (search.Excess(*at[i] + Step, inner) - search.Excess(*at[i] - Step, inner)) / (2 * Step) *
+        ArcsecondsPerRadian;
+    contacts.uncertainty[i] = ContactUncertainty(*all[i], rate, request.conventions.theory);
+  }
   for (std::size_t i = 0; i < 5; ++i) {
     if (!all[i]) continue;
     const Ephemeris e = search.EphemerisOf(*all[i]);

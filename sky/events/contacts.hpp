@@ -10,6 +10,7 @@
 #include "sky/core/conventions.hpp"
 #include "sky/core/ephemeris.hpp"
 #include "sky/core/time.hpp"
+#include "sky/events/uncertainty.hpp"
 
 namespace quorvel::sky {
 
@@ -31,6 +32,10 @@ struct Contacts {
   // centre.
   std::array<std::optional<double>, 5> sunAltitude{};
   std::array<std::optional<double>, 5> sunAzimuth{};
+  // At I, II, III and IV: the time's one-sigma uncertainty, seconds
+  // (uncertainty.hpp); none for the greatest transit and a contact that does
+  // not occur.
+  std::array<std::optional<TimeUncertainty>, 5> uncertainty{};
 };
 
 // The solar parallax the ephemeris rests on: the Earth's equatorial radius

@@ -32,7 +32,7 @@ std::optional<Transit> TransitOn(CalendarDate date, const Site& site1, const Sit
                                  const Conventions& conventions) {
   const std::optional<Instant> origin = InstantAt(date, 0, conventions.deltaT);
   const std::optional<DayNutation> nutation = NutationOn(date);
-  const std::optional<EphemerisFit> fit = FitAround(date);
+  const std::optional<EphemerisFit> fit = FitAround(date, conventions.theory);
   if (!origin || !nutation || !fit) return std::nullopt;
   std::vector<Span> spans;
   for (const std::optional<Site>& site :
@@ -50,7 +50,7 @@ std::optional<Transit> TransitOn(CalendarDate date, const Site& site1, const Sit
   // ephemeris serves the three observers at each minute; the day's nutation
   // serves every instant of a transit, which lasts less than a day.
   const auto ephemerisOf = [&](const Instant& instant) {
-    return EphemerisAt(instant, *nutation, conventions.venusRadius, &*fit);
+    return EphemerisAt(instant, *nutation, conventions.venusRadius, &*fit, conventions.theory);
   };
   const auto at = [&](double seconds) {
     return ephemerisOf(InstantAt(date, seconds, conventions.deltaT).value());

@@ -138,10 +138,12 @@ std::optional<double> Crossing(const TransitTrack& track, const Terrestrial& sit
 }
 
 std::array<double, 3> PositionAt(CalendarDate day, const DayNutation& nutation, double days,
-                                 bool venus, std::optional<double> deltaT) {
-  const std::optional<Instant> instant = InstantAt(day, days * SecondsPerDay, deltaT);
+                                 bool venus, const Conventions& conventions) {
+  const std::optional<Instant> instant = InstantAt(day, days * SecondsPerDay, conventions.deltaT);
   if (!instant) return {0, 0, 0};
-  const SunAndVenus seen = Observe(EphemerisAt(*instant, nutation), Geocentre());
+  const SunAndVenus seen =
+      Observe(EphemerisAt(*instant, nutation, conventions.venusRadius, nullptr, conventions.theory),
+              Geocentre());
   const Place& p = venus ? seen.venus : seen.sun;
   return {p.direction[0] * p.distance, p.direction[1] * p.distance, p.direction[2] * p.distance};
 }
@@ -169,12 +171,13 @@ std::optional<TransitTrack> TrackTransit(CalendarDate date, const Conventions& c
   const double days = (track.end - track.start) / SecondsPerDay;
   const auto fit = [&](bool venus) {
     return FitChebyshev(0, track.start / SecondsPerDay, days, [&](double d1, double d2) {
-      return PositionAt(date, *nutation, d1 + d2, venus, deltaT);
+      return PositionAt(date, *nutation, d1 + d2, venus, conventions);
     });
   };
   track.sun = fit(false);
   track.venus = fit(true);
-  const Ephemeris middle = EphemerisAt(contacts->greatest, *nutation, conventions.venusRadius);
+  const Ephemeris middle = EphemerisAt(contacts->greatest, *nutation, conventions.venusRadius,
+                                       nullptr, conventions.theory);
   const SunAndVenus seen = Observe(middle, Geocentre());
   track.sunRadius = seen.sun.radius * seen.sun.distance;
   track.venusRadius = seen.venus.radius * seen.venus.distance;
@@ -215,6 +218,13 @@ SiteContactTimes SiteContactsAt(const TransitTrack& track, const Site& site, dou
     }
   }
   return result;
+}
+
+double SunAltitudeAt(const TransitTrack& track, const Site& site, double seconds) {
+  if (!(seconds >= track.start && seconds <= track.end)) {
+    return std::numeric_limits<double>::quiet_NaN();
+  }
+  return LimbsAt(track, TerrestrialOf(site), site, 1, seconds).sunAltitude;
 }
 
 }  // namespace quorvel::sky

@@ -57,4 +57,9 @@ struct SiteContactTimes {
 // geocentric ones (within two hours of them).
 SiteContactTimes SiteContactsAt(const TransitTrack& track, const Site& site, double factor);
 
+// The altitude of the Sun's centre seen from the site, degrees, no
+// refraction, at `seconds` after 0 h UT of the track's day (within its span;
+// NaN outside).
+double SunAltitudeAt(const TransitTrack& track, const Site& site, double seconds);
+
 }  // namespace quorvel::sky

@@ -29,6 +29,10 @@ std::string_view ClockName(Clock clock) {
 }
 
 std::optional<Clock> ParseClock(std::string_view text) {
+  // "lat", local apparent time, is the apparent clock's other name.
+  if (text.size() == 3 && Lower(text[0]) == 'l' && Lower(text[1]) == 'a' && Lower(text[2]) == 't') {
+    return Clock::Apparent;
+  }
   for (std::size_t k = 0; k < ClockNames.size(); ++k) {
     const std::string_view name = ClockNames[k];
     bool same = text.size() == name.size();

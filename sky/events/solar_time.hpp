@@ -19,7 +19,8 @@ enum class Clock {
 
 // "utc", "lmt" or "apparent".
 std::string_view ClockName(Clock clock);
-// The clock named by the text (case-insensitive), or nothing.
+// The clock named by the text (case-insensitive; "lat", local apparent
+// time, is "apparent"), or nothing.
 std::optional<Clock> ParseClock(std::string_view text);
 
 // The equation of time at the instant: apparent minus mean solar time,

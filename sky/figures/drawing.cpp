@@ -1,11 +1,18 @@
 #include "sky/figures/drawing.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <utility>
 #include <variant>
 
 #include <erfam.h>
+
+#include "sky/core/constants.hpp"
+#include "sky/core/time.hpp"
+#include "sky/events/solar_time.hpp"
+#include "sky/places/calendar.hpp"
+#include "sky/text/utf8.hpp"
 
 namespace quorvel::sky::figures {
 
@@ -37,32 +44,123 @@ void Drawing::Label(svg::Point at, std::string text, double size, svg::Anchor an
       svg::Text{{at.x, at.y + size * 0.35}, std::move(text), size, anchor, "black", bold});
 }
 bool Drawing::LabelIfFree(svg::Point at, std::string text, double size, svg::Anchor anchor,
-                          const Box& within) const {
-  const svg::Text candidate{{at.x, at.y + size * 0.35}, text, size, anchor, "black", false};
+                          const Box& within, bool bold) const {
+  const svg::Text candidate{{at.x, at.y + size * 0.35}, text, size, anchor, "black", bold};
   const Box inked = TextBox(candidate);
   // Two pixels clear all round, so that labels never touch.
   const Box box{inked.left - 2, inked.top - 2, inked.right + 2, inked.bottom + 2};
   if (box.left < within.left || box.right > within.right || box.top < within.top ||
-      box.bottom > within.bottom) {
+      box.bottom > within.bottom || !Clear(shapes, reserved, box)) {
     return false;
   }
-  for (const svg::Shape& shape : shapes) {
-    const auto* drawn = std::get_if<svg::Text>(&shape);
-    if (drawn != nullptr && Overlap(TextBox(*drawn), box)) return false;
+  Label(at, std::move(text), size, anchor, bold);
+  return true;
+}
+bool Drawing::LabelAtFirstFree(const std::vector<svg::Point>& places, const std::string& text,
+                               double size, svg::Anchor anchor, const Box& within,
+                               bool bold) const {
+  for (const svg::Point& at : places) {
+    if (LabelIfFree(at, text, size, anchor, within, bold)) return true;
+  }
+  return false;
+}
+
+namespace {
+
+constexpr double MarkerSize = 30;  // px: filled shapes smaller than this are markers
+
+bool Guide(const svg::Style& style) {
+  return style.stroke == AxisColour || style.stroke == LeaderColour || style.stroke == GridColour;
+}
+
+bool Stroked(const svg::Style& style) {
+  return style.stroke != "none" && style.width > 0 && !Guide(style);
+}
+
+bool Filled(const svg::Style& style) {
+  return style.fill != "none";
+}
+
+bool SegmentTouches(svg::Point a, svg::Point b, const Box& box) {
+  return !ClipToBox({a, b}, box).empty();
+}
+
+Box Grown(const Box& box, double by) {
+  return {box.left - by, box.top - by, box.right + by, box.bottom + by};
+}
+
+}  // namespace
+
+bool Touches(const svg::Shape& shape, const Box& box) {
+  if (const auto* line = std::get_if<svg::Polyline>(&shape)) {
+    if (!Stroked(line->style)) return false;
+    const Box grown = Grown(box, line->style.width / 2);
+    for (std::size_t i = 1; i < line->points.size(); ++i) {
+      if (SegmentTouches(line->points[i - 1], line->points[i], grown)) return true;
+    }
+    return line->points.size() == 1 && SegmentTouches(line->points[0], line->points[0], grown);
+  }
+  if (const auto* circle = std::get_if<svg::Circle>(&shape)) {
+    const svg::Point c = circle->centre;
+    // The box's nearest and farthest points from the centre.
+    const double nx = std::max({box.left - c.x, 0.0, c.x - box.right});
+    const double ny = std::max({box.top - c.y, 0.0, c.y - box.bottom});
+    const double near = std::hypot(nx, ny);
+    const double fx = std::max(std::fabs(box.left - c.x), std::fabs(box.right - c.x));
+    const double fy = std::max(std::fabs(box.top - c.y), std::fabs(box.bottom - c.y));
+    const double far = std::hypot(fx, fy);
+    const double half = Stroked(circle->style) ? circle->style.width / 2 : 0;
+    if (Filled(circle->style) && 2 * circle->radius < MarkerSize) {
+      return near <= circle->radius + half;
+    }
+    return Stroked(circle->style) && near <= circle->radius + half && far >= circle->radius - half;
+  }
+  if (const auto* rect = std::get_if<svg::Rect>(&shape)) {
+    const Box r{rect->corner.x, rect->corner.y, rect->corner.x + rect->width,
+                rect->corner.y + rect->height};
+    if (Filled(rect->style) && rect->width < MarkerSize && rect->height < MarkerSize) {
+      return Overlap(Grown(r, Stroked(rect->style) ? rect->style.width / 2 : 0), box);
+    }
+    if (!Stroked(rect->style)) return false;
+    const Box grown = Grown(box, rect->style.width / 2);
+    const svg::Point corners[] = {
+        {r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
+    for (int k = 0; k < 4; ++k) {
+      if (SegmentTouches(corners[k], corners[(k + 1) % 4], grown)) return true;
+    }
+    return false;
+  }
+  return false;
+}
+
+bool Clear(const std::vector<svg::Shape>& shapes, const std::vector<Box>* reserved,
+           const Box& box) {
+  for (auto shape = shapes.rbegin(); shape != shapes.rend(); ++shape) {
+    if (const auto* text = std::get_if<svg::Text>(&*shape)) {
+      if (Overlap(TextBox(*text), box)) return false;
+      continue;
+    }
+    if (const auto* rect = std::get_if<svg::Rect>(&*shape)) {
+      // An opaque background over the whole box hides what is beneath.
+      if (rect->style.fill != "none" && rect->corner.x <= box.left && rect->corner.y <= box.top &&
+          rect->corner.x + rect->width >= box.right &&
+          rect->corner.y + rect->height >= box.bottom && !Touches(*shape, box)) {
+        break;
+      }
+    }
+    if (Touches(*shape, box)) return false;
   }
   if (reserved != nullptr) {
     for (const Box& room : *reserved) {
       if (Overlap(room, box)) return false;
     }
   }
-  Label(at, std::move(text), size, anchor);
   return true;
 }
 
 Box TextBox(const svg::Text& text) {
-  std::size_t letters = 0;
-  for (const char c : text.text) letters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  const double width = static_cast<double>(letters) * text.size * (text.bold ? 0.68 : 0.62);
+  const double width =
+      static_cast<double>(DisplayWidth(text.text)) * text.size * (text.bold ? 0.68 : 0.62);
   const double left = text.anchor == svg::Anchor::Start    ? text.at.x
                       : text.anchor == svg::Anchor::Middle ? text.at.x - width / 2
                                                            : text.at.x - width;
@@ -107,6 +205,22 @@ void Drawing::Sample(svg::Point p, const Look& look, bool dashed) const {
   Mark({p.x + 15, p.y}, {1, 0}, look, 4.5);
 }
 
+std::vector<svg::Point> PlacesAround(svg::Point p, Vec direction, double distance) {
+  std::vector<svg::Point> places;
+  for (const double farther : {0.0, 8.0, 18.0}) {
+    for (int k = 0; k <= 9; ++k) {
+      for (const int sign : {1, -1}) {
+        if (k == 0 && sign < 0) continue;
+        const double turn = sign * k * 20 * ERFA_DD2R;
+        const Vec d{direction.x * std::cos(turn) - direction.y * std::sin(turn),
+                    direction.x * std::sin(turn) + direction.y * std::cos(turn)};
+        places.push_back(Offset(p, d, distance + farther));
+      }
+    }
+  }
+  return places;
+}
+
 std::string Fixed(double value, int decimals) {
   char text[64];
   std::snprintf(text, sizeof text, "%.*f", decimals, value);
@@ -143,6 +257,40 @@ std::string ClockText(double seconds) {
   char text[8];
   std::snprintf(text, sizeof text, "%02ld:%02ld", minutes / 60 % 100, minutes % 60);
   return text;
+}
+
+namespace {
+
+LocalTime LocalOf(const Clock& clock, double seconds) {
+  const double ut =
+      static_cast<double>(DaysFromGregorian({clock.date.year, clock.date.month, clock.date.day})) *
+          SecondsPerDay +
+      seconds;
+  // Local apparent time: with the equation of time of the instant itself.
+  double equationOfTime = 0;
+  if (clock.zone->apparent) {
+    if (const std::optional<Instant> at = InstantAt(clock.date, seconds)) {
+      equationOfTime = EquationOfTime(*at);
+    }
+  }
+  return LocalTimeAt(*clock.zone, ut, clock.longitude, equationOfTime);
+}
+
+}  // namespace
+
+double Clock::Shown(double seconds) const {
+  return zone ? seconds + static_cast<double>(LocalOf(*this, seconds).offset) : seconds;
+}
+std::string Clock::Text(double seconds) const {
+  return ClockText(Shown(seconds));
+}
+std::string Clock::Name(double seconds) const {
+  if (!zone) return "UT";
+  const LocalTime local = LocalOf(*this, seconds);
+  return local.abbreviation + " (" + OffsetText(local.offset, true) + ")";
+}
+std::string Clock::Abbreviation(double seconds) const {
+  return zone ? LocalOf(*this, seconds).abbreviation : "UT";
 }
 
 }  // namespace quorvel::sky::figures

@@ -2,12 +2,14 @@
 // that adds shapes to a scene, and the texts of their labels.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "sky/core/ephemeris.hpp"
 #include "sky/figures/geometry.hpp"
 #include "sky/figures/svg.hpp"
+#include "sky/places/local_time.hpp"
 
 namespace quorvel::sky::figures {
 
@@ -32,6 +34,11 @@ inline const Look Site1Look{Site1Colour, 2.2, Marker::Dot};
 inline const Look Site2Look{Site2Colour, 2.2, Marker::Square};
 inline const Look GeocentreLook{GeocentreColour, 1.2, Marker::Bar};
 inline constexpr const char* BelowHorizonDash = "7 5";
+// Guides that labels may cross: the disc's axes, the line from the disc to
+// the inset, and the charts' grids.
+inline constexpr const char* AxisColour = "#c8b88a";
+inline constexpr const char* LeaderColour = "#a0a0a0";
+inline constexpr const char* GridColour = "#dcdcdc";
 // A flagged position (sky/events/caveats.hpp) in a diamond of this half diagonal,
 // px, drawn solid where a position set aside is ringed dashed: no other mark
 // of the figures (squares, circles, crosses, the inset's frame) has its shape.
@@ -62,6 +69,19 @@ Box TextBox(const svg::Text& text);
 // Whether two boxes share any point.
 bool Overlap(const Box& a, const Box& b);
 
+// Whether a shape's ink touches the box: a line's or outline's stroke
+// (guides apart), and the whole of a filled marker (a filled circle or
+// rectangle under 30 px across: dots, squares, Venus's disc). A large fill
+// (the Sun's disc, a background) is not ink: labels stand on it, away from
+// its rim.
+bool Touches(const svg::Shape& shape, const Box& box);
+
+// Whether the box is clear, in the drawing of `shapes`, of every text's box
+// and every shape's ink (Touches), looking back from the last shape drawn to
+// the first opaque background that covers the whole box (what lies beneath
+// it is hidden), and of every reserved box.
+bool Clear(const std::vector<svg::Shape>& shapes, const std::vector<Box>* reserved, const Box& box);
+
 // Shapes added to a scene, in drawing order.
 struct Drawing {
   std::vector<svg::Shape>& shapes;
@@ -73,10 +93,15 @@ struct Drawing {
   // A text whose middle height (not its baseline) is at `at`; size in px.
   void Label(svg::Point at, std::string text, double size, svg::Anchor anchor = svg::Anchor::Start,
              bool bold = false) const;
-  // The same label, only where it touches no text drawn so far, no reserved
-  // room and nothing outside `within`; returns whether it was drawn.
+  // The rule every placed label follows: the same label, only where it
+  // (with 2 px all round) is inside `within` and Clear of every text,
+  // marker, path and rim drawn so far and every reserved room; returns
+  // whether it was drawn. Labels are placed after the shapes they must avoid.
   bool LabelIfFree(svg::Point at, std::string text, double size, svg::Anchor anchor,
-                   const Box& within) const;
+                   const Box& within, bool bold = false) const;
+  // The label at the first of `places` where LabelIfFree draws it.
+  bool LabelAtFirstFree(const std::vector<svg::Point>& places, const std::string& text, double size,
+                        svg::Anchor anchor, const Box& within, bool bold = false) const;
   // The look's marker at p; `along` is the path's direction.
   void Mark(svg::Point p, Vec along, const Look& look, double size) const;
   // A path, solid while the Sun is up and dashed where it is not, clipped
@@ -86,6 +111,11 @@ struct Drawing {
   // A legend's sample of a path with its marker, 30 px wide from p.
   void Sample(svg::Point p, const Look& look, bool dashed) const;
 };
+
+// The places tried for a label about a point, nearest the preferred
+// direction first: `distance` px along `direction`, then turned 20 degrees
+// at a time to either side, and the same a little farther out.
+std::vector<svg::Point> PlacesAround(svg::Point p, Vec direction, double distance);
 
 // The value with `decimals` decimals.
 std::string Fixed(double value, int decimals);
@@ -98,5 +128,23 @@ std::string Grouped(double value, int decimals);
 
 // UT seconds as hh:mm (of the day; the date is in the legend), rounded to the minute.
 std::string ClockText(double seconds);
+
+// The clock a figure shows its times by: UT, or local time in a zone (local
+// mean time of `longitude` where the zone had none yet).
+struct Clock {
+  CalendarDate date;             // the day the seconds count from (0 h UT)
+  std::optional<TimeZone> zone;  // none: UT
+  double longitude = 0;          // degrees east, for mean time
+
+  // UT seconds (as in PathPoint) as seconds after midnight of `date` on this
+  // clock (less than 0 or more than a day across midnight).
+  double Shown(double seconds) const;
+  // hh:mm on this clock.
+  std::string Text(double seconds) const;
+  // "AEST (UTC+10)", or "UT".
+  std::string Name(double seconds) const;
+  // "AEST", or "UT".
+  std::string Abbreviation(double seconds) const;
+};
 
 }  // namespace quorvel::sky::figures

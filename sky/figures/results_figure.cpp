@@ -57,7 +57,7 @@ Axes AxesFor(const std::vector<AuPoint>& points, const ResultsNotes& notes, cons
 void DrawGrid(const Drawing& d, const Axes& axes, const Box& area) {
   const Axis& x = axes.x;
   const Axis& y = axes.y;
-  const svg::Style grid{"#e2e2e2", 0.8, "", "none"};
+  const svg::Style grid{GridColour, 0.8, "", "none"};
   const double valueStep = NiceStep(y.high - y.low, 8);
   const int decimals = valueStep >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(valueStep)));
   for (long k = std::lround(std::ceil(y.low / valueStep));

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "sky/text/utf8.hpp"
+
 namespace quorvel::sky::svg {
 
 namespace {
@@ -29,6 +31,7 @@ std::string StyleAttributes(const Style& style) {
 
 struct Writer {
   std::string& out;
+  bool* replaced;
 
   void operator()(const Polyline& line) const {
     if (line.points.size() < 2) return;
@@ -57,30 +60,17 @@ struct Writer {
            Number(text.size) + "\" text-anchor=\"" + Anchors[static_cast<int>(text.anchor)] +
            "\" fill=\"" + EscapeXml(text.colour) + "\"";
     if (text.bold) out += " font-weight=\"bold\"";
-    out += ">" + EscapeXml(text.text) + "</text>\n";
+    out += ">" + XmlText(text.text, replaced) + "</text>\n";
   }
 };
 
 }  // namespace
 
 std::string EscapeXml(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      // XML 1.0 has no place for the other control characters.
-      default: out += static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' ? ' ' : c;
-    }
-  }
-  return out;
+  return XmlText(text);
 }
 
-std::string SvgText(const Scene& scene) {
+std::string SvgText(const Scene& scene, bool* replaced) {
   const std::string w = Number(scene.width);
   const std::string h = Number(scene.height);
   std::string out =
@@ -89,8 +79,26 @@ std::string SvgText(const Scene& scene) {
       w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h +
       "\" font-family=\"sans-serif\">\n"
       "<title>" +
-      EscapeXml(scene.title) + "</title>\n";
-  const Writer writer{out};
+      XmlText(scene.title, replaced) + "</title>\n";
+  if (!scene.hatches.empty()) {
+    out += "<defs>\n";
+    for (const Hatch& hatch : scene.hatches) {
+      const std::string step = Number(hatch.spacing);
+      const std::string middle = Number(hatch.spacing / 2);
+      for (const std::string& piece :
+           {std::string("<pattern id=\""), XmlText(hatch.id),
+            std::string("\" patternUnits=\"userSpaceOnUse\" width=\""), step,
+            std::string("\" height=\""), step, std::string("\" patternTransform=\"rotate("),
+            Number(hatch.angle), std::string(")\"><line x1=\""), middle,
+            std::string("\" y1=\"0\" x2=\""), middle, std::string("\" y2=\""), step,
+            std::string("\" stroke=\""), XmlText(hatch.colour), std::string("\" stroke-width=\""),
+            Number(hatch.width), std::string("\"/></pattern>\n")}) {
+        out += piece;
+      }
+    }
+    out += "</defs>\n";
+  }
+  const Writer writer{out, replaced};
   for (const Shape& shape : scene.shapes) std::visit(writer, shape);
   out += "</svg>\n";
   return out;

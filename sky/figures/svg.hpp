@@ -60,20 +60,34 @@ struct Text {
 
 using Shape = std::variant<Polyline, Circle, Rect, Text>;
 
+// A fill of parallel lines, which reads in black and white where greys
+// alone would not: a style's fill "url(#ID)" paints with it. The lines are
+// laid in the canvas's own frame, so that neighbouring shapes filled alike
+// join without a seam.
+struct Hatch {
+  std::string id;
+  double angle = 45;   // degrees, clockwise from vertical
+  double spacing = 6;  // px between lines
+  double width = 1;    // px
+  std::string colour = "black";
+};
+
 // A whole picture: shapes are drawn in order, later ones over earlier ones.
 struct Scene {
   double width = 0;   // px
   double height = 0;  // px
   std::string title;  // the document's title, for screen readers and tabs
   std::vector<Shape> shapes;
+  std::vector<Hatch> hatches;  // the fills "url(#ID)" of its shapes
 };
 
-// The text with &, <, >, " and ' replaced by XML's entities and other control
-// characters than tab and newline by spaces.
+// The text with &, <, >, " and ' replaced by XML's entities, and bytes that
+// are no UTF-8 and characters XML 1.0 does not allow by U+FFFD (XmlText).
 std::string EscapeXml(std::string_view text);
 
 // The scene as a standalone SVG 1.1 document: width, height and viewBox of
-// the scene's size, numbers to two decimals.
-std::string SvgText(const Scene& scene);
+// the scene's size, numbers to two decimals; always well-formed XML.
+// `replaced`, when given, is set when a text needed U+FFFD.
+std::string SvgText(const Scene& scene, bool* replaced = nullptr);
 
 }  // namespace quorvel::sky::svg

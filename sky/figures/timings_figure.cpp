@@ -10,6 +10,7 @@
 #include "sky/figures/drawing.hpp"
 #include "sky/figures/geometry.hpp"
 #include "sky/text/text.hpp"
+#include "sky/text/utf8.hpp"
 
 namespace quorvel::sky::figures {
 
@@ -147,7 +148,7 @@ std::vector<Panel> PanelsFor(const std::vector<Row>& rows, double reach, double 
 
 // The panel's header, grid, zero line and tick labels above and below.
 void DrawPanelAxes(const Drawing& d, const Panel& p) {
-  const svg::Style grid{"#dcdcdc", 0.8, "", "none"};
+  const svg::Style grid{GridColour, 0.8, "", "none"};
   const double step = NiceStep(p.x.high - p.x.low, 4);
   const int decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step)));
   for (long k = std::lround(std::ceil(p.x.low / step)); static_cast<double>(k) * step <= p.x.high;
@@ -175,12 +176,7 @@ void DrawRowNames(const Drawing& d, const std::vector<Row>& rows, double rowHeig
     }
     std::string name = rows[i].observer;
     if (TextBox({{}, name, size}).right > PanelsLeft - NamesLeft - 10) {
-      std::size_t cut = 0;  // whole UTF-8 characters, `most` - 1 of them
-      for (std::size_t n = 0; cut < name.size() && n + 1 < most; ++n) {
-        do ++cut;
-        while (cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80);
-      }
-      name = name.substr(0, cut) + "\u2026";
+      name = CutToWidth(name, most, "\u2026");  // whole characters
     }
     // Drawing::Label's placement, in the rejected timings' colour where there is one.
     d.shapes.emplace_back(svg::Text{{NamesLeft, top + rowHeight / 2 + size * 0.35},

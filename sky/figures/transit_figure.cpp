@@ -8,6 +8,8 @@
 
 #include "sky/text/text.hpp"
 
+#include <erfam.h>
+
 namespace quorvel::sky::figures {
 
 namespace {
@@ -26,21 +28,13 @@ Vec CanvasDirection(const Projection& projection, const std::vector<PathPoint>& 
   return Unit(pb.x - pa.x, pb.y - pa.y);
 }
 
-// The UT dates of the transit: 2012-06-05/06 when it crosses midnight.
-std::string TransitDates(const Transit& transit) {
-  const CalendarDate first =
-      InstantAt(transit.date, transit.geocentre.points.front().seconds).value().date;
-  const CalendarDate last =
-      InstantAt(transit.date, transit.geocentre.points.back().seconds).value().date;
-  if (first == last) {
-    return DateText(first);
-  }
-  char day[4];
-  std::snprintf(day, sizeof day, "%02d", last.day);
-  return DateText(first) + "/" + (first.month == last.month ? std::string(day) : DateText(last));
-}
-
 constexpr const char* Roman[] = {"", "I", "II", "III", "IV"};
+
+// The clock of the figure's times: the notes' zone (mean time at site 1's
+// longitude before it had standard time), or UT.
+Clock ClockOf(const Transit& transit, const FigureNotes& notes) {
+  return {transit.date, notes.zone, transit.site1.longitude * ERFA_DR2D};
+}
 
 std::string SiteName(const FigureNotes& notes, int site) {
   const std::string& name = site == 1 ? notes.site1Name : notes.site2Name;
@@ -63,44 +57,70 @@ void DrawSun(const Drawing& d, const Layout& layout) {
   const double r = layout.sunRadius;
   d.shapes.emplace_back(svg::Circle{c, r, {"black", 1.5, "", SunFill}});
   // The axes of the disc coordinates, faint.
-  const svg::Style axis{"#c8b88a", 0.6, "", "none"};
+  const svg::Style axis{AxisColour, 0.6, "", "none"};
   d.Line({c.x - r, c.y}, {c.x + r, c.y}, axis);
   d.Line({c.x, c.y - r}, {c.x, c.y + r}, axis);
-  d.Label({c.x, c.y - r - 16}, "N", 16, svg::Anchor::Middle, true);
-  d.Label({c.x, c.y + r + 16}, "S", 16, svg::Anchor::Middle, true);
-  d.Label({c.x - r - 18, c.y}, "E", 16, svg::Anchor::Middle, true);
-  d.Label({c.x + r + 18, c.y}, "W", 16, svg::Anchor::Middle, true);
 }
 
-// Where the label of each geocentric contact goes: I and IV outside the
-// limb, II and III inside.
-std::vector<svg::Point> ContactLabels(const Transit& transit, const Projection& projection) {
-  const double radius = transit.venusRadius * projection.scale;
-  std::vector<svg::Point> labels;
-  for (const ContactPoint& contact : transit.geocentre.contacts) {
-    const svg::Point p = projection(contact.at.x, contact.at.y);
-    const Vec out = Unit(p.x - projection.centre.x, p.y - projection.centre.y);
-    const bool outside = contact.number == 1 || contact.number == 4;
-    labels.push_back(Offset(p, out, outside ? radius + 14 : -(radius + 14)));
+// The disc's north, south, east and west points named outside the limb, or
+// moved out or along it where a contact or a path lies.
+void LabelCompass(const Drawing& d, const Layout& layout, const Box& canvas) {
+  const svg::Point c = layout.sunCentre;
+  const double r = layout.sunRadius;
+  const std::pair<Vec, const char*> points[] = {
+      {{0, -1}, "N"}, {{0, 1}, "S"}, {{-1, 0}, "E"}, {{1, 0}, "W"}};
+  for (const auto& [out, name] : points) {
+    std::vector<svg::Point> places;
+    for (const double farther : {18.0, 30.0, 44.0}) {
+      for (const double along : {0.0, 24.0, -24.0, 48.0, -48.0}) {
+        places.push_back({c.x + out.x * (r + farther) - out.y * along,
+                          c.y + out.y * (r + farther) + out.x * along});
+      }
+    }
+    d.LabelAtFirstFree(places, name, 16, svg::Anchor::Middle, canvas, true);
   }
-  return labels;
 }
 
 void DrawContacts(const Drawing& d, const Transit& transit, const Projection& projection) {
-  const std::vector<svg::Point> labels = ContactLabels(transit, projection);
-  for (std::size_t i = 0; i < labels.size(); ++i) {
-    const ContactPoint& contact = transit.geocentre.contacts[i];
+  for (const ContactPoint& contact : transit.geocentre.contacts) {
     d.shapes.emplace_back(svg::Circle{projection(contact.at.x, contact.at.y),
                                       transit.venusRadius * projection.scale,
                                       {"black", 1.2, "", "#d4d4d4"}});
-    d.Label(labels[i], Roman[contact.number], 13, svg::Anchor::Middle, true);
   }
 }
 
-// Ticks every 30 minutes on each path; their UT beside the site path that
-// lies nearer the disc's centre, on the centre's side.
-void DrawTicks(const Drawing& d, const Transit& transit, const Projection& projection,
-               const Box& canvas) {
+// Each geocentric contact's label: I and IV outside the limb, II and III
+// inside, or as near that as the label finds room.
+void LabelContacts(const Drawing& d, const Transit& transit, const Projection& projection,
+                   const Box& canvas) {
+  const double radius = transit.venusRadius * projection.scale;
+  for (const ContactPoint& contact : transit.geocentre.contacts) {
+    const svg::Point p = projection(contact.at.x, contact.at.y);
+    Vec out = Unit(p.x - projection.centre.x, p.y - projection.centre.y);
+    if (contact.number == 2 || contact.number == 3) out = {-out.x, -out.y};
+    d.LabelAtFirstFree(PlacesAround(p, out, radius + 12), Roman[contact.number], 13,
+                       svg::Anchor::Middle, canvas, true);
+  }
+}
+
+// Ticks every 30 minutes on each path.
+void DrawTicks(const Drawing& d, const Transit& transit, const Projection& projection) {
+  const std::pair<const Path*, const Look*> paths[] = {{&transit.geocentre, &GeocentreLook},
+                                                       {&transit.path1, &Site1Look},
+                                                       {&transit.path2, &Site2Look}};
+  for (const auto& [path, look] : paths) {
+    for (std::size_t i = 1; i + 1 < path->points.size(); ++i) {
+      const PathPoint& p = path->points[i];
+      if (std::fmod(std::fabs(p.seconds), TickSeconds) != 0) continue;
+      d.Mark(projection(p.x, p.y), CanvasDirection(projection, path->points, i), *look, 5);
+    }
+  }
+}
+
+// The ticks' UT beside the site path that lies nearer the disc's centre, on
+// the centre's side.
+void LabelTicks(const Drawing& d, const Transit& transit, const Projection& projection,
+                const Box& canvas, const Clock& clock) {
   const std::vector<PathPoint>& g = transit.geocentre.points;
   Vec normal = Unit(-(g.back().y - g.front().y), g.back().x - g.front().x);  // disc units
   const PathPoint& mid = g[g.size() / 2];
@@ -112,21 +132,12 @@ void DrawTicks(const Drawing& d, const Transit& transit, const Projection& proje
   const Path& labelled =
       towardCentre(transit.path1) >= towardCentre(transit.path2) ? transit.path1 : transit.path2;
   const Vec labelDirection{-normal.x, -normal.y};  // on the canvas, east is leftwards
-
-  const std::pair<const Path*, const Look*> paths[] = {{&transit.geocentre, &GeocentreLook},
-                                                       {&transit.path1, &Site1Look},
-                                                       {&transit.path2, &Site2Look}};
-  for (const auto& [path, look] : paths) {
-    for (std::size_t i = 1; i + 1 < path->points.size(); ++i) {
-      const PathPoint& p = path->points[i];
-      if (std::fmod(std::fabs(p.seconds), TickSeconds) != 0) continue;
-      const svg::Point at = projection(p.x, p.y);
-      d.Mark(at, CanvasDirection(projection, path->points, i), *look, 5);
-      if (path == &labelled) {
-        d.LabelIfFree(Offset(at, labelDirection, 20), ClockText(p.seconds), 11, svg::Anchor::Middle,
-                      canvas);
-      }
-    }
+  for (std::size_t i = 1; i + 1 < labelled.points.size(); ++i) {
+    const PathPoint& p = labelled.points[i];
+    if (std::fmod(std::fabs(p.seconds), TickSeconds) != 0) continue;
+    const svg::Point at = projection(p.x, p.y);
+    d.LabelAtFirstFree({Offset(at, labelDirection, 20), Offset(at, labelDirection, 28)},
+                       clock.Text(p.seconds), 11, svg::Anchor::Middle, canvas);
   }
 }
 
@@ -202,7 +213,8 @@ void DrawLegend(const Drawing& d, const Transit& transit, const FigureNotes& not
   d.Sample({x, y}, GeocentreLook, true);
   d.Label({x + 38, y}, "dashed: the Sun below the horizon", 12);
   y += line;
-  d.Label({x, y}, "marks every 30 min, labelled in UT", 12);
+  const Clock clock = ClockOf(transit, notes);
+  d.Label({x, y}, "marks every 30 min, labelled in " + clock.Name(transit.greatest), 12);
   y += line + 4;
   d.shapes.emplace_back(svg::Circle{
       {x + 15, y}, transit.venusRadius * layout.sunRadius, {"black", 1.2, "", "#d4d4d4"}});
@@ -211,11 +223,12 @@ void DrawLegend(const Drawing& d, const Transit& transit, const FigureNotes& not
   d.Label({x + 38, y}, "(from the Earth's centre)", 12);
   std::string contacts;
   for (const ContactPoint& c : transit.geocentre.contacts) {
-    contacts +=
-        std::string(contacts.empty() ? "" : ", ") + Roman[c.number] + " " + ClockText(c.at.seconds);
+    contacts += std::string(contacts.empty() ? "" : ", ") + Roman[c.number] + " " +
+                clock.Text(c.at.seconds);
   }
   y += line;
-  d.Label({x, y}, "Contacts from the Earth's centre, UT:", 12);
+  d.Label({x, y}, "Contacts from the Earth's centre, " + clock.Abbreviation(transit.greatest) + ":",
+          12);
   y += line - 4;
   d.Label({x, y}, contacts, 12);
   if (!notes.measured.empty()) {
@@ -278,9 +291,9 @@ std::optional<double> InsetSeconds(const Transit& transit, const FigureNotes& no
   return seconds;
 }
 
-// Where the inset is on the disc, its box and its title.
-void DrawInsetFrame(const Drawing& d, const InsetView& view, const Box& box,
-                    const Projection& main) {
+// Where the inset is on the disc: a frame there, and the leader to the inset.
+void DrawInsetMarker(const Drawing& d, const InsetView& view, const Box& box,
+                     const Projection& main) {
   const Projection& projection = view.projection;
   const double w = box.right - box.left;
   const double h = box.bottom - box.top;
@@ -288,13 +301,18 @@ void DrawInsetFrame(const Drawing& d, const InsetView& view, const Box& box,
   const double wide = w / view.magnification;
   const double tall = h / view.magnification;
   d.Line({marked.x + wide / 2, marked.y}, {box.left, box.top + h / 2},
-         {"#a0a0a0", 0.8, "", "none"});
+         {LeaderColour, 0.8, "", "none"});
   d.shapes.emplace_back(
       svg::Rect{{marked.x - wide / 2, marked.y - tall / 2}, wide, tall, {"black", 1, "", "none"}});
-  d.shapes.emplace_back(svg::Rect{{box.left, box.top}, w, h, {"none", 0, "", "white"}});
+}
+
+// The inset's white ground and its title.
+void DrawInsetGround(const Drawing& d, const InsetView& view, const Box& box, const Clock& clock) {
+  d.shapes.emplace_back(svg::Rect{
+      {box.left, box.top}, box.right - box.left, box.bottom - box.top, {"none", 0, "", "white"}});
   d.Label({box.left, box.top - 12},
           "×" + std::to_string(view.magnification) + ": the chords near " +
-              ClockText(view.seconds) + " UT",
+              clock.Text(view.seconds) + " " + clock.Abbreviation(view.seconds),
           13, svg::Anchor::Start, true);
 }
 
@@ -302,55 +320,113 @@ bool Inside(svg::Point p, const Box& b) {
   return p.x >= b.left && p.x <= b.right && p.y >= b.top && p.y <= b.bottom;
 }
 
-// One path in the inset: whole minutes marked, every fifth labelled on the
-// side `out` of a site's path where the label finds room, and the path's
-// name near its end in the box, or as near as there is room. `along` is
-// the direction of motion turned to run rightwards.
-void DrawInsetPath(const Drawing& d, const Transit& transit, const Path& path, const Look& look,
-                   const std::string& name, const Projection& projection, const Box& box, Vec along,
-                   Vec out) {
+// The points of a path in the inset where whole minutes are marked.
+struct MinuteMark {
+  svg::Point at;
+  double seconds = 0;
+};
+
+// One path in the inset: the line, and whole minutes marked; returns the
+// marks, for the labels placed once every path is drawn.
+std::vector<MinuteMark> DrawInsetPath(const Drawing& d, const Path& path, const Look& look,
+                                      const Projection& projection, const Box& box) {
   d.PathLine(projection, path, look, box);
-  const bool geocentre = &path == &transit.geocentre;
-  // The name runs from its anchor to where the path draws away from it.
-  const bool fromLeft = out.y * along.y <= 0;
   const Box inner{box.left + 8, box.top + 8, box.right - 8, box.bottom - 8};
-  const Box room{box.left + 4, box.top + 4, box.right - 4, box.bottom - 4};
-  std::vector<svg::Point> ends;
+  std::vector<MinuteMark> marks;
   for (std::size_t i = 0; i < path.points.size(); ++i) {
     const PathPoint& p = path.points[i];
     const svg::Point at = projection(p.x, p.y);
     if (!Inside(at, inner) || std::fmod(std::fabs(p.seconds), MinuteSeconds) != 0) continue;
     d.Mark(at, CanvasDirection(projection, path.points, i), look, 4);
-    if (!geocentre && std::fmod(std::fabs(p.seconds), 300) == 0) {
-      d.LabelIfFree(Offset(at, out, -16), ClockText(p.seconds), 11, svg::Anchor::Middle, room);
-    }
-    ends.push_back(at);
+    marks.push_back({at, p.seconds});
   }
+  return marks;
+}
+
+// A path's labels in the inset: every fifth minute of a site's path on the
+// side `out` where the label finds room, and the path's name near its end
+// in the box, or as near as there is room. `along` is the direction of
+// motion turned to run rightwards.
+void LabelInsetPath(const Drawing& d, const Clock& clock, const std::vector<MinuteMark>& marks,
+                    bool times, const std::string& name, const Box& box, Vec along, Vec out) {
+  const Box room{box.left + 4, box.top + 4, box.right - 4, box.bottom - 4};
+  if (times) {
+    for (const MinuteMark& m : marks) {
+      if (std::fmod(std::fabs(m.seconds), 300) != 0) continue;
+      d.LabelAtFirstFree({Offset(m.at, out, -16), Offset(m.at, out, -22)}, clock.Text(m.seconds),
+                         11, svg::Anchor::Middle, room);
+    }
+  }
+  // The name runs from its anchor to where the path draws away from it.
+  const bool fromLeft = out.y * along.y <= 0;
+  std::vector<svg::Point> ends;
+  ends.reserve(marks.size());
+  for (const MinuteMark& m : marks) ends.push_back(m.at);
   // The name's places in turn, from the path's end inward.
   if (fromLeft) std::reverse(ends.begin(), ends.end());
-  // On its side of the path first, then on the other, among the times.
-  for (const double side : {16.0, -16.0}) {
-    for (const svg::Point& at : ends) {
-      if (d.LabelIfFree(Offset(at, out, side), name, 12,
-                        fromLeft ? svg::Anchor::Start : svg::Anchor::End, room)) {
-        return;
+  // On its side of the path first, then on the other, among the times;
+  // then running the other way, and farther out.
+  const svg::Anchor anchors[] = {fromLeft ? svg::Anchor::Start : svg::Anchor::End,
+                                 fromLeft ? svg::Anchor::End : svg::Anchor::Start};
+  for (const double side : {16.0, -16.0, 26.0, -26.0, 38.0, -38.0}) {
+    for (const svg::Anchor anchor : anchors) {
+      for (const svg::Point& at : ends) {
+        if (d.LabelIfFree(Offset(at, out, side), name, 12, anchor, room)) return;
       }
     }
   }
 }
 
+// Whether both sites see Venus on the disc with the Sun up at some time.
+bool EverBothSee(const Transit& transit) {
+  for (const PathPoint& p : transit.path1.points) {
+    if (BothSeeAt(transit, p.seconds)) return true;
+  }
+  return false;
+}
+
+// Whether the site sees Venus on the disc with the Sun up at some time.
+bool Sees(const Path& path) {
+  return std::any_of(path.points.begin(), path.points.end(),
+                     [](const PathPoint& p) { return p.sunAltitude > 0; });
+}
+
+// In the inset's place, when the two sites never see the transit at once:
+// why, in words, for there are no chords to compare.
+void DrawUnseen(const Drawing& d, const Transit& transit, const FigureNotes& notes,
+                const Box& box) {
+  d.shapes.emplace_back(svg::Rect{{box.left, box.top},
+                                  box.right - box.left,
+                                  box.bottom - box.top,
+                                  {"black", 1.2, "4 3", "white"}});
+  std::vector<std::string> lines = {"No inset: the two sites", "never see the transit at once."};
+  for (const int site : {1, 2}) {
+    if (!Sees(site == 1 ? transit.path1 : transit.path2)) {
+      lines.push_back("");
+      lines.push_back(SiteName(notes, site) + ":");
+      lines.emplace_back("the Sun is below the horizon");
+      lines.emplace_back("from contact I to contact IV.");
+    }
+  }
+  double y = box.top + 30;
+  for (const std::string& line : lines) {
+    if (!line.empty()) d.Label({box.left + 14, y}, line, 13, svg::Anchor::Start, y == box.top + 30);
+    y += 20;
+  }
+}
+
 void DrawInset(const Drawing& d, const Transit& transit, const FigureNotes& notes,
-               const Layout& layout, const Projection& main) {
-  const InsetView view = InsetFor(transit, layout, InsetSeconds(transit, notes));
+               const Layout& layout, const InsetView& view) {
   const Projection& projection = view.projection;
   const Box& box = layout.inset;
-  DrawInsetFrame(d, view, box, main);
+  const Clock clock = ClockOf(transit, notes);
+  DrawInsetGround(d, view, box, clock);
   // A scale bar, a hundredth of the Sun's radius, and the measured
   // positions' room, before the paths' labels, which keep clear of them.
   // It goes in the first corner, of the bottom left, bottom right, top left
   // and top right, that no path crosses.
   const double bar = 0.01 * projection.scale;
-  const double barWidth = std::max(bar, 100.0);
+  const double barWidth = std::max(bar, 120.0);  // the label's width
   svg::Point start{box.left + 12, box.bottom - 14};
   for (const svg::Point corner : {start, svg::Point{box.right - 12 - barWidth, box.bottom - 14},
                                   svg::Point{box.left + 12, box.top + 34},
@@ -393,21 +469,45 @@ void DrawInset(const Drawing& d, const Transit& transit, const FigureNotes& note
   const std::pair<const Path*, const Look*> paths[] = {{&transit.geocentre, &GeocentreLook},
                                                        {&transit.path1, &Site1Look},
                                                        {&transit.path2, &Site2Look}};
+  std::vector<std::vector<MinuteMark>> marks;
   for (const auto& [path, look] : paths) {
-    const double side = path == &transit.geocentre ? sideOf(transit.path2, transit.geocentre)
-                                                   : sideOf(*path, transit.geocentre);
-    const std::string name = path == &transit.geocentre ? "Earth's centre"
-                             : path == &transit.path1   ? SiteName(notes, 1)
-                                                        : SiteName(notes, 2);
-    DrawInsetPath(inset, transit, *path, *look, name, projection, box, along,
-                  {across.x * side, across.y * side});
+    marks.push_back(DrawInsetPath(inset, *path, *look, projection, box));
   }
   DrawMeasured(d, notes.measured, projection, box);
+  // The sites' times first, then the names.
+  for (std::size_t k = 0; k < 3; ++k) {
+    const Path* path = paths[k].first;
+    const double side = path == &transit.geocentre ? sideOf(transit.path2, transit.geocentre)
+                                                   : sideOf(*path, transit.geocentre);
+    const Vec out{across.x * side, across.y * side};
+    if (k > 0) LabelInsetPath(inset, clock, marks[k], true, "", box, along, out);
+  }
+  for (std::size_t k = 0; k < 3; ++k) {
+    const Path* path = paths[k].first;
+    const double side = path == &transit.geocentre ? sideOf(transit.path2, transit.geocentre)
+                                                   : sideOf(*path, transit.geocentre);
+    const std::string name = k == 0 ? "Earth's centre" : SiteName(notes, static_cast<int>(k));
+    LabelInsetPath(inset, clock, marks[k], false, name, box, along,
+                   {across.x * side, across.y * side});
+  }
   d.shapes.emplace_back(svg::Rect{
       {box.left, box.top}, box.right - box.left, box.bottom - box.top, {"black", 1.2, "", "none"}});
 }
 
 }  // namespace
+
+std::string TransitDates(const Transit& transit) {
+  const CalendarDate first =
+      InstantAt(transit.date, transit.geocentre.points.front().seconds).value().date;
+  const CalendarDate last =
+      InstantAt(transit.date, transit.geocentre.points.back().seconds).value().date;
+  if (first == last) {
+    return DateText(first);
+  }
+  char day[4];
+  std::snprintf(day, sizeof day, "%02d", last.day);
+  return DateText(first) + "/" + (first.month == last.month ? std::string(day) : DateText(last));
+}
 
 Projection DiscProjection(const Layout& layout) {
   return {layout.sunCentre, layout.sunRadius, 0, 0};
@@ -472,17 +572,29 @@ svg::Scene TransitFigure(const Transit& transit, const FigureNotes& notes, const
 
   const Projection projection = DiscProjection(layout);
   const Box canvas{0, 0, layout.width, layout.height};
+  // The shapes first, then the labels, which keep clear of them all.
   DrawSun(d, layout);
   DrawContacts(d, transit, projection);
   d.PathLine(projection, transit.geocentre, GeocentreLook, canvas);
   d.PathLine(projection, transit.path1, Site1Look, canvas);
   d.PathLine(projection, transit.path2, Site2Look, canvas);
+  const bool inset = EverBothSee(transit) || !notes.measured.empty();
+  const InsetView view = InsetFor(transit, layout, InsetSeconds(transit, notes));
+  if (inset) DrawInsetMarker(d, view, layout.inset, projection);
+  DrawTicks(d, transit, projection);
+  DrawLegend(d, transit, notes, layout);
   std::vector<Box> reserved;
   ReserveMeasured(reserved, notes.measured, projection);
-  DrawTicks({scene.shapes, &reserved}, transit, projection, canvas);
   DrawMeasured(d, notes.measured, projection, canvas);
-  DrawLegend(d, transit, notes, layout);
-  DrawInset(d, transit, notes, layout, projection);
+  const Drawing labels{scene.shapes, &reserved};
+  LabelCompass(labels, layout, canvas);
+  LabelContacts(labels, transit, projection, canvas);
+  LabelTicks(labels, transit, projection, canvas, ClockOf(transit, notes));
+  if (inset) {
+    DrawInset(d, transit, notes, layout, view);
+  } else {
+    DrawUnseen(d, transit, notes, layout.inset);
+  }
   return scene;
 }
 

@@ -13,6 +13,7 @@
 #include "sky/figures/drawing.hpp"
 #include "sky/figures/geometry.hpp"
 #include "sky/figures/svg.hpp"
+#include "sky/places/local_time.hpp"
 
 namespace quorvel::sky::figures {
 
@@ -64,7 +65,11 @@ struct FigureNotes {
   std::vector<std::string> result;  // lines for the legend (the log's combined result)
   std::string site1Name;            // the sites' place names for the legend and the inset;
   std::string site2Name;            // empty for "site 1" and "site 2"
+  std::optional<TimeZone> zone;     // the zone of the times shown; none for UT
 };
+
+// The UT dates of the transit: 2012-06-05/06 when it crosses midnight.
+std::string TransitDates(const Transit& transit);
 
 // The whole picture of the transit.
 svg::Scene TransitFigure(const Transit& transit, const FigureNotes& notes,

@@ -122,7 +122,8 @@ inline constexpr std::string_view ZoneInfoFolder = "/usr/share/zoneinfo";
 
 struct Gazetteer {
   std::vector<NamedPlace> places;
-  std::string problem;  // a table that could not be read (the stations are there anyway)
+  std::string problem;  // "cannot read FILE: why", a table that could not be read (the
+                        // stations are there anyway)
 };
 
 // The stations shipped with the program and the cities of zone1970.tab and

@@ -3,6 +3,7 @@
 #include <erfam.h>
 
 #include <cctype>
+#include <utility>
 
 #include "sky/text/text.hpp"
 
@@ -20,7 +21,8 @@ bool LooksNumeric(std::string_view text) {
 }  // namespace
 
 SiteLookUp LookUpSite(std::string_view text,
-                      const std::function<const std::vector<NamedPlace>&()>& places) {
+                      const std::function<const std::vector<NamedPlace>&()>& places,
+                      const std::function<std::optional<NamedPlace>(std::string_view)>& town) {
   SiteLookUp result;
   SiteText coordinates = ParseSite(text);
   if (coordinates.site) {
@@ -33,6 +35,12 @@ SiteLookUp LookUpSite(std::string_view text,
     return result;
   }
   result.match = FindPlace(places(), text);
+  if (result.match.kind == MatchKind::Unknown && town) {
+    if (std::optional<NamedPlace> found = town(text)) {
+      result.match.kind = MatchKind::Found;
+      result.match.place = std::move(found);
+    }
+  }
   if (result.match.kind == MatchKind::Found) {
     const NamedPlace& p = *result.match.place;
     result.site = GivenSite{Site{p.latitude * ERFA_DD2R, p.longitude * ERFA_DD2R, p.height},

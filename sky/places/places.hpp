@@ -39,8 +39,11 @@ struct SiteLookUp {
 
 // The site the text names: coordinates as ParseSite takes them, else a
 // place's name as FindPlace matches it among `places()`, which is called
-// only then (and at most once). A place's degrees become the site's radians.
-SiteLookUp LookUpSite(std::string_view text,
-                      const std::function<const std::vector<NamedPlace>&()>& places);
+// only then (and at most once); else, when `town` is given and the name
+// fits none of them, the place `town(text)` finds (a town of the world). A
+// place's degrees become the site's radians.
+SiteLookUp LookUpSite(
+    std::string_view text, const std::function<const std::vector<NamedPlace>&()>& places,
+    const std::function<std::optional<NamedPlace>(std::string_view)>& town = nullptr);
 
 }  // namespace quorvel::sky

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "sky/core/constants.hpp"
+#include "sky/events/solar_time.hpp"
 
 namespace quorvel::sky {
 
@@ -15,9 +16,16 @@ std::optional<CivilDate> JulianDateFor(const GivenSite& site, const LocalTime& l
   return JulianFromGregorian(local.date);
 }
 
+// The local time of an instant in the zone: for local apparent time with the
+// equation of time of the instant itself.
+LocalTime LocalAt(const TimeZone& zone, const Instant& instant, double longitude) {
+  return LocalTimeAt(zone, ShownSeconds(instant), longitude,
+                     zone.apparent ? EquationOfTime(instant) : 0);
+}
+
 // The site's plan with its local times and the days its moments fall on.
 LocalSitePlan LocalPlanOf(const PlanSite& site, const SitePlan& sitePlan,
-                          const Conventions& conventions) {
+                          const Conventions& conventions, const EphemerisFit* fit) {
   LocalSitePlan s;
   s.given = site.given;
   s.plan = sitePlan;
@@ -27,7 +35,7 @@ LocalSitePlan LocalPlanOf(const PlanSite& site, const SitePlan& sitePlan,
     PlanMoment m;
     m.view = view;
     if (s.zone) {
-      m.local = LocalTimeAt(*s.zone, ShownSeconds(view.instant), longitude);
+      m.local = LocalAt(*s.zone, view.instant, longitude);
       m.julianDate = JulianDateFor(site.given, *m.local);
     }
     s.moments.push_back(m);
@@ -48,12 +56,12 @@ LocalSitePlan LocalPlanOf(const PlanSite& site, const SitePlan& sitePlan,
     if (!from) continue;
     PlanDay planDay;
     planDay.date = day;
-    planDay.sun = SunRiseAndSet(site.given.site, *from, 24);
+    planDay.sun = SunRiseAndSet(site.given.site, *from, 24, fit);
     if (s.zone && planDay.sun.rise) {
-      planDay.rise = LocalTimeAt(*s.zone, ShownSeconds(*planDay.sun.rise), longitude);
+      planDay.rise = LocalAt(*s.zone, *planDay.sun.rise, longitude);
     }
     if (s.zone && planDay.sun.set) {
-      planDay.set = LocalTimeAt(*s.zone, ShownSeconds(*planDay.sun.set), longitude);
+      planDay.set = LocalAt(*s.zone, *planDay.sun.set, longitude);
     }
     s.days.push_back(planDay);
   }
@@ -72,15 +80,25 @@ std::optional<Plan> MakePlan(CalendarDate date, const std::vector<PlanSite>& sit
   plan.date = date;
   plan.minAltitude = minAltitude;
   plan.conventions = conventions;
+  // One fit of the positions for every site's sunrises and sunsets.
+  const std::optional<EphemerisFit> fit = FitAround(date);
   for (const PlanSite& site : sites) {
     const std::optional<SitePlan> sitePlan =
         PlanFor(date, site.given.site, minAltitude, conventions);
     if (!sitePlan) return std::nullopt;
-    plan.sites.push_back(LocalPlanOf(site, *sitePlan, conventions));
+    plan.sites.push_back(LocalPlanOf(site, *sitePlan, conventions, fit ? &*fit : nullptr));
   }
-  for (std::size_t i = 0; i < plan.sites.size(); ++i) {
-    for (std::size_t j = i + 1; j < plan.sites.size(); ++j) {
-      plan.pairs.push_back({i, j, BothSee(plan.sites[i].plan, plan.sites[j].plan)});
+  if (plan.sites.size() < 2) return plan;
+  // The transit sampled once for all the sites, each site's Sun once: the
+  // pairs only meet the sites' stretches.
+  std::vector<const SitePlan*> plans;
+  for (const LocalSitePlan& s : plan.sites) plans.push_back(&s.plan);
+  const SunSamples samples = SampleSun(plans);
+  std::vector<Spans> up;
+  for (const SitePlan* p : plans) up.push_back(SunUp(*p, samples));
+  for (std::size_t i = 0; i < plans.size(); ++i) {
+    for (std::size_t j = i + 1; j < plans.size(); ++j) {
+      plan.pairs.push_back({i, j, BothSee(*plans[i], up[i], *plans[j], up[j], samples)});
     }
   }
   return plan;

@@ -55,11 +55,6 @@ Crossings FindCrossings(Function&& f, double length, double step, double toleran
   return c;
 }
 
-// The Sun's centre's altitude at the site, degrees, with the day's nutation.
-double SunAltitude(const Instant& instant, const DayNutation& nutation, const Site& site) {
-  return SunViewAt(EphemerisAt(instant, nutation), site).altitude;
-}
-
 }  // namespace
 
 double UtSecondsOf(const Instant& instant) {
@@ -98,13 +93,22 @@ SunView SunViewAt(const Ephemeris& ephemeris, const Site& site) {
   return view;
 }
 
-SunDay SunRiseAndSet(const Site& site, const Instant& from, double hours) {
+SunDay SunRiseAndSet(const Site& site, const Instant& from, double hours, const EphemerisFit* fit) {
   const std::optional<DayNutation> nutation = NutationOn(from.date);
   SunDay day;
   if (!nutation) return day;
+  // The fit costs about 50 instants and spares as many VSOP87 sums as the
+  // samples below take (a day's 150 or so).
+  std::optional<EphemerisFit> own;
+  if (fit == nullptr) {
+    own = FitAround(from.date);
+    if (own) fit = &*own;
+  }
   const auto height = [&](double seconds) {
     const std::optional<Instant> at = Later(from, seconds / SecondsPerDay);
-    return at ? SunAltitude(*at, *nutation, site) - SunriseAltitude : -1.0;
+    return at ? SunViewAt(EphemerisAt(*at, *nutation, VenusRadius::Published, fit), site).altitude -
+                    SunriseAltitude
+              : -1.0;
   };
   // Ten minutes between samples: the Sun never rises and sets again within
   // them (near the poles it grazes the horizon, and a graze shorter than the
@@ -147,42 +151,104 @@ std::optional<SitePlan> PlanFor(CalendarDate date, const Site& site, double minA
     m.instant = *here[i];
     m.sun = SunViewAt(EphemerisAt(m.instant), site);
     m.visible = m.sun.altitude > minAltitude;
+    m.uncertainty = local->uncertainty[i];
     if (there[i]) m.secondsPerArcsec = SecondsBetween(*there[i], m.instant) / SolarParallaxArcsec;
     plan.moments.push_back(m);
   }
   return plan;
 }
 
-std::vector<Stretch> BothSee(const SitePlan& a, const SitePlan& b) {
-  std::vector<Stretch> stretches;
-  const Instant& aStart = *a.contacts.contact1;
-  const Instant& bStart = *b.contacts.contact1;
-  const Instant& start = SecondsBetween(aStart, bStart) > 0 ? bStart : aStart;
-  const Instant& aEnd = *a.contacts.contact4;
-  const Instant& bEnd = *b.contacts.contact4;
-  const Instant& end = SecondsBetween(aEnd, bEnd) < 0 ? bEnd : aEnd;
-  const double length = SecondsBetween(start, end);
-  if (!(length > 0)) return stretches;
+SunSamples SampleSun(const std::vector<const SitePlan*>& plans) {
+  SunSamples samples;
+  if (plans.empty()) return samples;
+  Instant start = *plans.front()->contacts.contact1;
+  Instant end = *plans.front()->contacts.contact4;
+  for (const SitePlan* plan : plans) {
+    if (SecondsBetween(start, *plan->contacts.contact1) < 0) start = *plan->contacts.contact1;
+    if (SecondsBetween(end, *plan->contacts.contact4) > 0) end = *plan->contacts.contact4;
+  }
+  samples.start = start;
+  samples.length = SecondsBetween(start, end);
   const std::optional<DayNutation> nutation = NutationOn(start.date);
-  if (!nutation) return stretches;
-  const auto both = [&](double seconds) {
-    const std::optional<Instant> at = Later(start, seconds / SecondsPerDay);
-    if (!at) return -1.0;
-    const Ephemeris e = EphemerisAt(*at, *nutation);
-    return std::min(SunViewAt(e, a.site).altitude - a.minAltitude,
-                    SunViewAt(e, b.site).altitude - b.minAltitude);
+  if (!nutation || !(samples.length > 0)) return samples;
+  if (std::optional<EphemerisFit> fit = FitAround(start.date)) {
+    samples.fit = std::make_shared<const EphemerisFit>(std::move(*fit));
+  }
+  for (double t = 0;; t += SunSampleStep) {
+    const std::optional<Instant> at = Later(start, std::min(t, samples.length) / SecondsPerDay);
+    if (!at) {
+      samples.sample.clear();
+      return samples;
+    }
+    samples.sample.push_back(
+        EphemerisAt(*at, *nutation, VenusRadius::Published, samples.fit.get()));
+    if (t >= samples.length) break;
+  }
+  return samples;
+}
+
+Spans SunUp(const SitePlan& plan, const SunSamples& samples) {
+  Spans spans;
+  if (samples.sample.empty()) return spans;
+  const DayNutation& nutation = samples.sample.front().nutation;
+  const std::size_t last = samples.sample.size() - 1;
+  // The samples where FindCrossings steps (multiples of the step, and the
+  // end); the ephemeris anew only between them, where a crossing is refined.
+  const auto up = [&](double seconds) {
+    const double k = seconds / SunSampleStep;
+    const Ephemeris* e = nullptr;
+    if (seconds >= samples.length) {
+      e = &samples.sample[last];
+    } else if (k == std::floor(k) && static_cast<std::size_t>(k) < last) {
+      e = &samples.sample[static_cast<std::size_t>(k)];
+    }
+    if (e != nullptr) return SunViewAt(*e, plan.site).altitude - plan.minAltitude;
+    const std::optional<Instant> at = Later(samples.start, seconds / SecondsPerDay);
+    return at ? SunViewAt(EphemerisAt(*at, nutation, VenusRadius::Published, samples.fit.get()),
+                          plan.site)
+                        .altitude -
+                    plan.minAltitude
+              : -1.0;
   };
-  const Crossings c = FindCrossings(both, length, 300, 0.5);
+  const Crossings c = FindCrossings(up, samples.length, SunSampleStep, 0.5);
   std::vector<double> edges;
   if (c.positiveAtStart) edges.push_back(0);
   edges.insert(edges.end(), c.at.begin(), c.at.end());
-  if (c.positiveAtEnd) edges.push_back(length);
-  for (std::size_t i = 0; i + 1 < edges.size(); i += 2) {
-    const std::optional<Instant> from = Later(start, edges[i] / SecondsPerDay);
-    const std::optional<Instant> to = Later(start, edges[i + 1] / SecondsPerDay);
-    if (from && to) stretches.push_back({*from, *to});
+  if (c.positiveAtEnd) edges.push_back(samples.length);
+  for (std::size_t i = 0; i + 1 < edges.size(); i += 2) spans.emplace_back(edges[i], edges[i + 1]);
+  return spans;
+}
+
+std::vector<Stretch> BothSee(const SitePlan& a, const Spans& aUp, const SitePlan& b,
+                             const Spans& bUp, const SunSamples& samples) {
+  std::vector<Stretch> stretches;
+  // Venus on both discs: from the later contact I to the earlier IV.
+  const double from = std::max(SecondsBetween(samples.start, *a.contacts.contact1),
+                               SecondsBetween(samples.start, *b.contacts.contact1));
+  const double to = std::min(SecondsBetween(samples.start, *a.contacts.contact4),
+                             SecondsBetween(samples.start, *b.contacts.contact4));
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < aUp.size() && j < bUp.size()) {
+    const double start = std::max({aUp[i].first, bUp[j].first, from});
+    const double end = std::min({aUp[i].second, bUp[j].second, to});
+    if (end > start) {
+      const std::optional<Instant> s = Later(samples.start, start / SecondsPerDay);
+      const std::optional<Instant> e = Later(samples.start, end / SecondsPerDay);
+      if (s && e) stretches.push_back({*s, *e});
+    }
+    if (aUp[i].second < bUp[j].second) {
+      ++i;
+    } else {
+      ++j;
+    }
   }
   return stretches;
+}
+
+std::vector<Stretch> BothSee(const SitePlan& a, const SitePlan& b) {
+  const SunSamples samples = SampleSun({&a, &b});
+  return BothSee(a, SunUp(a, samples), b, SunUp(b, samples), samples);
 }
 
 }  // namespace quorvel::sky

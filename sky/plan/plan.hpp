@@ -13,7 +13,9 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "sky/core/constants.hpp"
@@ -54,6 +56,9 @@ struct MomentView {
   // the first-order rule the transit methods rest on (the site's displacement
   // scales with the parallax). The larger, the more a timing there is worth.
   double secondsPerArcsec = 0;
+  // The time's one-sigma uncertainty (contacts I to IV; none for the greatest
+  // transit).
+  std::optional<TimeUncertainty> uncertainty;
 };
 
 // The Sun's rising and setting within a stretch of time (a local day).
@@ -65,8 +70,11 @@ struct SunDay {
 };
 
 // Rising and setting (the centre at SunriseAltitude) at the site from `from`
-// for `hours`, found to about a second.
-SunDay SunRiseAndSet(const Site& site, const Instant& from, double hours = 24);
+// for `hours`, found to about a second. The positions come from `fit` where
+// it covers them (a plan's sites share one), else from a fit made for the
+// call.
+SunDay SunRiseAndSet(const Site& site, const Instant& from, double hours = 24,
+                     const EphemerisFit* fit = nullptr);
 
 struct SitePlan {
   Site site;
@@ -91,6 +99,29 @@ struct Stretch {
 // own contacts I and IV) with the Sun's centre above both plans'
 // thresholds, edges to about a second; empty when there is none.
 std::vector<Stretch> BothSee(const SitePlan& a, const SitePlan& b);
+
+// The same for many sites, at a cost that grows with their number, not
+// with the number of their pairs: the ephemeris sampled once over the
+// stretch of every site's transit (SampleSun), each site's Sun above its
+// threshold found once from the samples (SunUp), and each pair's stretches
+// the meeting of the two sites' (BothSee with them).
+inline constexpr double SunSampleStep = 300;  // seconds between samples
+struct SunSamples {
+  Instant start;
+  double length = 0;                        // seconds
+  std::shared_ptr<const EphemerisFit> fit;  // the positions between the samples
+  std::vector<Ephemeris> sample;  // at start, start + SunSampleStep, ... (empty: out of range)
+};
+// The samples over the stretch from the earliest contact I of the plans
+// to their latest contact IV.
+SunSamples SampleSun(const std::vector<const SitePlan*>& plans);
+// Seconds after the samples' start, from and to.
+using Spans = std::vector<std::pair<double, double>>;
+// When the Sun's centre stands above the plan's threshold at its site,
+// within the samples' stretch, edges to about a second.
+Spans SunUp(const SitePlan& plan, const SunSamples& samples);
+std::vector<Stretch> BothSee(const SitePlan& a, const Spans& aUp, const SitePlan& b,
+                             const Spans& bUp, const SunSamples& samples);
 
 // The instant's UT as seconds since 1970-01-01 00:00 (days of 86400 s), as
 // local_time.hpp takes it.

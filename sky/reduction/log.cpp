@@ -210,10 +210,10 @@ bool NearTransit(const Instant& instant, TransitCache& cache) {
     return cache.days.back().second;
   };
   const auto daysAfter = [&instant](const Instant& other) { return DaysBetween(other, instant); };
-  for (const double offset : {-1.0, 0.0, 1.0}) {
-    const std::optional<Instant> day = Later(instant, offset);
+  for (const int offset : {-1, 0, 1}) {
+    const std::optional<CalendarDate> day = DateAfter(instant.date, offset);
     if (!day) continue;
-    const std::optional<Contacts>& transit = transitOn(day->date);
+    const std::optional<Contacts>& transit = transitOn(*day);
     if (!transit || !transit->contact1 || !transit->contact4) continue;
     if (daysAfter(*transit->contact1) >= -1 && daysAfter(*transit->contact4) <= 1) return true;
   }

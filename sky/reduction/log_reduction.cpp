@@ -14,11 +14,12 @@
 
 namespace quorvel::sky {
 
-ReductionDay ReductionDayOf(const Instant& instant) {
+ReductionDay ReductionDayOf(const Instant& instant, EphemerisTheory theory) {
   ReductionDay day;
+  day.theory = theory;
   day.nutation = NutationOn(instant.date).value_or(DayNutation{});
   day.almanac = AlmanacDayOf(instant, &day.nutation);
-  day.fit = FitAround(instant.date);
+  day.fit = FitAround(instant.date, theory);
   return day;
 }
 
@@ -49,8 +50,8 @@ InstantReduction ReductionAt(const Instant& instant, const ReductionDay& day, co
                              const Site& site2) {
   InstantReduction r;
   r.instant = instant;
-  const Ephemeris ephemeris =
-      EphemerisAt(instant, day.nutation, VenusRadius::Published, day.fit ? &*day.fit : nullptr);
+  const Ephemeris ephemeris = EphemerisAt(instant, day.nutation, VenusRadius::Published,
+                                          day.fit ? &*day.fit : nullptr, day.theory);
   r.geometry = GeometryOf(ephemeris, site1, site2);
   r.discs = {DiscSeen(ephemeris, r.geometry.observer1), DiscSeen(ephemeris, r.geometry.observer2)};
 
@@ -119,7 +120,7 @@ LineReduction ReduceLine(LogReduction& log, std::string_view line) {
       return d.nutation.date == instant->date;
     });
     if (day == log.days.end()) {
-      log.days.push_back(ReductionDayOf(*instant));
+      log.days.push_back(ReductionDayOf(*instant, log.theory));
       day = log.days.end() - 1;
     }
     if (log.instants.size() >= InstantsKept) log.instants.clear();

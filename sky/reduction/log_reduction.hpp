@@ -51,8 +51,10 @@ struct ReductionDay {
   DayNutation nutation;
   std::optional<AlmanacDay> almanac;
   std::optional<EphemerisFit> fit;
+  EphemerisTheory theory = EphemerisTheory::De405;
 };
-ReductionDay ReductionDayOf(const Instant& instant);
+ReductionDay ReductionDayOf(const Instant& instant,
+                            EphemerisTheory theory = EphemerisTheory::De405);
 
 // The instant's geometry and classic inputs. The day must be that of the
 // instant's UT date (as almanac uses it).
@@ -99,6 +101,7 @@ struct LogReduction {
   std::optional<double> sigma;      // for lines without their own
   std::optional<LogLayout> layout;  // once the header has been read
   std::optional<double> deltaT;     // TT - UT1 for every line, when given
+  EphemerisTheory theory = EphemerisTheory::De405;
   TransitCache transits;
   // A deque: the cached instants' ephemerides point into their day's fit,
   // which must stay where it is as days are added.

@@ -44,7 +44,7 @@ constexpr std::size_t MostCached = 256;
 Response JsonAnswer(int status, const Json& json) {
   Response r;
   r.status = status;
-  r.body = json.dump() + "\n";
+  r.body = writers::MendedJsonText(json) + "\n";
   return r;
 }
 
@@ -220,7 +220,7 @@ Response Service::Plan(const Request& r, bool figure) {
   }
   // plan --json's own text, indented as it prints it.
   Response answer;
-  answer.body = writers::PlanJson(*plan).dump(2) + "\n";
+  answer.body = writers::MendedJsonText(writers::PlanJson(*plan), 2) + "\n";
   return answer;
 }
 

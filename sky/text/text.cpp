@@ -12,6 +12,8 @@
 
 #include "sky/text/text.hpp"
 
+#include "sky/text/utf8.hpp"
+
 namespace quorvel::sky {
 
 namespace {
@@ -130,17 +132,13 @@ std::string DateText(const CalendarDate& date) {
 }
 
 std::string ShownText(std::string_view text) {
-  static constexpr char Hex[] = "0123456789abcdef";
-  std::string shown;
-  const std::size_t most = std::min(text.size(), ShownTextMost);
-  for (std::size_t i = 0; i < most; ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x20 || byte == 0x7f) {
-      shown.append("\\x").append(1, Hex[byte >> 4]).append(1, Hex[byte & 15]);
-    } else {
-      shown.push_back(text[i]);
-    }
+  std::size_t most = std::min(text.size(), ShownTextMost);
+  // Whole characters: a cut never falls inside one's UTF-8 bytes.
+  while (most < text.size() && most > 0 &&
+         (static_cast<unsigned char>(text[most]) & 0xC0) == 0x80) {
+    --most;
   }
+  std::string shown = EscapedControls(text.substr(0, most));
   if (most < text.size()) shown.append("...");
   return shown;
 }
@@ -254,7 +252,8 @@ SiteText ParseSite(std::string_view text) {
     }
     height = below ? -*metres : *metres;
   }
-  result.site = Site{latitude.degrees * ERFA_DD2R, longitude.degrees * ERFA_DD2R, height};
+  result.site =
+      Site{latitude.degrees * ERFA_DD2R, NormalLongitude(longitude.degrees) * ERFA_DD2R, height};
   return result;
 }
 

@@ -47,9 +47,10 @@ SiteText ParseSite(std::string_view text);
 // Sites as ParseSite takes them, to show in a message about a site.
 inline constexpr std::string_view SiteExamples = "21.3N,157.8W or 21.307,-157.858,5";
 
-// Outside text as a message shows it: control bytes (a NUL, an escape) as
-// \xNN, and at most ShownTextMost bytes of it, then "...", so that a message
-// stays one readable line whatever the input held.
+// Outside text as a message shows it: control characters (a NUL, an
+// escape) as \xNN (EscapedControls), and at most ShownTextMost bytes of it,
+// whole characters, then "...", so that a message stays one readable line
+// whatever the input held.
 inline constexpr std::size_t ShownTextMost = 60;
 std::string ShownText(std::string_view text);
 

@@ -216,7 +216,7 @@ std::optional<Timing> ReadRow(std::string_view line, const Layout& layout, std::
     return fail(Lon, Quoted(text(Lon)) + " is not a longitude (degrees east, or D:M:S)");
   }
   t.site.latitude = *latitude * ERFA_DD2R;
-  t.site.longitude = *longitude * ERFA_DD2R;
+  t.site.longitude = NormalLongitude(*longitude) * ERFA_DD2R;
   if (!text(Height).empty()) {
     const std::optional<double> height = ParseDecimal(text(Height));
     if (!height || *height < -1000 || *height > 100000) {
@@ -237,9 +237,8 @@ std::optional<Timing> ReadRow(std::string_view line, const Layout& layout, std::
   t.clockSeconds = timestamp->second;
   if (!text(Sigma).empty()) {
     const std::optional<double> sigma = ParseDecimal(text(Sigma));
-    if (!sigma || !(*sigma > 0) || *sigma > MaxTimingSigma) {
-      return fail(Sigma, Quoted(text(Sigma)) + " is not an uncertainty in seconds (above 0, " +
-                             "at most 3600)");
+    if (!sigma || !(*sigma >= MinTimingSigma) || *sigma > MaxTimingSigma) {
+      return fail(Sigma, Quoted(text(Sigma)) + " is not an uncertainty in seconds (0.001 to 3600)");
     }
     t.sigma = *sigma;
   }

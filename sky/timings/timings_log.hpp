@@ -59,6 +59,10 @@ struct TimingLog {
 
 // Largest sigma accepted, seconds: an hour is no timing.
 inline constexpr double MaxTimingSigma = 3600;
+// Smallest, seconds: no contact was ever timed to a thousandth of a second
+// (the black drop alone blurs it by seconds), and far smaller sigmas only
+// drive the fit's weights beyond what a double holds.
+inline constexpr double MinTimingSigma = 0.001;
 
 // Reads a log. Requires the columns lat, lon, contact and time (or utc);
 // the header may have other columns, every row as many fields as the header.
@@ -68,7 +72,7 @@ inline constexpr double MaxTimingSigma = 3600;
 //   contact    I, II, III or IV, or 1 to 4 (case-insensitive)
 //   time       YYYY-MM-DDThh:mm:ss with optional fractions of the second
 //              (a space may stand for the T), hours 0 to 23
-//   sigma      seconds, above 0 and at most MaxTimingSigma; empty is none
+//   sigma      seconds, MinTimingSigma to MaxTimingSigma; empty is none
 //   clock      utc, lmt or apparent; empty is none
 TimingLog ReadTimingLog(std::string_view text);
 

@@ -140,9 +140,9 @@ TimingsReduction ReduceTimingLog(const std::vector<Timing>& timings,
 
   // The transit: the one touching the first timing's UT date or a day either side.
   std::optional<TransitTrack> track;
-  for (const double days : {0.0, -1.0, 1.0}) {
-    const std::optional<Instant> day = Later(instants.front(), days);
-    if (day) track = TrackTransit(day->date, options.conventions);
+  for (const int days : {0, -1, 1}) {
+    const std::optional<CalendarDate> day = DateAfter(instants.front().date, days);
+    if (day) track = TrackTransit(*day, options.conventions);
     if (track) break;
   }
   if (!track) {

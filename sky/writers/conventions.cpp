@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "sky/core/planets.hpp"
 #include "sky/writers/text.hpp"
 
 namespace quorvel::sky::writers {
@@ -74,6 +75,43 @@ std::string Joined(const std::vector<Item>& items, Name name) {
   return text;
 }
 
+// How much of the instants' positions DE405 gave: none, some (the ease at its
+// span's ends, or instants on both sides) or all.
+enum class Jpl { None, Some, All };
+
+Jpl JplOf(EphemerisTheory theory, const std::vector<Instant>& instants) {
+  bool none = true;
+  bool all = true;
+  for (const Instant& at : instants) {
+    const double share = De405Share(theory, at.tt.whole, at.tt.fraction);
+    none = none && share <= 0;
+    all = all && share >= 1;
+  }
+  return none ? Jpl::None : all ? Jpl::All : Jpl::Some;
+}
+
+std::string EphemerisLine(Jpl jpl) {
+  switch (jpl) {
+    case Jpl::All:
+      return "Ephemeris: JPL DE405 for Venus and the Earth-Moon barycentre, ERFA (IAU "
+             "2006/2000A, eraMoon98) for the rest\n";
+    case Jpl::Some:
+      return "Ephemeris: JPL DE405 over 1960-2060, eased into VSOP87 at its ends, for Venus and "
+             "the Earth, ERFA (IAU 2006/2000A) for the rest\n";
+    case Jpl::None: break;
+  }
+  return "Ephemeris: VSOP87 for Venus and the Earth, ERFA (IAU 2006/2000A) for the rest\n";
+}
+
+std::string EphemerisKey(Jpl jpl) {
+  switch (jpl) {
+    case Jpl::All: return "DE405, ERFA";
+    case Jpl::Some: return "DE405 and VSOP87, ERFA";
+    case Jpl::None: break;
+  }
+  return "VSOP87, ERFA";
+}
+
 std::string VenusRadiusText(VenusRadius radius) {
   return radius == VenusRadius::Published
              ? Format("Venus %.2f\" at 1 au (the published predictions')", VenusRadiusAt1Au)
@@ -82,8 +120,7 @@ std::string VenusRadiusText(VenusRadius radius) {
 
 std::string ConventionLines(const Conventions& conventions, const std::vector<Instant>& instants,
                             bool venus) {
-  std::string text =
-      "Ephemeris: VSOP87 for Venus and the Earth, ERFA (IAU 2006/2000A) for the rest\n";
+  std::string text = EphemerisLine(JplOf(conventions.theory, instants));
   text += Format("Radii: the Sun %.2f\" at 1 au", SunRadiusAt1Au) +
           (venus ? ", " + VenusRadiusText(conventions.venusRadius) : std::string()) + "\n";
   if (instants.empty()) return text;
@@ -98,7 +135,7 @@ std::string ConventionLines(const Conventions& conventions, const std::vector<In
 
 nlohmann::ordered_json ConventionsObject(const Conventions& conventions,
                                          const std::vector<Instant>& instants, bool venus) {
-  nlohmann::ordered_json json = {{"ephemeris", "VSOP87, ERFA"},
+  nlohmann::ordered_json json = {{"ephemeris", EphemerisKey(JplOf(conventions.theory, instants))},
                                  {"sunRadiusAt1AuArcsec", SunRadiusAt1Au}};
   if (venus && conventions.venusRadius == VenusRadius::Published) {
     json["venusRadius"] = "published";

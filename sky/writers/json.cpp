@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "sky/text/utf8.hpp"
 #include "sky/writers/text.hpp"
 
 namespace quorvel::sky {
@@ -28,6 +29,7 @@ Json ContactJson(const Contacts& c, std::size_t i, const std::optional<Instant>&
   if (c.sunAltitude[i]) contact["sunAltitude"] = *c.sunAltitude[i];
   if (c.sunAzimuth[i]) contact["sunAzimuth"] = *c.sunAzimuth[i];
   if (c.sunAltitude[i]) contact["sun"] = SunHeightName(SunHeightOf(*c.sunAltitude[i]));
+  if (c.uncertainty[i]) contact["uncertaintySeconds"] = c.uncertainty[i]->total;
   return contact;
 }
 
@@ -101,6 +103,7 @@ void to_json(Json& json, const PlanMoment& m) {
       {"vertexAngle", v.sun.vertexAngle},
       {"secondsPerArcsec", v.secondsPerArcsec},
       {"visible", v.visible}};
+  if (v.uncertainty) json["uncertaintySeconds"] = v.uncertainty->total;
 }
 
 void to_json(Json& json, const PlanDay& d) {
@@ -157,3 +160,31 @@ void to_json(Json& json, const ContactOffset& o) {
 }
 
 }  // namespace quorvel::sky
+
+namespace quorvel::sky::writers {
+
+namespace {
+
+// Makes every string in the value valid UTF-8; true when one was not.
+bool MendStrings(nlohmann::ordered_json& json) {
+  bool replaced = false;
+  if (json.is_string()) {
+    std::string& text = json.get_ref<std::string&>();
+    text = ValidUtf8(text, &replaced);
+  } else if (json.is_structured()) {
+    for (nlohmann::ordered_json& item : json) replaced = MendStrings(item) || replaced;
+  }
+  return replaced;
+}
+
+}  // namespace
+
+std::string MendedJsonText(const nlohmann::ordered_json& json, int indent, bool* mended) {
+  nlohmann::ordered_json copy = json;
+  const bool replaced = MendStrings(copy);
+  if (mended != nullptr) *mended = replaced;
+  // The keys are the program's own; replace, not throw, whatever comes.
+  return copy.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+}  // namespace quorvel::sky::writers

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <nlohmann/json_fwd.hpp>
+#include <string>
 
 #include "sky/all.hpp"
 #include "sky/places/gazetteer.hpp"
@@ -74,3 +75,14 @@ void to_json(nlohmann::ordered_json& json, const Rigorous& rigorous);
 void to_json(nlohmann::ordered_json& json, const ContactOffset& offset);
 
 }  // namespace quorvel::sky
+
+namespace quorvel::sky::writers {
+
+// The JSON's text, as nlohmann's dump gives it (indent -1: one line), with
+// every string valid UTF-8: outside text that is none (a Latin-1 observer's
+// name, a comment in the time-zone tables) keeps its place with U+FFFD for
+// the bytes (ValidUtf8); *mended, when given, says whether any was.
+std::string MendedJsonText(const nlohmann::ordered_json& json, int indent = -1,
+                           bool* mended = nullptr);
+
+}  // namespace quorvel::sky::writers

@@ -1,5 +1,5 @@
 // The observer's plan as JSON (what plan --json prints and the server's
-// /api/plan returns), and the advice every plan ends with.
+// /api/plan returns; the advice it ends with: sky/plan/safe_viewing.hpp).
 #pragma once
 
 #include <nlohmann/json_fwd.hpp>
@@ -14,11 +14,5 @@ std::vector<Instant> MomentInstants(const Plan& plan);
 
 // The plan (sky/writers/json.hpp) with its conventions.
 nlohmann::ordered_json PlanJson(const Plan& plan);
-
-// How to look at the Sun without harm, as the plan's table ends.
-inline constexpr const char* SafeViewing =
-    "Never look at the Sun with the naked eye, or through binoculars, a telescope or a camera\n"
-    "without a proper solar filter over its front: use certified solar viewing glasses (ISO\n"
-    "12312-2) or a filter made for the instrument, or project the Sun's image onto a card.\n";
 
 }  // namespace quorvel::sky::writers

@@ -1,10 +1,12 @@
 // Sites as users give them (sky/places/places.hpp), with the messages that say
-// why a text is none; and the gazetteer, read only when a name is given.
+// why a text is none; the gazetteer, read only when a name is given; and the
+// world's towns (sky/towns/), opened only when the gazetteer has no match.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sky/places/gazetteer.hpp"
 #include "sky/places/places.hpp"
@@ -21,7 +23,18 @@ struct GivenSiteText {
 // loaded on the first name and kept). The problem begins with the text,
 // quoted, and shows accepted sites: an ambiguous or unknown name's lists the
 // candidates, any other examples.
+// A name not found says why when the time-zone tables could not be read.
 GivenSiteText LookUpSite(std::string_view text);
+GivenSiteText LookUpSite(std::string_view text, const Gazetteer& gazetteer);
+
+// What sites says when the time-zone tables could not be read (their
+// cities are missing), or an empty string.
+std::string GazetteerProblem(const Gazetteer& gazetteer);
+
+// The world's towns (sky/towns/towns.hpp) the text names, or whose name
+// contains it, the most populous first, as named places ("Manchester,
+// England, United Kingdom"; the note gives the population).
+std::vector<NamedPlace> TownsContaining(std::string_view text);
 
 // The gazetteer, loaded on first use and kept for the run (thread-safe).
 const Gazetteer& TheGazetteer();

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sky/core/constants.hpp"
+#include "sky/core/planets.hpp"
 #include "sky/events/caveats.hpp"
 #include "sky/writers/conventions.hpp"
 #include "sky/writers/json.hpp"
@@ -80,7 +81,16 @@ std::vector<Instant> PredictedInstants(const TimingsReduction& r, const TimingsO
   return instants;
 }
 
-std::string TimingsJson(const TimingsReduction& r, const TimingsOptions& options) {
+std::optional<double> ModelFloor(const TimingsReduction& r, const TimingsOptions& options) {
+  for (const Instant& at : PredictedInstants(r, options)) {
+    if (Vsop87Serves(options.conventions.theory, at.tt.whole, at.tt.fraction)) {
+      return Vsop87ParallaxFloorArcsec;
+    }
+  }
+  return std::nullopt;
+}
+
+nlohmann::ordered_json TimingsObject(const TimingsReduction& r, const TimingsOptions& options) {
   const TimingFit& fit = r.fit;
   const Summary s = Summarise(fit);
   nlohmann::ordered_json j;
@@ -90,6 +100,8 @@ std::string TimingsJson(const TimingsReduction& r, const TimingsOptions& options
   j["parallaxSigmaArcsec"] = fit.parallaxSigmaScaled;
   j["parallaxSigmaFromTimingsArcsec"] = fit.parallaxSigma;
   j["sigmaScaled"] = s.scaled;
+  const std::optional<double> floor = ModelFloor(r, options);
+  j["modelFloorArcsec"] = floor ? nlohmann::ordered_json(*floor) : nullptr;
   j["auKm"] = s.auKm;
   j["auSigmaKm"] = s.auSigmaKm;
   j["auEarthRadii"] = s.auRadii;
@@ -117,7 +129,11 @@ std::string TimingsJson(const TimingsReduction& r, const TimingsOptions& options
   j["unpaired"] = unpaired;
   j["rows"] = rows;
   j["conventions"] = ConventionsJson(options.conventions, PredictedInstants(r, options));
-  return j.dump(2) + "\n";
+  return j;
+}
+
+std::string TimingsJson(const TimingsReduction& r, const TimingsOptions& options) {
+  return MendedJsonText(TimingsObject(r, options), 2) + "\n";
 }
 
 }  // namespace quorvel::sky::writers

@@ -3,6 +3,8 @@
 // other outputs share with it.
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,8 +32,14 @@ Summary Summarise(const TimingFit& fit);
 // The predicted contacts' instants, for the conventions' account of Delta T.
 std::vector<Instant> PredictedInstants(const TimingsReduction& r, const TimingsOptions& options);
 
-// The JSON text of a reduction that succeeded, indented by 2, ending with a
-// newline.
+// The model's floor on the parallax (arcseconds) where the predictions rest
+// on VSOP87 (a bias shared by every timing, apart from the fit's random
+// sigma); none where DE405 gives them all.
+std::optional<double> ModelFloor(const TimingsReduction& r, const TimingsOptions& options);
+
+// The JSON of a reduction that succeeded.
+nlohmann::ordered_json TimingsObject(const TimingsReduction& r, const TimingsOptions& options);
+// Its text (MendedJsonText), indented by 2, ending with a newline.
 std::string TimingsJson(const TimingsReduction& r, const TimingsOptions& options);
 
 }  // namespace quorvel::sky::writers

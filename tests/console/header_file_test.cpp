@@ -1,10 +1,14 @@
 #include "console/header_file.hpp"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -169,10 +173,51 @@ TEST_F(HeaderFileTest, BannerVariants) {
   }
 }
 
+// While it lives, this thread reads and searches files as their permissions
+// say, even as the superuser (CI runs as root): the two capabilities that
+// override them are taken out of the effective set, and put back at the end
+// (they stay permitted, so that is always allowed). Without them the thread
+// has no more rights than any user.
+class PermissionsApply {
+ public:
+  PermissionsApply() {
+    if (::syscall(SYS_capget, &header_, saved_) != 0) {
+      ADD_FAILURE() << "capget: " << std::strerror(errno);
+      return;
+    }
+    __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+    reduced[0].effective &= ~((1U << CAP_DAC_OVERRIDE) | (1U << CAP_DAC_READ_SEARCH));
+    if (::syscall(SYS_capset, &header_, reduced) != 0) {
+      ADD_FAILURE() << "capset: " << std::strerror(errno);
+      return;
+    }
+    applied_ = true;
+  }
+  ~PermissionsApply() {
+    if (applied_ && ::syscall(SYS_capset, &header_, saved_) != 0) {
+      ADD_FAILURE() << "capset (restoring): " << std::strerror(errno);
+    }
+  }
+  PermissionsApply(const PermissionsApply&) = delete;
+  PermissionsApply& operator=(const PermissionsApply&) = delete;
+  bool Applied() const { return applied_; }
+
+ private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved_[2] = {};
+  bool applied_ = false;
+};
+
 TEST_F(HeaderFileTest, UnreadableFileShowsNothing) {
-  // The superuser reads any file: the case cannot be made.
-  if (::geteuid() == 0) GTEST_SKIP() << "running as root";
   WriteFile("A\nB\nC\n", 0);
+  const PermissionsApply permissions;
+  ASSERT_TRUE(permissions.Applied());
+  // The case is made: the file cannot be opened, for lack of permission.
+  const int fd = ::open(FileName, O_RDONLY | O_CLOEXEC);
+  const int openError = errno;
+  if (fd >= 0) ::close(fd);
+  ASSERT_LT(fd, 0) << "a file of mode 000 opened";
+  ASSERT_EQ(openError, EACCES);
   EXPECT_FALSE(FilePresent(FileName));
   EXPECT_EQ(Captured(FileName), "");
 }

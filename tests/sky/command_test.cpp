@@ -208,9 +208,9 @@ TEST(SkyCommand, JsonKeys) {
   EXPECT_EQ(keys(contacts), (std::vector<std::string>{
                                 "contact1", "contact2", "contact3", "contact4", "conventions",
                                 "greatest", "separationArcsec", "site", "solarParallaxArcsec"}));
-  EXPECT_EQ(
-      keys(contacts["contact1"]),
-      (std::vector<std::string>{"positionAngle", "sun", "sunAltitude", "sunAzimuth", "time"}));
+  EXPECT_EQ(keys(contacts["contact1"]),
+            (std::vector<std::string>{"positionAngle", "sun", "sunAltitude", "sunAzimuth", "time",
+                                      "uncertaintySeconds"}));
   EXPECT_EQ(contacts["conventions"]["venusRadius"], "body");
   EXPECT_EQ(contacts["conventions"]["venusRadiusKm"], 6051.8);
 }
@@ -247,9 +247,9 @@ TEST(SkyCommand, FlagsInEveryFormat) {
   EXPECT_NE(contacts.find("azimuth  63.6 deg  (Sun low)\n"), std::string::npos) << contacts;
   EXPECT_NE(contacts.find("Sun low: below 15 degrees"), std::string::npos) << contacts;
   const std::string log = Sky({"contacts", "2012-06-06", "--site", London, "--csv"}).out;
-  EXPECT_NE(log.find(",sun_altitude_deg,sun\n"), std::string::npos) << log;
-  EXPECT_NE(log.find(",I,2012-06-05T22:03:44.8,,-11.64,down\n"), std::string::npos) << log;
-  EXPECT_NE(log.find(",IV,2012-06-06T04:55:00.4,,8.24,low\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(",sun_altitude_deg,sun,uncertainty_s\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(",I,2012-06-05T22:03:44.5,,-11.64,down,0.2\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(",IV,2012-06-06T04:55:00.4,,8.24,low,0.2\n"), std::string::npos) << log;
   const nlohmann::json json =
       nlohmann::json::parse(Sky({"contacts", "2012-06-06", "--site", London, "--json"}).out);
   EXPECT_EQ(json["contact1"]["sun"], "down");

@@ -16,12 +16,11 @@ constexpr double Degree = 0.017453292519943295769;
 
 // The published contacts are those of a JPL ephemeris with the Sun's radius
 // 959.63" and Venus's 8.41" at 1 au, and their UT is TT less the Delta T they
-// name (64.6 s in 2004, 66.9 s in 2012): with the same conventions, VSOP87
-// (within 0.05" of the JPL ephemeris; Venus crosses the limb at about 0.07"
-// a second at ingress and egress) comes within a second or so.
-constexpr double GeocentreSeconds = 2;
-constexpr double SiteSeconds = 3;           // the local tables round to the second, and the site's
-                                            // geometry adds its own
+// name (64.6 s in 2004, 66.9 s in 2012): with the same conventions, DE405
+// itself (tests/data/de405_reference.py) lands up to 1.2 s from them (2012's
+// contact I), as the program does (within 0.05 s of DE405's).
+constexpr double GeocentreSeconds = 1.5;
+constexpr double SiteSeconds = 1.5;         // the local tables round to the second
 constexpr double PositionAngleDegrees = 1;  // published to the whole degree
 
 constexpr double At(int h, int m, int s) {

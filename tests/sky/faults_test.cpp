@@ -179,7 +179,8 @@ TEST(SkyFaults, SignalDuringTheWriteLeavesNoFile) {
         const std::string problem = quorvel::sky::cli::WriteWholeFile(target, text);
         ::_exit(problem.empty() ? 0 : 1);
       }
-      const std::string temporary = target + ".tmp-" + std::to_string(child);
+      const std::string temporary =
+          (work.path / (".quorvel-" + std::to_string(child) + ".tmp")).string();
       struct stat status {};
       int waited = 0;
       pid_t done = 0;
@@ -260,16 +261,151 @@ constexpr bool AddressSpaceCanBeLimited = true;
 TEST(SkyFaults, OutOfMemoryIsOneLineAndStatus1) {
   if (!AddressSpaceCanBeLimited) GTEST_SKIP() << "no address space limit under the sanitizer";
   TemporaryDirectory work;
-  std::vector<std::string> arguments = {"reduce"};
-  arguments.insert(arguments.end(), Sites.begin(), Sites.end());
-  arguments.emplace_back("-");
-  // A log of one line that never ends.
-  ProgramSetup setup = SkySetup(work.path, arguments, "/dev/zero");
+  // timings holds its whole log: a log of blank lines without end (lines
+  // have a bound, logs do not), from a writer that stops once the reader is
+  // gone, or after a gigabyte.
+  const fs::path fifo = work.path / "endless";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    std::signal(SIGPIPE, SIG_IGN);
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    const std::string block(1 << 16, '\n');
+    for (int i = 0; fd >= 0 && i < (1 << 14); ++i) {
+      if (::write(fd, block.data(), block.size()) < 0) break;
+    }
+    ::_exit(0);
+  }
+  ProgramSetup setup = SkySetup(work.path, {"timings", "-"}, fifo);
   setup.addressSpaceKiB = 100000;
   const ProgramRun run = RunProgram(setup);
+  int status = 0;
+  ::waitpid(writer, &status, 0);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(run.errors, "quorvel-sky: out of memory\n");
 }
 
 }  // namespace
+
+namespace {
+
+// quorvel-sky run as the unprivileged user `uid` (through setpriv), as a
+// user of a shared folder would run it; the test itself runs as root in CI,
+// where every file may be opened.
+ProgramRun RunAs(uid_t uid, const fs::path& work, std::vector<std::string> arguments) {
+  ProgramSetup setup = SkySetup(work, {});
+  setup.program = "/usr/bin/setpriv";
+  setup.arguments = {"--reuid=" + std::to_string(uid), "--regid=" + std::to_string(uid),
+                     "--clear-groups", QUORVEL_SKY_PROGRAM};
+  setup.arguments.insert(setup.arguments.end(), arguments.begin(), arguments.end());
+  return RunProgram(setup);
+}
+
+}  // namespace
+
+// 3 (review 31): -o onto a file the user could not open for writing, in a
+// folder that lets them replace it: another's 0644 file, their own 0444 one,
+// as SVG and as PNG. Refused as the shell's > refuses it; the file stays.
+TEST(SkyFaults, OutputOntoAFileTheUserMayNotWriteIsRefused) {
+  TemporaryDirectory work;
+  fs::permissions(work.path, fs::perms(0777));
+  const bool root = ::geteuid() == 0;
+  const uid_t user = root ? 65534 : ::geteuid();
+  if (root) {
+    ASSERT_EQ(::access("/usr/bin/setpriv", X_OK), 0) << "setpriv (util-linux) is needed";
+  }
+  struct Case {
+    const char* name;
+    uid_t owner;
+    unsigned mode;
+  };
+  std::vector<Case> cases = {{"own-0444.svg", user, 0444}, {"own-0444.png", user, 0444}};
+  if (root) {
+    cases.push_back({"theirs.svg", 0, 0644});
+    cases.push_back({"theirs.pdf", 0, 0644});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = work.path / c.name;
+    WriteFile(file, "old");
+    if (root) {
+      ASSERT_EQ(::chown(file.c_str(), c.owner, c.owner), 0);
+    }
+    fs::permissions(file, fs::perms(c.mode));
+    const ProgramRun run = root ? RunAs(user, work.path, PlotTo(c.name))
+                                : RunProgram(SkySetup(work.path, PlotTo(c.name)));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors,
+              std::string("quorvel-sky: -o ") + c.name + ": cannot write: Permission denied\n");
+    EXPECT_EQ(ReadFile(file), "old");
+    struct stat status {};
+    ASSERT_EQ(::stat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, c.owner);
+  }
+  // A file the user may write is still replaced whole.
+  const fs::path mine = work.path / "mine.svg";
+  WriteFile(mine, "old");
+  if (root) {
+    ASSERT_EQ(::chown(mine.c_str(), user, user), 0);
+  }
+  const ProgramRun run = root ? RunAs(user, work.path, PlotTo("mine.svg"))
+                              : RunProgram(SkySetup(work.path, PlotTo("mine.svg")));
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_TRUE(IsPicture(ReadFile(mine)));
+}
+
+// 9 (review 31): names of 252 to 255 bytes, the longest a folder takes,
+// failed because the temporary name added ".tmp-PID" to them.
+TEST(SkyFaults, LongestOutputNamesAreWritten) {
+  TemporaryDirectory work;
+  for (const std::size_t length : {252U, 255U}) {
+    const std::string name = std::string(length - 4, 'n') + ".svg";
+    const ProgramRun run = RunProgram(SkySetup(work.path, PlotTo(name)));
+    EXPECT_EQ(run.status, 0) << length << ": " << run.errors;
+    EXPECT_TRUE(IsPicture(ReadFile(work.path / name))) << length;
+    fs::remove(work.path / name);
+  }
+  EXPECT_EQ(Names(work.path), std::vector<std::string>{});
+}
+
+// 10 (review 31): a PNG run ended by SIGTERM left its renderer to write the
+// file afterwards. The renderer here takes its time, then writes where it is
+// told (as the old one wrote -o's file); nothing may appear once
+// quorvel-sky is gone.
+TEST(SkyFaults, RendererWritesNothingAfterTheRunIsEnded) {
+  TemporaryDirectory work;
+  const fs::path renderer = work.path / "slow-render";
+  WriteFile(renderer,
+            "#!/bin/sh\n: > \"$0.started\"\ncat >/dev/null\nsleep 1\n"
+            "if [ \"$2\" = - ]; then printf PNG; else printf PNG > \"$2\"; fi\n");
+  fs::permissions(renderer, fs::perms(0755));
+  fs::create_directory(work.path / "out");
+  const std::string target = (work.path / "out" / "x.png").string();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setenv("QUORVEL_SKY_RENDER", renderer.c_str(), 1);
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, STDIN_FILENO);
+    ::dup2(null, STDERR_FILENO);
+    std::vector<std::string> arguments = PlotTo(target);
+    arguments.insert(arguments.begin(), QUORVEL_SKY_PROGRAM);
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  // Ended once the renderer has started.
+  const fs::path started = work.path / "slow-render.started";
+  for (int waited = 0; waited < 3000 && !fs::exists(started); ++waited) ::usleep(10000);
+  ASSERT_TRUE(fs::exists(started));
+  ::kill(child, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  ::sleep(2);  // the renderer's second, and more
+  EXPECT_EQ(Names(work.path / "out"), std::vector<std::string>{});
+}

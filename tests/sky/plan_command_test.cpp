@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,7 +36,14 @@ long SecondsAt(const std::string& line, std::size_t at) {
 }
 
 // The rows of the contacts in a plan's table: each has its UT at column 18
-// and its local time at column 39.
+// and its local time after its \u00b1 (Local: where that begins).
+std::size_t Local(const std::string& row) {
+  std::smatch date;
+  const std::string rest = row.substr(39);
+  if (!std::regex_search(rest, date, std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2} "))) return 0;
+  return 39 + static_cast<std::size_t>(date.position(0));
+}
+
 std::vector<std::string> MomentRows(const std::string& table, const std::string& site) {
   std::vector<std::string> rows;
   bool inSite = false;
@@ -57,8 +65,8 @@ TEST(PlanCommand, HonoluluInHstAndUt) {
   for (const std::string& row : rows) {
     // HST is UTC-10 all year: contacts III and IV, on June 6 in UT, fall on
     // the afternoon of June 5 there.
-    EXPECT_EQ(SecondsAt(row, 39) - SecondsAt(row, 18), -36000) << row;
-    EXPECT_EQ(row.substr(39, 10), "2012-06-05") << row;
+    EXPECT_EQ(SecondsAt(row, Local(row)) - SecondsAt(row, 18), -36000) << row;
+    EXPECT_EQ(row.substr(Local(row), 10), "2012-06-05") << row;
     EXPECT_NE(row.find(" HST "), std::string::npos) << row;
   }
   EXPECT_NE(run.out.find("Pacific/Honolulu, HST = UTC\u221210"), std::string::npos);
@@ -75,7 +83,7 @@ TEST(PlanCommand, TwoNamedSitesAndTheStretchBothSee) {
   EXPECT_EQ(MomentRows(run.out, "Honolulu").size(), 5U);
   const std::vector<std::string> sydney = MomentRows(run.out, "Sydney");
   ASSERT_EQ(sydney.size(), 5U);
-  EXPECT_EQ(SecondsAt(sydney[0], 39) - SecondsAt(sydney[0], 18), 36000) << sydney[0];
+  EXPECT_EQ(SecondsAt(sydney[0], Local(sydney[0])) - SecondsAt(sydney[0], 18), 36000) << sydney[0];
   EXPECT_NE(run.out.find("Honolulu and Sydney both see Venus on the disc"), std::string::npos);
 }
 
@@ -91,7 +99,7 @@ TEST(PlanCommand, TheZoneAsked) {
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> rows = MomentRows(run.out, "Honolulu");
     ASSERT_FALSE(rows.empty()) << c.zone;
-    EXPECT_EQ(SecondsAt(rows[0], 39) - SecondsAt(rows[0], 18), c.offset) << rows[0];
+    EXPECT_EQ(SecondsAt(rows[0], Local(rows[0])) - SecondsAt(rows[0], 18), c.offset) << rows[0];
     EXPECT_NE(rows[0].find(std::string(" ") + c.abbreviation + " "), std::string::npos) << rows[0];
   }
 }

@@ -290,8 +290,8 @@ TEST(PlotText, ClockTextIsTheTimeOfDayToTheMinute) {
 
 TEST(PlotText, TextIsEscapedForXml) {
   EXPECT_EQ(svg::EscapeXml("a<b & 'c' \"d\">"), "a&lt;b &amp; &apos;c&apos; &quot;d&quot;&gt;");
-  EXPECT_EQ(svg::EscapeXml("σ ± 1\x01"), "σ ± 1 ");
-  svg::Scene scene{100, 50, "x < y & z", {}};
+  EXPECT_EQ(svg::EscapeXml("σ ± 1\x01"), "σ ± 1\uFFFD");
+  svg::Scene scene{100, 50, "x < y & z", {}, {}};
   scene.shapes.emplace_back(svg::Text{{1, 2}, "<\"AU\" & 'σ'>", 12, svg::Anchor::Middle});
   scene.shapes.emplace_back(svg::Circle{{12.345, -0.001}, 3, {}});
   const std::string text = svg::SvgText(scene);

@@ -429,18 +429,22 @@ TEST(Reduce, LogLayouts) {
   }
 }
 
-// Lines end with LF, CR LF or CR alone, whatever the blocks they are read in;
-// a byte-order mark goes from the first line only.
+// Lines end with LF, CR LF or CR alone, whatever the blocks they are read in
+// (the longest line a log may have spans two); a byte-order mark goes from
+// the first line only. One byte more is a line too long, which stops them.
 TEST(Reduce, LogLinesWhateverTheirEnds) {
-  std::string text = Bom + "a\r\nb\rc\n\r\n" + Bom + "d\r";
-  text += std::string(100000, 'e') + "\r\nlast";
-  std::istringstream in(text);
-  cli::LogLines lines(in);
-  std::vector<std::string> got;
-  for (std::string line; lines.Next(line);) got.push_back(line);
-  const std::vector<std::string> want = {"a",   "b", "c", "", Bom + "d", std::string(100000, 'e'),
-                                         "last"};
-  EXPECT_EQ(got, want);
+  for (const std::size_t longest : {sky::MostLineBytes, sky::MostLineBytes + 1}) {
+    std::string text = Bom + "a\r\nb\rc\n\r\n" + Bom + "d\r";
+    text += std::string(longest, 'e') + "\r\nlast";
+    std::istringstream in(text);
+    cli::LogLines lines(in);
+    std::vector<std::string> got;
+    for (std::string line; lines.Next(line);) got.push_back(line);
+    std::vector<std::string> want = {"a", "b", "c", "", Bom + "d"};
+    if (longest == sky::MostLineBytes) want.insert(want.end(), {std::string(longest, 'e'), "last"});
+    EXPECT_EQ(got, want) << longest;
+    EXPECT_EQ(lines.TooLong(), longest > sky::MostLineBytes);
+  }
 }
 
 TEST(Reduce, JsonHasTheKeysAndNullForAnUnknownSigma) {

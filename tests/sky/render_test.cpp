@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "sky/cli/render.hpp"
 #include "sky_test_support.hpp"
 
 namespace quorvel::sky {
@@ -139,8 +140,8 @@ TEST_F(Render, FailuresAreOneLineAndLeaveNoFile) {
     const char* start;
   };
   const Case cases[] = {
-      {{"-o", (dir_ / "missing" / "x.pdf").string()}, 1, "quorvel-sky-render: cannot write "},
-      {{"-o", (dir_ / "taken.pdf").string()}, 1, "quorvel-sky-render: cannot write "},
+      {{"-o", (dir_ / "missing" / "x.pdf").string()}, 1, "quorvel-sky: -o "},
+      {{"-o", (dir_ / "taken.pdf").string()}, 1, "quorvel-sky: -o "},
       {{"-o", (dir_ / "x.jpg").string()}, 2, "quorvel-sky: -o "},
       {{"--format", "gif"}, 2, "quorvel-sky: --format: 'gif' is not svg, png or pdf"},
   };
@@ -162,6 +163,30 @@ TEST_F(Render, FailuresAreOneLineAndLeaveNoFile) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("cannot start"), std::string::npos) << run.err;
   EXPECT_EQ(Entries(), 1U);
+}
+
+// 10 (review 31): a renderer that ends well without a picture has failed,
+// and nothing is written.
+TEST_F(Render, RendererExitingWellWithoutAPictureFails) {
+  ::setenv("QUORVEL_SKY_RENDER", "/bin/true", 1);
+  const SkyRun run = Plot({"-o", (dir_ / "x.png").string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "quorvel-sky: quorvel-sky-render ended without a picture\n");
+  EXPECT_EQ(Entries(), 0U);
+}
+
+// 4 (review 31): the renderer is looked for beside quorvel-sky alone, never
+// in the working directory, when quorvel-sky's own path is unknown.
+TEST(RendererPath, NeverTheWorkingDirectory) {
+  struct Case {
+    const char* self;
+    const char* renderer;
+  };
+  for (const Case& c : {Case{"/usr/bin/quorvel-sky", "/usr/bin/quorvel-sky-render"},
+                        Case{"/quorvel-sky", "/quorvel-sky-render"}, Case{"", ""},
+                        Case{"quorvel-sky", ""}, Case{"./quorvel-sky", ""}}) {
+    EXPECT_EQ(cli::RendererBeside(c.self), c.renderer) << c.self;
+  }
 }
 
 }  // namespace

@@ -165,6 +165,9 @@ TEST(SiteArguments, TheNumberOfSitesACommandTakes) {
       {{"contacts", "2012-06-06", "--site1", a, "--site2", b},
        "contacts takes one site at most (--site A); 2 given"},
       {{"plan", "2012-06-06"}, "plan takes one site or more (--site A, once per site); none given"},
+      {{"plot", "2012-06-06"}, "plot takes one site or two (--site A [--site B]); none given"},
+      {{"plot", "2012-06-06", "--site", a, "--site", b, "--site", a},
+       "plot takes one site or two (--site A [--site B]); 3 given"},
   };
   for (const Case& c : cases) ExpectUsageError(c.args, c.line);
 }
@@ -195,7 +198,7 @@ TEST(SiteArguments, DidYouMean) {
        "unknown command 'Almanac'; did you mean almanac? (quorvel-sky --help lists the commands)"},
       {{"frobnicate"},
        "unknown command 'frobnicate' (almanac, predict, contacts, reduce, plot, "
-       "plan, sites, timings or serve)"},
+       "map, plan, sites, timings, measure or serve)"},
       {{"almanac", "2012-06-06", "--jsno"}, "almanac: unknown option --jsno; did you mean --json?"},
       {{"almanac", "-json", "2012-06-06"}, "almanac: unknown option -json; did you mean --json?"},
       {{"predict", "--sit1", "0,0", "--site2", "1,1", "2012-06-06", "01:45"},

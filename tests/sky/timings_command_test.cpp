@@ -133,7 +133,7 @@ TEST(TimingsCommand, BadLogsSayWhereAndWriteNothing) {
        1,
        "bad.csv:4: column contact: IV: its observer timed only this contact"},
       {{}, "", 1, "bad.csv: the log is empty"},
-      {{"--sigma", "0"}, header + good, 2, "--sigma: must be above 0"},
+      {{"--sigma", "0"}, header + good, 2, "--sigma: must be 0.001 to 3600 seconds"},
       {{"--method", "cassini"}, header + good, 2, "--method"},
       {{"--clock", "local"}, header + good, 2, "--clock"},
   };

@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <string_view>
 #include <vector>
 
 #include "sky/timings/timings_fit.hpp"
@@ -13,6 +15,13 @@
 namespace sky = quorvel::sky;
 
 namespace {
+
+// The statistical tests run at full length when QUORVEL_FULL_TESTS is 1, and
+// shorter, with bounds to match, in the everyday test command.
+bool FullTier() {
+  const char* const value = std::getenv("QUORVEL_FULL_TESTS");
+  return value != nullptr && std::string_view(value) == "1";
+}
 
 // A transit seen from sites on a sphere: contact k comes Lead x seconds
 // early per unit of scale, x being the site's projection on the contact's
@@ -202,7 +211,12 @@ TEST(TimingFit, SigmaIsHonestOverSeededCampaigns) {
       {"halley, clocks off, gross", sky::TimingMethod::Halley, false, 1, 4, 60},
       {"halley, sigmas 2x too small", sky::TimingMethod::Halley, false, 2, 0, 60},
   };
-  constexpr int Campaigns = 200;
+  // The full length, 200 campaigns a case, when QUORVEL_FULL_TESTS=1 (CI's
+  // long-tests stage); the test command's fast tier runs 50, each bound
+  // widened by the square root of the ratio (2), the statistics' own error.
+  const bool full = FullTier();
+  const int Campaigns = full ? 200 : 50;
+  const double widen = full ? 1 : 2;
   std::printf("%-30s %10s %10s %12s %10s %10s\n", "campaigns of 30 observers", "mean pull",
               "pull sd", "spread/sigma", "gross set", "good set");
   for (const Case& c : cases) {
@@ -257,10 +271,11 @@ TEST(TimingFit, SigmaIsHonestOverSeededCampaigns) {
     const double ratio = spread / (sigmas / Campaigns);
     std::printf("%-30s %10.3f %10.3f %12.3f %5zu/%-4zu %5zu/%-4zu\n", c.name, mean, sd, ratio,
                 grossFound, grossMade, goodRejected, good);
-    // 200 campaigns: the mean pull is known to +-0.07, the spreads to +-5 %.
-    EXPECT_LT(std::fabs(mean), 0.25) << c.name;
-    EXPECT_NEAR(sd, 1, 0.15) << c.name;
-    EXPECT_NEAR(ratio, 1, 0.15) << c.name;
+    // 200 campaigns: the mean pull is known to +-0.07, the spreads to +-5 %;
+    // 50 campaigns: to +-0.14 and +-10 %.
+    EXPECT_LT(std::fabs(mean), 0.25 * widen) << c.name;
+    EXPECT_NEAR(sd, 1, 0.15 * widen) << c.name;
+    EXPECT_NEAR(ratio, 1, 0.15 * widen) << c.name;
     EXPECT_EQ(grossFound, grossMade) << c.name;
     // At 3 sigma about 0.3 % of good timings go, a little more with the
     // scale estimated.

@@ -1,0 +1,325 @@
+#include "sky/reduction/track.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+#include "sky/reduction/log.hpp"
+#include "sky/text/text.hpp"
+
+namespace quorvel::sky {
+
+namespace {
+
+// Days from 2000-01-01 to the date (proleptic Gregorian).
+long DaysFrom2000(const CalendarDate& d) {
+  const long y = d.month <= 2 ? d.year - 1 : d.year;
+  const long era = (y >= 0 ? y : y - 399) / 400;
+  const long yoe = y - era * 400;
+  const long mp = (d.month + 9) % 12;
+  const long doy = (153 * mp + 2) / 5 + d.day - 1;
+  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468 - 10957;
+}
+
+std::string Trimmed(std::string_view field) {
+  while (!field.empty() && (field.front() == ' ' || field.front() == '\t')) field.remove_prefix(1);
+  while (!field.empty() && (field.back() == ' ' || field.back() == '\t' || field.back() == '\r')) {
+    field.remove_suffix(1);
+  }
+  if (field.size() >= 2 && field.front() == '"' && field.back() == '"') {
+    field = field.substr(1, field.size() - 2);
+  }
+  return std::string(field);
+}
+
+std::vector<std::string> Fields(std::string_view line, char separator) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = line.find(separator, start);
+    fields.push_back(
+        Trimmed(line.substr(start, end == std::string_view::npos ? end : end - start)));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return fields;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+}  // namespace
+
+double TrackTime(const CalendarDate& date, double seconds) {
+  return static_cast<double>(DaysFrom2000(date)) * 86400 + seconds;
+}
+
+CalendarDate TrackDate(double time, double& seconds) {
+  long days = static_cast<long>(std::floor(time / 86400));
+  seconds = time - static_cast<double>(days) * 86400;
+  days += 10957 + 719468;
+  const long era = (days >= 0 ? days : days - 146096) / 146097;
+  const long doe = days - era * 146097;
+  const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long mp = (5 * doy + 2) / 153;
+  const long day = doy - (153 * mp + 2) / 5 + 1;
+  const long month = mp < 10 ? mp + 3 : mp - 9;
+  const long year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+  return {static_cast<int>(year), static_cast<int>(month), static_cast<int>(day)};
+}
+
+TrackText ReadTrack(std::string_view text, const std::string& name) {
+  TrackText track;
+  if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  std::size_t at = 0;
+  std::size_t number = 0;
+  char separator = ',';
+  std::array<std::size_t, 5> field{};  // date, time, x, y, sigma
+  bool header = false;
+  std::size_t width = 0;
+  bool anySigma = false;
+  while (at < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(at, end - at);
+    at = end + (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
+    ++number;
+    const std::string trimmed = Trimmed(line);
+    if (trimmed.empty() || trimmed.front() == '#') continue;
+    const std::string where = name + ":" + std::to_string(number) + ": ";
+    if (!header) {
+      separator = line.find('\t') != std::string_view::npos  ? '\t'
+                  : line.find(',') != std::string_view::npos ? ','
+                                                             : ';';
+      const std::vector<std::string> names = Fields(line, separator);
+      width = names.size();
+      const std::array<const char*, 5> wanted = {"date", "time", "x", "y", "sigma"};
+      for (std::size_t c = 0; c < wanted.size(); ++c) {
+        field[c] = NoField;
+        for (std::size_t f = 0; f < names.size(); ++f) {
+          if (Lower(names[f]) == wanted[c]) field[c] = f;
+        }
+        if (field[c] == NoField && c < 4) {
+          track.problem = where + "the header has no column " + wanted[c] +
+                          " (a track's columns: date,time,x,y[,sigma])";
+          return track;
+        }
+      }
+      header = true;
+      continue;
+    }
+    const std::vector<std::string> fields = Fields(line, separator);
+    if (fields.size() != width) {
+      track.problem = where + std::to_string(fields.size()) + " fields where the header has " +
+                      std::to_string(width);
+      return track;
+    }
+    const std::optional<CalendarDate> date = ParseDate(fields[field[0]]);
+    if (!date) {
+      track.problem = where + "column date: not YYYY-MM-DD";
+      return track;
+    }
+    const std::optional<double> seconds = ParseTime(fields[field[1]]);
+    if (!seconds) {
+      track.problem = where + "column time: not hh:mm or hh:mm:ss";
+      return track;
+    }
+    TrackPoint p;
+    p.time = TrackTime(*date, *seconds);
+    const std::array<double*, 2> xy = {&p.x, &p.y};
+    for (std::size_t c = 0; c < 2; ++c) {
+      const std::optional<double> value = ParseDecimal(fields[field[2 + c]]);
+      if (!value || std::fabs(*value) > MaxDiscCoordinate) {
+        track.problem = where + "column " + (c == 0 ? "x" : "y") +
+                        ": not a number of solar radii from -1.5 to 1.5";
+        return track;
+      }
+      *xy[c] = *value;
+    }
+    if (field[4] != NoField && !fields[field[4]].empty()) {
+      p.sigma = ParseSigma(fields[field[4]]);
+      if (!p.sigma) {
+        track.problem = where + "column sigma: not a number of solar radii from 1e-12 to 1";
+        return track;
+      }
+      anySigma = true;
+    }
+    track.points.push_back(p);
+  }
+  if (!header) {
+    track.problem = name + ": the track has no header row";
+    return track;
+  }
+  if (track.points.empty()) {
+    track.problem = name + ": the track holds no measurement after its header";
+    return track;
+  }
+  if (anySigma && std::any_of(track.points.begin(), track.points.end(),
+                              [](const TrackPoint& p) { return !p.sigma; })) {
+    track.problem = name + ": some rows have a sigma and some not: give every row one, or none";
+    return track;
+  }
+  std::stable_sort(track.points.begin(), track.points.end(),
+                   [](const TrackPoint& a, const TrackPoint& b) { return a.time < b.time; });
+  return track;
+}
+
+namespace {
+
+struct Fitted {
+  bool ok = false;
+  double x = 0;
+  double y = 0;
+  double sigmaX = 0;
+  double sigmaY = 0;
+};
+
+// x and y at `t` from the track's points within PairWindow of it.
+Fitted FitNear(const std::vector<TrackPoint>& track, double t) {
+  Fitted f;
+  std::vector<const TrackPoint*> near;
+  for (const TrackPoint& p : track) {
+    if (std::fabs(p.time - t) <= PairWindow) near.push_back(&p);
+  }
+  if (near.size() < 2) return f;
+  const bool weighted = near.front()->sigma.has_value();
+  const std::size_t n = near.size() >= 4 ? 3 : 2;
+  if (!weighted && near.size() <= n) return f;  // the scatter needs a point more
+  std::array<std::array<double, 3>, 3> a{};
+  std::array<double, 3> bx{};
+  std::array<double, 3> by{};
+  for (const TrackPoint* p : near) {
+    const double tau = (p->time - t) / PairWindow;
+    const std::array<double, 3> row = {1, tau, tau * tau};
+    const double w = weighted ? 1 / (*p->sigma * *p->sigma) : 1;
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = 0; j < n; ++j) a[i][j] += w * row[i] * row[j];
+      bx[i] += w * row[i] * p->x;
+      by[i] += w * row[i] * p->y;
+    }
+  }
+  // The inverse by Gauss-Jordan (n is 2 or 3).
+  std::array<std::array<double, 3>, 3> inv{};
+  for (std::size_t i = 0; i < n; ++i) inv[i][i] = 1;
+  for (std::size_t c = 0; c < n; ++c) {
+    std::size_t pivot = c;
+    for (std::size_t r = c + 1; r < n; ++r) {
+      if (std::fabs(a[r][c]) > std::fabs(a[pivot][c])) pivot = r;
+    }
+    if (!(std::fabs(a[pivot][c]) > 1e-12 * std::fabs(a[0][0]))) return f;
+    std::swap(a[c], a[pivot]);
+    std::swap(inv[c], inv[pivot]);
+    const double d = a[c][c];
+    for (std::size_t j = 0; j < n; ++j) {
+      a[c][j] /= d;
+      inv[c][j] /= d;
+    }
+    for (std::size_t r = 0; r < n; ++r) {
+      if (r == c) continue;
+      const double m = a[r][c];
+      for (std::size_t j = 0; j < n; ++j) {
+        a[r][j] -= m * a[c][j];
+        inv[r][j] -= m * inv[c][j];
+      }
+    }
+  }
+  std::array<double, 3> px{};
+  std::array<double, 3> py{};
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      px[i] += inv[i][j] * bx[j];
+      py[i] += inv[i][j] * by[j];
+    }
+  }
+  double chiX = 0;
+  double chiY = 0;
+  for (const TrackPoint* p : near) {
+    const double tau = (p->time - t) / PairWindow;
+    const double w = weighted ? 1 / (*p->sigma * *p->sigma) : 1;
+    const double rx = p->x - (px[0] + px[1] * tau + (n == 3 ? px[2] * tau * tau : 0));
+    const double ry = p->y - (py[0] + py[1] * tau + (n == 3 ? py[2] * tau * tau : 0));
+    chiX += w * rx * rx;
+    chiY += w * ry * ry;
+  }
+  const double dof = static_cast<double>(near.size() - n);
+  const double scaleX = dof > 0 ? chiX / dof : 0;
+  const double scaleY = dof > 0 ? chiY / dof : 0;
+  f.x = px[0];
+  f.y = py[0];
+  f.sigmaX = std::sqrt(inv[0][0] * (weighted ? std::fmax(1, scaleX) : scaleX));
+  f.sigmaY = std::sqrt(inv[0][0] * (weighted ? std::fmax(1, scaleY) : scaleY));
+  f.ok = std::isfinite(f.x) && std::isfinite(f.y) && f.sigmaX > 0 && f.sigmaY > 0;
+  return f;
+}
+
+}  // namespace
+
+Pairing PairTracks(const std::vector<TrackPoint>& track1, const std::vector<TrackPoint>& track2) {
+  Pairing pairing;
+  if (track1.empty() || track2.empty()) {
+    pairing.problem = "a track holds no measurement";
+    return pairing;
+  }
+  const double start = std::max(track1.front().time, track2.front().time);
+  const double end = std::min(track1.back().time, track2.back().time);
+  if (!(end >= start)) {
+    pairing.problem = "the two tracks do not overlap in time: no common instant";
+    return pairing;
+  }
+  std::vector<double> instants;
+  if (end - start < 2 * PairWindow) {
+    instants.push_back(std::round((start + end) / 2));
+  } else {
+    const auto count =
+        static_cast<long>(std::floor((end - start - 2 * PairWindow) / (2 * PairWindow) + 1e-9)) + 1;
+    for (long k = 0; k < count; ++k) {
+      instants.push_back(std::round(start + PairWindow + 2 * PairWindow * static_cast<double>(k)));
+    }
+  }
+  for (const double t : instants) {
+    const Fitted a = FitNear(track1, t);
+    const Fitted b = FitNear(track2, t);
+    if (!a.ok || !b.ok) continue;
+    PairedLine line;
+    line.time = t;
+    line.x1 = a.x;
+    line.y1 = a.y;
+    line.x2 = b.x;
+    line.y2 = b.y;
+    line.sigma = std::sqrt(
+        (a.sigmaX * a.sigmaX + a.sigmaY * a.sigmaY + b.sigmaX * b.sigmaX + b.sigmaY * b.sigmaY) /
+        4);
+    line.sigma = std::clamp(line.sigma, MinSigma, MaxSigma);
+    pairing.lines.push_back(line);
+  }
+  if (pairing.lines.empty()) {
+    pairing.problem =
+        "the tracks have no common instant with enough points near it (2 or more within 5 "
+        "minutes in each track, 3 or more when the track has no sigma)";
+  }
+  return pairing;
+}
+
+std::string PairedLogText(const Pairing& pairing) {
+  std::string text = "date,time,x1,y1,x2,y2,sigma\n";
+  char row[256];
+  for (const PairedLine& l : pairing.lines) {
+    double seconds = 0;
+    const CalendarDate date = TrackDate(l.time, seconds);
+    const long hundredths = std::lround(seconds * 100);
+    std::snprintf(row, sizeof row, "%s,%02ld:%02ld:%02ld.%02ld,%.9f,%.9f,%.9f,%.9f,%.3e\n",
+                  DateText(date).c_str(), hundredths / 360000, hundredths / 6000 % 60,
+                  hundredths / 100 % 60, hundredths % 100, l.x1, l.y1, l.x2, l.y2, l.sigma);
+    text += row;
+  }
+  return text;
+}
+
+}  // namespace quorvel::sky

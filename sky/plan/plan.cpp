@@ -172,7 +172,7 @@ SunSamples SampleSun(const std::vector<const SitePlan*>& plans) {
   const std::optional<DayNutation> nutation = NutationOn(start.date);
   if (!nutation || !(samples.length > 0)) return samples;
   if (std::optional<EphemerisFit> fit = FitAround(start.date)) {
-    samples.fit = std::make_shared<const EphemerisFit>(std::move(*fit));
+    samples.fit = std::make_shared<const EphemerisFit>(*fit);
   }
   for (double t = 0;; t += SunSampleStep) {
     const std::optional<Instant> at = Later(start, std::min(t, samples.length) / SecondsPerDay);

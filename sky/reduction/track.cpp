@@ -4,7 +4,11 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <utility>
+#include <vector>
 
+#include "sky/core/linear.hpp"
 #include "sky/reduction/log.hpp"
 #include "sky/text/text.hpp"
 
@@ -205,37 +209,19 @@ Fitted FitNear(const std::vector<TrackPoint>& track, double t) {
       by[i] += w * row[i] * p->y;
     }
   }
-  // The inverse by Gauss-Jordan (n is 2 or 3).
-  std::array<std::array<double, 3>, 3> inv{};
-  for (std::size_t i = 0; i < n; ++i) inv[i][i] = 1;
-  for (std::size_t c = 0; c < n; ++c) {
-    std::size_t pivot = c;
-    for (std::size_t r = c + 1; r < n; ++r) {
-      if (std::fabs(a[r][c]) > std::fabs(a[pivot][c])) pivot = r;
-    }
-    if (!(std::fabs(a[pivot][c]) > 1e-12 * std::fabs(a[0][0]))) return f;
-    std::swap(a[c], a[pivot]);
-    std::swap(inv[c], inv[pivot]);
-    const double d = a[c][c];
-    for (std::size_t j = 0; j < n; ++j) {
-      a[c][j] /= d;
-      inv[c][j] /= d;
-    }
-    for (std::size_t r = 0; r < n; ++r) {
-      if (r == c) continue;
-      const double m = a[r][c];
-      for (std::size_t j = 0; j < n; ++j) {
-        a[r][j] -= m * a[c][j];
-        inv[r][j] -= m * inv[c][j];
-      }
-    }
+  std::vector<double> normal(n * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) normal[i * n + j] = a[i][j];
   }
+  const std::optional<std::vector<double>> inverse = Inverse(std::move(normal), n);
+  if (!inverse) return f;
+  const auto inv = [&](std::size_t i, std::size_t j) { return (*inverse)[i * n + j]; };
   std::array<double, 3> px{};
   std::array<double, 3> py{};
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < n; ++j) {
-      px[i] += inv[i][j] * bx[j];
-      py[i] += inv[i][j] * by[j];
+      px[i] += inv(i, j) * bx[j];
+      py[i] += inv(i, j) * by[j];
     }
   }
   double chiX = 0;
@@ -253,8 +239,8 @@ Fitted FitNear(const std::vector<TrackPoint>& track, double t) {
   const double scaleY = dof > 0 ? chiY / dof : 0;
   f.x = px[0];
   f.y = py[0];
-  f.sigmaX = std::sqrt(inv[0][0] * (weighted ? std::fmax(1, scaleX) : scaleX));
-  f.sigmaY = std::sqrt(inv[0][0] * (weighted ? std::fmax(1, scaleY) : scaleY));
+  f.sigmaX = std::sqrt(inv(0, 0) * (weighted ? std::fmax(1, scaleX) : scaleX));
+  f.sigmaY = std::sqrt(inv(0, 0) * (weighted ? std::fmax(1, scaleY) : scaleY));
   f.ok = std::isfinite(f.x) && std::isfinite(f.y) && f.sigmaX > 0 && f.sigmaY > 0;
   return f;
 }

@@ -79,12 +79,7 @@ SunView SunViewAt(const Ephemeris& ephemeris, const Site& site) {
   view.azimuth = Circle(Dot(s, east), Dot(s, north));
   // On the sky at the Sun's centre: north toward the pole, east toward
   // increasing right ascension.
-  const double ca = std::cos(seen.sun.ra);
-  const double sa = std::sin(seen.sun.ra);
-  const double cd = std::cos(seen.sun.dec);
-  const double sd = std::sin(seen.sun.dec);
-  const Vector skyEast = {-sa, ca, 0};
-  const Vector skyNorth = {-sd * ca, -sd * sa, cd};
+  const auto [skyEast, skyNorth] = SkyAxesAt(seen.sun.ra, seen.sun.dec);
   view.positionAngle = Circle(Dot(v, skyEast), Dot(v, skyNorth));
   // The zenith's own position angle (the parallactic angle) is where the
   // vertex angle counts from.

@@ -32,10 +32,10 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location(
+module_spec = importlib.util.spec_from_file_location(
     "reference", os.path.join(HERE, "..", "tests", "data", "de405_reference.py"))
-reference = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(reference)
+reference = importlib.util.module_from_spec(module_spec)
+module_spec.loader.exec_module(reference)
 
 TT_MIDNIGHT = 2456083.5  # 2012-06-05, TT
 DELTA_T = 66.9

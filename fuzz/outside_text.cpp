@@ -29,8 +29,8 @@ void CheckJson(const std::string& text) {
   if (!Utf8(text) || !nlohmann::json::accept(text)) std::abort();
 }
 
-// Valid UTF-8; no control but tab and LF, no U+FFFE or U+FFFF; every < and
-// & the writer's own (an element, an entity).
+// Valid UTF-8; no control but tab, LF and CR (XML 1.0's three), no U+FFFE or
+// U+FFFF; every < and & the writer's own (an element, an entity).
 void CheckSvg(const std::string& svg, std::size_t elements) {
   if (!Utf8(svg)) std::abort();
   if (svg.find("\xEF\xBF\xBE") != std::string::npos) std::abort();
@@ -38,7 +38,7 @@ void CheckSvg(const std::string& svg, std::size_t elements) {
   std::size_t opened = 0;
   for (std::size_t i = 0; i < svg.size(); ++i) {
     const auto c = static_cast<unsigned char>(svg[i]);
-    if (c < 0x20 && c != '\n' && c != '\t') std::abort();
+    if (c < 0x20 && c != '\n' && c != '\t' && c != '\r') std::abort();
     if (c == '<') ++opened;
     if (c == '&') {
       const std::size_t end = svg.find(';', i);

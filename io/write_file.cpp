@@ -163,6 +163,16 @@ std::string Problem(int error) {
 
 }  // namespace
 
+std::string RefusedOutput(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return "";
+  if (S_ISDIR(status.st_mode)) return Problem(EISDIR);
+  if (!S_ISREG(status.st_mode)) return "";
+  std::string target = path;
+  if (FollowLinks(target) && !MayWrite(target)) return Problem(errno);
+  return "";
+}
+
 std::string WriteWholeFile(const std::string& path, std::string_view text) {
   SignalGuard guard;
   // What the path names in the end, through every link, the kernel's own

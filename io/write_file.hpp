@@ -26,6 +26,11 @@ namespace quorvel::sky::cli {
 //     is an error like a full disk.
 std::string WriteWholeFile(const std::string& path, std::string_view text);
 
+// Why WriteWholeFile would refuse `path` before writing anything (a folder,
+// or a regular file the user may not write, through any links), or empty:
+// for callers that check before the work of making the text.
+std::string RefusedOutput(const std::string& path);
+
 // "cannot write standard output", with errno's words when a write set it
 // (callers clear errno before writing).
 std::string OutputProblem();

@@ -24,6 +24,21 @@
 
 #include "io/write_file.hpp"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer (the tests' sanitizer build): fontconfig keeps its
+// caches for the life of the process, which LeakSanitizer reports at exit;
+// they are the library's, not ours, so only its allocations are let off.
+extern "C" const char* __lsan_default_suppressions();   // NOLINT(bugprone-reserved-identifier)
+extern "C" const char* __lsan_default_suppressions() {  // NOLINT(bugprone-reserved-identifier)
+  return "leak:libfontconfig.so\n";
+}
+// And nothing said of it on standard error, which quorvel-sky passes on.
+extern "C" const char* __lsan_default_options();   // NOLINT(bugprone-reserved-identifier)
+extern "C" const char* __lsan_default_options() {  // NOLINT(bugprone-reserved-identifier)
+  return "print_suppressions=0";
+}
+#endif
+
 namespace {
 
 constexpr int BadArguments = 2;

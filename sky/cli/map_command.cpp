@@ -121,13 +121,7 @@ Runner BuildMap(CLI::App& command) {
       .add_option("--interval", o->interval,
                   "10 (the default) or 15: minutes between the lines of equal time")
       ->check(CLI::IsMember({10, 15}));
-  command.add_option("-o,--output", o->output,
-                     "FILE: write the picture there, not to standard output; .svg, .png or .pdf "
-                     "chooses the format");
-  command.add_option(
-      "--format", o->format,
-      "svg, png or pdf (default: -o's extension, else svg); PNG and PDF are drawn by "
-      "quorvel-sky-render");
+  AddPictureOptions(command, o->output, o->format);
   AddConventionOptions(command, o->conventions);
   return TextRunner(o, Answer);
 }

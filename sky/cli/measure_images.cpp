@@ -1,105 +1,40 @@
 #include "sky/cli/measure_images.hpp"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
-#include <cstring>
+#include <optional>
 #include <sstream>
+#include <utility>
 #include <vector>
 
+#include "sky/cli/companion.hpp"
 #include "sky/text/text.hpp"
-
-extern char** environ;
 
 namespace quorvel::sky::cli {
 
-std::string MeasurerPath() {
-  std::vector<char> self(4096);
-  const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
-  std::string folder = n > 0 ? std::string(self.data(), static_cast<std::size_t>(n)) : "";
-  const std::size_t slash = folder.rfind('/');
-  folder = slash == std::string::npos ? "/nonexistent" : folder.substr(0, slash);
-  return folder + "/quorvel-sky-measure";
-}
-
-namespace {
-
-void ReadAll(int fd, std::string& text) {
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-}
-
-}  // namespace
-
 MeasurerRun RunMeasurer(const std::vector<std::string>& arguments) {
   MeasurerRun run;
-  const std::string program = MeasurerPath();
-  int out[2] = {-1, -1};
-  int err[2] = {-1, -1};
-  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
-    run.problem = std::string("cannot start quorvel-sky-measure: ") + std::strerror(errno);
-    for (const int fd : {out[0], out[1], err[0], err[1]}) {
-      if (fd >= 0) ::close(fd);
-    }
-    return run;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-  std::vector<std::string> words = {program};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  argv.reserve(words.size() + 1);
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  const int spawned =
-      ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  ::close(err[1]);
-  if (spawned != 0) {
-    ::close(out[0]);
-    ::close(err[0]);
-    run.problem = "cannot start " + program + ": " + std::strerror(spawned) +
-                  " (it is installed beside quorvel-sky)";
+  const std::string program = CompanionPath("quorvel-sky-measure");
+  if (program.empty()) {
+    run.problem =
+        "cannot start quorvel-sky-measure: quorvel-sky's own folder cannot be known "
+        "(/proc/self/exe is unreadable), and the working directory is never searched";
     return run;
   }
   // Its standard error is one line: the pipe holds it while the output is read.
-  ReadAll(out[0], run.out);
-  ::close(out[0]);
-  std::string said;
-  ReadAll(err[0], said);
-  ::close(err[0]);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) {
-      run.problem = std::string("quorvel-sky-measure: ") + std::strerror(errno);
-      return run;
-    }
+  CompanionRun ran = RunCompanion(program, "quorvel-sky-measure", arguments, std::nullopt, true,
+                                  " (it is installed beside quorvel-sky)");
+  run.out = std::move(ran.out);
+  if (!ran.problem.empty()) {
+    run.problem = ran.problem;
+    return run;
   }
+  std::string said = std::move(ran.err);
   const std::string prefix = "quorvel-sky-measure: ";
   if (said.compare(0, prefix.size(), prefix) == 0) said.erase(0, prefix.size());
   const std::size_t end = said.find('\n');
   if (end != std::string::npos) said.resize(end);
-  if (WIFEXITED(status)) {
-    run.status = WEXITSTATUS(status);
-    run.problem = said;
-  } else {
-    run.status = 1;
-    run.problem = "quorvel-sky-measure stopped by signal " + std::to_string(WTERMSIG(status));
-  }
+  run.status = ran.status;
+  run.problem = said;
   return run;
 }
 

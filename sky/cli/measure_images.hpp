@@ -14,9 +14,6 @@
 
 namespace quorvel::sky::cli {
 
-// Where quorvel-sky-measure is.
-std::string MeasurerPath();
-
 // What one run of it gave: its status, its standard output, and the one line
 // it wrote to standard error (without its program's name), or why it could
 // not run.

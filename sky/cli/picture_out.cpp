@@ -22,6 +22,11 @@ std::string PictureOut(const std::string& output, const std::string& formatText,
                  "-o " + output + ": the extension is not .svg, .png or .pdf (--format chooses)"};
     }
   }
+  // A file that cannot be written is said before the picture is made.
+  if (!path.empty()) {
+    const std::string refused = RefusedOutput(output);
+    if (!refused.empty()) throw Stop{NoAnswer, "-o " + output + ": cannot write: " + refused};
+  }
   bool replaced = false;
   const std::string svg = svg::SvgText(scene, &replaced);
   if (replaced) NoteNotUtf8();

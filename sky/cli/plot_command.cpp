@@ -295,13 +295,7 @@ Runner BuildPlot(CLI::App& command) {
                   "case (default: the site's own, or the zone both sites share; else UT)")
       ->excludes(timings)
       ->excludes(results);
-  command.add_option("-o,--output", o->output,
-                     "FILE: write the picture there, not to standard output; .svg, .png or .pdf "
-                     "chooses the format");
-  command.add_option(
-      "--format", o->format,
-      "svg, png or pdf (default: -o's extension, else svg); PNG and PDF are drawn by "
-      "quorvel-sky-render");
+  AddPictureOptions(command, o->output, o->format);
   AddConventionOptions(command, o->timings.conventions);
   return TextRunner(o, Answer);
 }

@@ -22,9 +22,6 @@ std::optional<PictureFormat> FormatNamed(std::string_view name);
 // the running program (/proc/self/exe's folder), where both are installed;
 // empty when that cannot be known, never the working directory.
 std::string RendererPath();
-// The renderer beside the program at the absolute path `self`; empty for a
-// path that is empty or not absolute.
-std::string RendererBeside(std::string_view self);
 
 struct RenderResult {
   int status = 0;       // the renderer's exit status; 0 when the picture came

@@ -211,6 +211,16 @@ std::optional<double> SigmaArgument(const std::optional<std::string>& text) {
   return Converted(CheckSigma, "--sigma", *text);
 }
 
+void AddPictureOptions(CLI::App& command, std::string& output, std::string& format) {
+  command.add_option("-o,--output", output,
+                     "FILE: write the picture there, not to standard output; .svg, .png or .pdf "
+                     "chooses the format");
+  command.add_option(
+      "--format", format,
+      "svg, png or pdf (default: -o's extension, else svg); PNG and PDF are drawn by "
+      "quorvel-sky-render");
+}
+
 void AddConventionOptions(CLI::App& command, ConventionOptions& options) {
   command.add_option("--delta-t", options.deltaT,
                      "SECONDS: TT - UT1 for every instant, instead of the built-in series "

@@ -131,6 +131,9 @@ struct ConventionOptions {
   std::string ephemeris = "de405";        // de405 or vsop87
 };
 void AddConventionOptions(CLI::App& command, ConventionOptions& options);
+
+// -o/--output and --format of the commands that draw (PictureOut reads them).
+void AddPictureOptions(CLI::App& command, std::string& output, std::string& format);
 // The conventions they ask for; Stop (usage error) for a Delta T beyond an hour.
 Conventions ConventionsOf(const ConventionOptions& options);
 

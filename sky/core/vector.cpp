@@ -2,6 +2,8 @@
 
 #include <erfa.h>
 
+#include <cmath>
+
 namespace quorvel::sky {
 
 // ERFA's prototypes take plain arrays without const; these routines only read them.
@@ -54,6 +56,14 @@ double Norm(const Vector& a) {
 
 double Separation(const Vector& a, const Vector& b) {
   return eraSepp(const_cast<double*>(a.data()), const_cast<double*>(b.data()));
+}
+
+SkyAxes SkyAxesAt(double ra, double dec) {
+  const double ca = std::cos(ra);
+  const double sa = std::sin(ra);
+  const double cd = std::cos(dec);
+  const double sd = std::sin(dec);
+  return {{-sa, ca, 0}, {-sd * ca, -sd * sa, cd}};
 }
 
 }  // namespace quorvel::sky

@@ -37,4 +37,13 @@ double Norm(const Vector& a);
 // angle).
 double Separation(const Vector& a, const Vector& b);
 
+// The sky's tangent plane at right ascension `ra` and declination `dec`
+// (radians, of date): unit vectors east (toward increasing right ascension)
+// and north (toward the pole), in the frame of the direction they touch.
+struct SkyAxes {
+  Vector east;
+  Vector north;
+};
+SkyAxes SkyAxesAt(double ra, double dec);
+
 }  // namespace quorvel::sky

@@ -34,14 +34,8 @@ Disc DiscSeen(const Ephemeris& ephemeris, const Observer& observer) {
   const SunAndVenus seen = Observe(ephemeris, observer);
   const Vector& s = seen.sun.direction;
   const Vector& v = seen.venus.direction;
-  // The tangent plane at the Sun's centre: east (increasing right ascension)
-  // and north (toward the pole of date).
-  const double ca = std::cos(seen.sun.ra);
-  const double sa = std::sin(seen.sun.ra);
-  const double cd = std::cos(seen.sun.dec);
-  const double sd = std::sin(seen.sun.dec);
-  const Vector east = {-sa, ca, 0};
-  const Vector north = {-sd * ca, -sd * sa, cd};
+  // The tangent plane at the Sun's centre.
+  const auto [east, north] = SkyAxesAt(seen.sun.ra, seen.sun.dec);
   const double depth = Dot(v, s);
   Disc disc;
   disc.x = Dot(v, east) / depth / seen.sun.radius;

@@ -182,8 +182,10 @@ Frame FrameOf(const MapProjection& projection, double central) {
   double east = -west;
   double south = west;
   double north = -west;
-  for (double lat = -90; lat <= 90; lat += 2) {
-    for (double lon = central - 180; lon <= central + 180; lon += 2) {
+  for (int row = 0; row <= 90; ++row) {
+    const double lat = -90 + 2.0 * row;
+    for (int column = 0; column <= 180; ++column) {
+      const double lon = central - 180 + 2.0 * column;
       const double inside = std::clamp(lon, central - 180 + 1e-7, central + 180 - 1e-7);
       const std::optional<std::array<double, 2>> p = projection({inside, lat});
       if (!p || !std::isfinite((*p)[0]) || !std::isfinite((*p)[1])) continue;
@@ -333,12 +335,14 @@ svg::Scene MapFigure(const maps::TransitMap& map, const MapProjection& projectio
   // Parallels and meridians every 30 degrees, the coasts, the map's edge.
   const double c = notes.centralLongitude;
   const svg::Style graticule{"#8a8a8a", 0.4, "", "none"};
-  for (double lat = -60; lat <= 60; lat += 30) {
+  for (int parallel = -2; parallel <= 2; ++parallel) {
+    const double lat = 30.0 * parallel;
     for (auto& part : p.Line({{c - 180, lat}, {c + 180, lat}})) {
       shapes.emplace_back(svg::Polyline{std::move(part), graticule});
     }
   }
-  for (double lon = c - 150; lon < c + 180; lon += 30) {
+  for (int meridian = 0; meridian < 11; ++meridian) {
+    const double lon = c - 150 + 30.0 * meridian;
     for (auto& part : p.Line({{lon, -90}, {lon, 90}})) {
       shapes.emplace_back(svg::Polyline{std::move(part), graticule});
     }

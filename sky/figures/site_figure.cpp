@@ -28,7 +28,7 @@ constexpr svg::Point SunCentre{350, 400};
 constexpr double SunRadius = 250;
 constexpr Box Strip{90, 800, 1000, 930};  // the Sun's altitude against time
 constexpr double Legend = 700;            // the key's left edge
-constexpr double TickSeconds = 1800;      // marks along the path: every 30 minutes
+constexpr long TickMinutes = 30;          // marks along the path: every 30 minutes
 constexpr double StripMargin = 3600;      // the strip's time before contact I and after IV
 constexpr double DayReach = 6 * 3600;     // how far from the transit sunrise and sunset are shown
 constexpr const char* SunFill = "#fdf3c4";
@@ -141,7 +141,7 @@ std::vector<Tick> DrawTicks(const Drawing& d, const Transit& transit, const Zeni
   for (std::size_t i = 1; i + 1 < points.size(); ++i) {
     const double shown = clock.Shown(points[i].seconds);
     const long minute = std::lround(shown / 60);
-    if (minute % 30 != 0 || minute == lastMark) continue;
+    if (minute % TickMinutes != 0 || minute == lastMark) continue;
     lastMark = minute;
     const PathPoint& a = points[i - 1];
     const PathPoint& b = points[i + 1];

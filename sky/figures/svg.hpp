@@ -49,7 +49,7 @@ enum class Anchor { Start, Middle, End };
 
 // Text in the generic sans-serif family, so that every machine has a font
 // for it. `at` is the baseline's anchor point.
-struct Text {
+struct Text {  // NOLINT(clang-analyzer-optin.performance.Padding): fields in reading order
   Point at;
   std::string text;  // UTF-8
   double size = 12;  // px

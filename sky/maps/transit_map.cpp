@@ -41,7 +41,8 @@ Sight SightAt(const TransitTrack& track, const Site& site, double tI, double tIV
   const bool last = std::isfinite(tIV) && SunAltitudeAt(track, site, tIV) > 0;
   if (first && last) {
     if (std::fabs(site.latitude) >= DipLatitude * Degree) {
-      for (double t = tI + DipSamples; t < tIV; t += DipSamples) {
+      for (int k = 1; tI + k * DipSamples < tIV; ++k) {
+        const double t = tI + k * DipSamples;
         if (!(SunAltitudeAt(track, site, t) > 0)) return Sight::BothEnds;
       }
     }

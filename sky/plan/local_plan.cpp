@@ -92,9 +92,11 @@ std::optional<Plan> MakePlan(CalendarDate date, const std::vector<PlanSite>& sit
   // The transit sampled once for all the sites, each site's Sun once: the
   // pairs only meet the sites' stretches.
   std::vector<const SitePlan*> plans;
+  plans.reserve(plan.sites.size());
   for (const LocalSitePlan& s : plan.sites) plans.push_back(&s.plan);
   const SunSamples samples = SampleSun(plans);
   std::vector<Spans> up;
+  up.reserve(plans.size());
   for (const SitePlan* p : plans) up.push_back(SunUp(*p, samples));
   for (std::size_t i = 0; i < plans.size(); ++i) {
     for (std::size_t j = i + 1; j < plans.size(); ++j) {

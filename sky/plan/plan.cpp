@@ -79,12 +79,7 @@ SunView SunViewAt(const Ephemeris& ephemeris, const Site& site) {
   view.azimuth = Circle(Dot(s, east), Dot(s, north));
   // On the sky at the Sun's centre: north toward the pole, east toward
   // increasing right ascension.
-  const double ca = std::cos(seen.sun.ra);
-  const double sa = std::sin(seen.sun.ra);
-  const double cd = std::cos(seen.sun.dec);
-  const double sd = std::sin(seen.sun.dec);
-  const Vector skyEast = {-sa, ca, 0};
-  const Vector skyNorth = {-sd * ca, -sd * sa, cd};
+  const auto [skyEast, skyNorth] = SkyAxesAt(seen.sun.ra, seen.sun.dec);
   view.positionAngle = Circle(Dot(v, skyEast), Dot(v, skyNorth));
   // The zenith's own position angle (the parallactic angle) is where the
   // vertex angle counts from.
@@ -172,7 +167,7 @@ SunSamples SampleSun(const std::vector<const SitePlan*>& plans) {
   const std::optional<DayNutation> nutation = NutationOn(start.date);
   if (!nutation || !(samples.length > 0)) return samples;
   if (std::optional<EphemerisFit> fit = FitAround(start.date)) {
-    samples.fit = std::make_shared<const EphemerisFit>(std::move(*fit));
+    samples.fit = std::make_shared<const EphemerisFit>(*fit);
   }
   for (double t = 0;; t += SunSampleStep) {
     const std::optional<Instant> at = Later(start, std::min(t, samples.length) / SecondsPerDay);

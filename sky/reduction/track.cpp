@@ -1,10 +1,18 @@
 #include "sky/reduction/track.hpp"
 
+#include <erfa.h>
+#include <erfam.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
 
+#include "sky/core/linear.hpp"
 #include "sky/reduction/log.hpp"
 #include "sky/text/text.hpp"
 
@@ -12,16 +20,8 @@ namespace quorvel::sky {
 
 namespace {
 
-// Days from 2000-01-01 to the date (proleptic Gregorian).
-long DaysFrom2000(const CalendarDate& d) {
-  const long y = d.month <= 2 ? d.year - 1 : d.year;
-  const long era = (y >= 0 ? y : y - 399) / 400;
-  const long yoe = y - era * 400;
-  const long mp = (d.month + 9) % 12;
-  const long doy = (153 * mp + 2) / 5 + d.day - 1;
-  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468 - 10957;
-}
+// The Modified Julian Date of 2000-01-01, the tracks' day 0.
+constexpr double Mjd2000Day = 51544;
 
 std::string Trimmed(std::string_view field) {
   while (!field.empty() && (field.front() == ' ' || field.front() == '\t')) field.remove_prefix(1);
@@ -57,22 +57,20 @@ std::string Lower(std::string text) {
 }  // namespace
 
 double TrackTime(const CalendarDate& date, double seconds) {
-  return static_cast<double>(DaysFrom2000(date)) * 86400 + seconds;
+  double mjdZero = 0;
+  double mjd = 0;
+  if (eraCal2jd(date.year, date.month, date.day, &mjdZero, &mjd) != 0)
+    return std::numeric_limits<double>::quiet_NaN();
+  return (mjd - Mjd2000Day) * 86400 + seconds;
 }
 
 CalendarDate TrackDate(double time, double& seconds) {
-  long days = static_cast<long>(std::floor(time / 86400));
-  seconds = time - static_cast<double>(days) * 86400;
-  days += 10957 + 719468;
-  const long era = (days >= 0 ? days : days - 146096) / 146097;
-  const long doe = days - era * 146097;
-  const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const long mp = (5 * doy + 2) / 153;
-  const long day = doy - (153 * mp + 2) / 5 + 1;
-  const long month = mp < 10 ? mp + 3 : mp - 9;
-  const long year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-  return {static_cast<int>(year), static_cast<int>(month), static_cast<int>(day)};
+  const double days = std::floor(time / 86400);
+  seconds = time - days * 86400;
+  CalendarDate date;
+  double fraction = 0;
+  eraJd2cal(ERFA_DJM0, Mjd2000Day + days, &date.year, &date.month, &date.day, &fraction);
+  return date;
 }
 
 TrackText ReadTrack(std::string_view text, const std::string& name) {
@@ -205,37 +203,19 @@ Fitted FitNear(const std::vector<TrackPoint>& track, double t) {
       by[i] += w * row[i] * p->y;
     }
   }
-  // The inverse by Gauss-Jordan (n is 2 or 3).
-  std::array<std::array<double, 3>, 3> inv{};
-  for (std::size_t i = 0; i < n; ++i) inv[i][i] = 1;
-  for (std::size_t c = 0; c < n; ++c) {
-    std::size_t pivot = c;
-    for (std::size_t r = c + 1; r < n; ++r) {
-      if (std::fabs(a[r][c]) > std::fabs(a[pivot][c])) pivot = r;
-    }
-    if (!(std::fabs(a[pivot][c]) > 1e-12 * std::fabs(a[0][0]))) return f;
-    std::swap(a[c], a[pivot]);
-    std::swap(inv[c], inv[pivot]);
-    const double d = a[c][c];
-    for (std::size_t j = 0; j < n; ++j) {
-      a[c][j] /= d;
-      inv[c][j] /= d;
-    }
-    for (std::size_t r = 0; r < n; ++r) {
-      if (r == c) continue;
-      const double m = a[r][c];
-      for (std::size_t j = 0; j < n; ++j) {
-        a[r][j] -= m * a[c][j];
-        inv[r][j] -= m * inv[c][j];
-      }
-    }
+  std::vector<double> normal(n * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) normal[i * n + j] = a[i][j];
   }
+  const std::optional<std::vector<double>> inverse = Inverse(std::move(normal), n);
+  if (!inverse) return f;
+  const auto inv = [&](std::size_t i, std::size_t j) { return (*inverse)[i * n + j]; };
   std::array<double, 3> px{};
   std::array<double, 3> py{};
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < n; ++j) {
-      px[i] += inv[i][j] * bx[j];
-      py[i] += inv[i][j] * by[j];
+      px[i] += inv(i, j) * bx[j];
+      py[i] += inv(i, j) * by[j];
     }
   }
   double chiX = 0;
@@ -253,8 +233,8 @@ Fitted FitNear(const std::vector<TrackPoint>& track, double t) {
   const double scaleY = dof > 0 ? chiY / dof : 0;
   f.x = px[0];
   f.y = py[0];
-  f.sigmaX = std::sqrt(inv[0][0] * (weighted ? std::fmax(1, scaleX) : scaleX));
-  f.sigmaY = std::sqrt(inv[0][0] * (weighted ? std::fmax(1, scaleY) : scaleY));
+  f.sigmaX = std::sqrt(inv(0, 0) * (weighted ? std::fmax(1, scaleX) : scaleX));
+  f.sigmaY = std::sqrt(inv(0, 0) * (weighted ? std::fmax(1, scaleY) : scaleY));
   f.ok = std::isfinite(f.x) && std::isfinite(f.y) && f.sigmaX > 0 && f.sigmaY > 0;
   return f;
 }

@@ -8,16 +8,11 @@
 #include <utility>
 
 #include "sky/places/gazetteer.hpp"
+#include "sky/text/lines.hpp"
 
 namespace quorvel::sky {
 
 namespace {
-
-std::string Trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return std::string(text);
-}
 
 // libgeonames's functions, as its header declares them (a city is a
 // GVariant, handled only through them).
@@ -80,7 +75,7 @@ std::string Text(const char* text) {
 }  // namespace
 
 std::string FoldedText(std::string_view text) {
-  return FoldName(Trimmed(text));
+  return FoldName(TrimBlanks(text));
 }
 
 std::string TownFullName(const Town& town) {
@@ -97,7 +92,7 @@ TownQuery ParseTownQuery(std::string_view text) {
   while (start <= text.size()) {
     std::size_t comma = text.find(',', start);
     if (comma == std::string_view::npos) comma = text.size();
-    const std::string part = Trimmed(text.substr(start, comma - start));
+    const std::string part(TrimBlanks(text.substr(start, comma - start)));
     if (first) {
       query.name = part;
       first = false;

@@ -17,12 +17,9 @@
 namespace quorvel::sky {
 namespace {
 
+using testing::Has;
 using testing::Sky;
 using testing::SkyRun;
-
-bool Has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 TEST(Clocks, NamesInAnyCase) {
   for (const char* name : {"LMT", "lmt", "Lmt"}) {

@@ -393,6 +393,7 @@ TEST(SkyFaults, RendererWritesNothingAfterTheRunIsEnded) {
     std::vector<std::string> arguments = PlotTo(target);
     arguments.insert(arguments.begin(), QUORVEL_SKY_PROGRAM);
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (std::string& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
     ::execv(argv[0], argv.data());

@@ -46,6 +46,7 @@ TEST(SkyDays, SiderealTimeAtMidnightIsTheDaysForEveryMinute) {
     const double expected = ErfaSiderealAtMidnight(d.date);
     const DayNutation nutation = NutationOn(d.date).value();
     std::vector<Instant> instants;
+    instants.reserve(1440 + 2);
     for (int minute = 0; minute < 1440; ++minute) {
       instants.push_back(InstantAt(d.date, minute * 60.0).value());
     }
@@ -190,7 +191,8 @@ TEST(SkyNutation, OfTheInstantIsTheFullSeries) {
     const CalendarDate date{year, 1 + year % 12, 1 + year % 28};
     const DayNutation nutation = NutationOn(date).value();
     const Instant midnight = InstantAt(date, 0).value();
-    for (double days = -1; days <= 2; days += 0.0625) {
+    for (int sixteenth = -16; sixteenth <= 32; ++sixteenth) {
+      const double days = sixteenth / 16.0;
       const double tt1 = midnight.tt.whole;
       const double tt2 = midnight.tt.fraction + days;
       double dpsi = 0;
@@ -211,7 +213,8 @@ TEST(SkyNutation, OfTheInstantIsTheFullSeries) {
   const CalendarDate date{2012, 6, 5};
   const EphemerisFit fit = FitAround(date).value();
   const DayNutation nutation = NutationOn(date).value();
-  for (double hours = -23; hours <= 47; hours += 2.5) {
+  for (int step = 0; step <= 28; ++step) {
+    const double hours = -23 + 2.5 * step;
     const Instant instant = InstantAt(date, hours * 3600).value();
     const Ephemeris fitted = EphemerisAt(instant, nutation, VenusRadius::Published, &fit);
     const Ephemeris plain = EphemerisAt(instant, nutation);
@@ -277,6 +280,7 @@ TEST(SkyNutation, TheSunOnJplsAtAnyTimeOfDay) {
     for (int hour = 0; hour < 24; hour += 3) cases.push_back({date, hour * 3600 + 1799.5});
   }
   std::vector<Instant> instants;
+  instants.reserve(cases.size());
   for (const Case& c : cases) instants.push_back(InstantAt(c.date, c.seconds).value());
   const std::vector<Almanac> batch = AlmanacBatch(instants);
   for (std::size_t i = 0; i < instants.size(); ++i) {

@@ -434,8 +434,12 @@ TEST(Reduce, LogLayouts) {
 // the first line only. One byte more is a line too long, which stops them.
 TEST(Reduce, LogLinesWhateverTheirEnds) {
   for (const std::size_t longest : {sky::MostLineBytes, sky::MostLineBytes + 1}) {
-    std::string text = Bom + "a\r\nb\rc\n\r\n" + Bom + "d\r";
-    text += std::string(longest, 'e') + "\r\nlast";
+    std::string text = Bom;
+    text += "a\r\nb\rc\n\r\n";
+    text += Bom;
+    text += "d\r";
+    text += std::string(longest, 'e');
+    text += "\r\nlast";
     std::istringstream in(text);
     cli::LogLines lines(in);
     std::vector<std::string> got;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "sky/cli/companion.hpp"
 #include "sky/cli/render.hpp"
 #include "sky_test_support.hpp"
 
@@ -185,7 +186,7 @@ TEST(RendererPath, NeverTheWorkingDirectory) {
   for (const Case& c : {Case{"/usr/bin/quorvel-sky", "/usr/bin/quorvel-sky-render"},
                         Case{"/quorvel-sky", "/quorvel-sky-render"}, Case{"", ""},
                         Case{"quorvel-sky", ""}, Case{"./quorvel-sky", ""}}) {
-    EXPECT_EQ(cli::RendererBeside(c.self), c.renderer) << c.self;
+    EXPECT_EQ(cli::CompanionBeside(c.self, "quorvel-sky-render"), c.renderer) << c.self;
   }
 }
 

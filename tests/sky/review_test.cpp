@@ -55,6 +55,8 @@ TEST(Review31, Utf8TextIsMendedEscapedAndMeasured) {
     std::string in, valid, xml;
   };
   const std::string R = "\xEF\xBF\xBD";
+  // The expected texts spelled out piece by piece, for reading.
+  // NOLINTBEGIN(performance-inefficient-string-concatenation)
   for (const Case& c : std::vector<Case>{
            {"Vard\xF8", "Vard" + R, "Vard" + R},                // Latin-1
            {"Vard\xC3\xB8", "Vard\xC3\xB8", "Vard\xC3\xB8"},    // UTF-8 ø
@@ -70,6 +72,7 @@ TEST(Review31, Utf8TextIsMendedEscapedAndMeasured) {
             "a" + R + "b" + R},  // controls
            {"<&'\">\t", "<&'\">\t", "&lt;&amp;&apos;&quot;&gt;\t"},
        }) {
+    // NOLINTEND(performance-inefficient-string-concatenation)
     EXPECT_EQ(sky::ValidUtf8(c.in), c.valid) << c.in;
     EXPECT_EQ(sky::XmlText(c.in), c.xml) << c.in;
   }
@@ -299,8 +302,10 @@ TEST(Review31, LinesBeyondTheLongestStopTheRun) {
          }) {
       const SkyRun run = Sky(args);
       EXPECT_EQ(run.status, 1) << args[0] << " " << file << ": " << run.err;
-      EXPECT_EQ(run.err, "quorvel-sky: " + file + line +
-                             "the line is longer than 65536 bytes: no log or list has such lines\n")
+      std::string expected = "quorvel-sky: " + file;
+      expected += line;
+      EXPECT_EQ(run.err,
+                expected + "the line is longer than 65536 bytes: no log or list has such lines\n")
           << args[0];
     }
   }

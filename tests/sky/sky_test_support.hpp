@@ -61,4 +61,9 @@ inline std::vector<ValidationRow> ReadValidationRows(const char* path) {
   return rows;
 }
 
+// Whether `part` stands anywhere in `text`.
+inline bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
 }  // namespace quorvel::sky::testing

@@ -13,12 +13,9 @@
 namespace quorvel::sky {
 namespace {
 
+using testing::Has;
 using testing::Sky;
 using testing::SkyRun;
-
-bool Has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 bool LibraryLoaded() {
   std::ifstream maps("/proc/self/maps");

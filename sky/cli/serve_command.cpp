@@ -1,7 +1,8 @@
 // quorvel-sky serve: a class's campaign on the web. The server, with its
 // HTTP and SQLite libraries, is a companion program installed beside
 // quorvel-sky (quorvel-sky-serve, sky/server/); this subcommand checks the
-// options and hands them over, so no other subcommand loads those libraries.
+// options and hands over to it for good, so no other subcommand loads those
+// libraries.
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "sky/cli/companion.hpp"
 #include "sky/cli/subcommand.hpp"
 
 namespace quorvel::sky::cli {
@@ -23,17 +25,6 @@ struct ServeOptions {
   double rate = 100;      // requests per second from one address; 0: no limit
 };
 
-// The companion beside this program's own file (never from PATH or the
-// working directory).
-std::string ServerPath() {
-  std::vector<char> self(4096);
-  const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
-  std::string folder = n > 0 ? std::string(self.data(), static_cast<std::size_t>(n)) : "";
-  const std::size_t slash = folder.rfind('/');
-  folder = slash == std::string::npos ? "." : folder.substr(0, slash);
-  return folder + "/quorvel-sky-serve";
-}
-
 int Serve(const ServeOptions& o, std::ostream& out) {
   if (o.port < 0 || o.port > 65535) {
     throw Stop{UsageError, "--port: must be from 0 to 65535"};
@@ -42,7 +33,10 @@ int Serve(const ServeOptions& o, std::ostream& out) {
     throw Stop{UsageError, "--rate: must be from 0 to 1000000 requests per second"};
   }
   out.flush();
-  const std::string program = ServerPath();
+  const std::string program = CompanionPath("quorvel-sky-serve");
+  if (program.empty()) {
+    throw Stop{NoAnswer, "cannot start quorvel-sky-serve: this program's own folder is unknown"};
+  }
   std::vector<std::string> args = {program,
                                    "--listen",
                                    o.listen,

@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # The campaign server's benchmark (quorvel-sky serve), all on 127.0.0.1:
 #   - 200 concurrent submitters, each on its own kept-alive connection, send
-#     20,000 timings of the 2004 transit (bench/serve_load): throughput,
-#     p50/p99 latency of a submission (durably committed before its 201),
+#     20,000 timings of the 2004 transit (bench/serve_load):
+#       * as fast as the server answers (a closed loop): the most it takes
+#         per second. Each submitter waits for its answer before sending
+#         again, so the latency there is the queue's (200 / throughput);
+#       * due at 2,000 per second in all (an open loop: ten a second from
+#         each submitter, far more than a class types), each latency counted
+#         from when the timing was due: a submission's own time, p50/p99;
 #     and zero lost: the campaign's rows counted afterwards;
-#   - the floor, in the same run: the same load refused by a wrong join code
-#     (the request parsed and answered, nothing written), which is what HTTP
-#     and JSON cost without the database;
+#   - the floor, in the same run: the same closed load refused by a wrong
+#     join code (the request parsed and answered, nothing written), which is
+#     what HTTP and JSON cost without the database;
 #   - the result of a campaign of 10^4 timings: first (the reduction) and
-#     again (the same timings: kept, not recomputed);
+#     again (the same timings: kept, not recomputed), with quorvel-sky
+#     timings on the exported log as the peer;
 #   - the plan page's answer for Honolulu, and the page itself.
 # Goals: p99 <= 10 ms per submission at 200 concurrent; the result of 10^4
 # timings <= 0.5 s; the plan <= 100 ms. Not part of the test command.
@@ -40,8 +46,10 @@ for site in range(50):
         for c in contacts:
             h, m, s = c[5][11:].split(":")
             t = int(h) * 3600 + int(m) * 60 + float(s) + rng.gauss(0, 2)
+            tenths = round(t * 10)  # rounded once, so that no time reads 59.96 as "60.0"
             print(f"s{site}o{k},{float(c[1]) + dlat:.5f},{float(c[2]) + dlon:.5f},{c[3]},{c[4]},"
-                  f"{c[5][:11]}{int(t) // 3600:02d}:{int(t) // 60 % 60:02d}:{t % 60:04.1f},2")
+                  f"{c[5][:11]}{tenths // 36000:02d}:{tenths // 600 % 60:02d}:"
+                  f"{tenths % 600 // 10:02d}.{tenths % 10},2")
 PY
 echo "$(($(wc -l <"$work/log.csv") - 1)) timings in the log"
 
@@ -70,10 +78,15 @@ echo "== floor: 20,000 refused (wrong join code), 200 submitters"
 "$load" "$port" "/api/campaigns/$a_id/timings" WRONGJOINCODE0000 "$work/log.csv" 200 20000 |
   grep -v '^created'
 
-echo "== 20,000 timings, 200 submitters"
+echo "== 20,000 timings, 200 submitters, as fast as they are answered"
 "$load" "$port" "/api/campaigns/$a_id/timings" "$a_join" "$work/log.csv" 200 20000 |
   tee "$work/load.out" | grep -v '^created'
 created=$(sed -n 's/^created //p' "$work/load.out")
+
+echo "== 20,000 timings, 200 submitters, due at 2,000 per second"
+"$load" "$port" "/api/campaigns/$a_id/timings" "$a_join" "$work/log.csv" 200 20000 2000 |
+  tee "$work/load.out" | grep -v '^created'
+created=$((created + $(sed -n 's/^created //p' "$work/load.out")))
 stored=$(curl -sf -H "Authorization: Bearer $token" "$base/api/campaigns/$a_id" | field timings)
 echo "acknowledged $created, stored $stored: $((created - stored)) lost"
 

@@ -23,7 +23,7 @@ using writers::GivenSiteText;
 using writers::LookUpSite;
 using writers::SiteLabel;
 using writers::TheGazetteer;
-using writers::TownsContaining;
+using writers::SitesContaining;
 
 // sites: the places whose name or zone contains the text, as an aligned
 // table (name, latitude, longitude, zone, source) or JSON.

@@ -19,11 +19,7 @@ struct SitesOptions {
 };
 
 std::string Answer(const SitesOptions& a) {
-  std::vector<NamedPlace> places = PlacesContaining(TheGazetteer().places, a.text);
-  // With a TEXT, the world's towns too, after the stations and zones.
-  if (!a.text.empty()) {
-    for (NamedPlace& town : TownsContaining(a.text)) places.push_back(std::move(town));
-  }
+  const std::vector<NamedPlace> places = SitesContaining(a.text);
   if (a.json) return JsonText(SitesJson(places), 2) + "\n";
   return SitesTable(places);
 }

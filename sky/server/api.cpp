@@ -155,8 +155,7 @@ Response Service::Api(const Request& r) {
     if (const auto unknown = UnknownParameter(r, {"q"})) {
       return Refusal(400, "unknown parameter \"" + unknown->substr(0, 40) + "\"");
     }
-    std::vector<NamedPlace> places =
-        PlacesContaining(writers::TheGazetteer().places, Value(r, "q").value_or(""));
+    std::vector<NamedPlace> places = writers::SitesContaining(Value(r, "q").value_or(""));
     if (places.size() > MostSites) places.resize(MostSites);
     return JsonAnswer(200, Json(places));
   }

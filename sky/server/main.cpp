@@ -2,7 +2,9 @@
 // serve). cpp-httplib speaks HTTP; every request becomes a plain Request
 // for the service (api.hpp), which the tests call without a socket.
 #include <httplib.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -98,6 +100,32 @@ std::string Beside(const std::string& data, const std::string& name) {
   return slash == std::string::npos ? name : data.substr(0, slash + 1) + name;
 }
 
+// Debian's httplib is a compiled library that listens with a queue of five
+// connections waiting to be accepted. A class's phones, or the benchmark's
+// 200 submitters, connect at once: the rest were dropped, and their systems
+// tried again only a second later (a submission's p99 was 1 s). Listening
+// again on the same socket widens the queue; the socket is the one of ours
+// that listens on `port`.
+void WidenListenQueue(int port) {
+  for (int fd = 3; fd < 1024; ++fd) {
+    int listening = 0;
+    socklen_t size = sizeof listening;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || listening == 0) {
+      continue;
+    }
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) continue;
+    int bound = -1;
+    if (address.ss_family == AF_INET) {
+      bound = ntohs(reinterpret_cast<const sockaddr_in*>(&address)->sin_port);
+    } else if (address.ss_family == AF_INET6) {
+      bound = ntohs(reinterpret_cast<const sockaddr_in6*>(&address)->sin6_port);
+    }
+    if (bound == port) ::listen(fd, SOMAXCONN);
+  }
+}
+
 void Answer(const Response& answer, httplib::Response& res) {
   res.status = answer.status;
   res.set_content(answer.body, answer.contentType);
@@ -191,6 +219,7 @@ int main(int argc, char** argv) {
                 << std::strerror(errno) << "\n";
       return 1;
     }
+    WidenListenQueue(port);
     // A signal that comes before the server runs stops it once it does.
     std::atomic<bool> over{false};
     std::thread stopper([&server, &over, stopping] {

@@ -91,8 +91,9 @@ GivenSiteText LookUpSite(std::string_view text, const Gazetteer& gazetteer) {
   return {std::nullopt, problem};
 }
 
-std::vector<NamedPlace> TownsContaining(std::string_view text) {
-  std::vector<NamedPlace> places;
+std::vector<NamedPlace> SitesContaining(std::string_view text) {
+  std::vector<NamedPlace> places = PlacesContaining(TheGazetteer().places, text);
+  if (text.empty()) return places;
   // A name as typed first ("Manchester, US" narrows), else every town whose
   // name contains the text.
   TownSearch found = SearchTowns(text);

@@ -31,10 +31,12 @@ GivenSiteText LookUpSite(std::string_view text, const Gazetteer& gazetteer);
 // cities are missing), or an empty string.
 std::string GazetteerProblem(const Gazetteer& gazetteer);
 
-// The world's towns (sky/towns/towns.hpp) the text names, or whose name
-// contains it, the most populous first, as named places ("Manchester,
-// England, United Kingdom"; the note gives the population).
-std::vector<NamedPlace> TownsContaining(std::string_view text);
+// The places sites lists for the text: the gazetteer's whose name or zone
+// contains it, then the world's towns (sky/towns/towns.hpp) the text names,
+// or whose name contains it, the most populous first ("Manchester, England,
+// United Kingdom"; the note gives the population). Without a text, the
+// gazetteer's alone.
+std::vector<NamedPlace> SitesContaining(std::string_view text);
 
 // The gazetteer, loaded on first use and kept for the run (thread-safe).
 const Gazetteer& TheGazetteer();

@@ -184,6 +184,12 @@ class Api(unittest.TestCase):
         status, places, _ = self.server.call("GET", "/api/sites?q=Honol")
         self.assertEqual(status, 200)
         self.assertIn("Honolulu", [p["name"] for p in places])
+        # The world's towns as sites lists them, after the time zones' cities.
+        status, places, _ = self.server.call("GET", "/api/sites?q=Manchester")
+        self.assertEqual(status, 200)
+        names = [p["name"] for p in places]
+        self.assertIn("Manchester, England, United Kingdom", names)
+        self.assertIn("Manchester, New Hampshire, United States of America", names)
 
     def test_pages_with_their_policy(self):
         for path in ["/", "/campaign.html", "/organiser.html", "/style.css", "/common.js", "/plan.js"]:
@@ -212,7 +218,8 @@ class Limits(unittest.TestCase):
                 self.assertEqual(server.stop(signal.SIGTERM), 0)
             mode = os.stat(os.path.join(folder, "quorvel-organiser.token")).st_mode & 0o777
             self.assertEqual(mode, 0o600)
-            token = open(os.path.join(folder, "quorvel-organiser.token")).read()
+            with open(os.path.join(folder, "quorvel-organiser.token")) as f:
+                token = f.read()
             self.assertGreaterEqual(len(token.strip()), 32)
             # Started again: the same token, never written over.
             server = Server(PROGRAM, folder).start()

@@ -141,7 +141,8 @@ class Pages(unittest.TestCase):
         self.wait.until(lambda _: self.text("parallax") != before)
         self.wait.until(lambda _: d.execute_script(
             "const i = document.querySelector('#result img'); return i && i.complete && i.naturalWidth > 0"))
-        self.assertEqual(len(d.find_elements(By.CSS_SELECTOR, "#timings tr")), 1 + 5)
+        # The table of timings refreshes with the result, perhaps a moment after the parallax.
+        self.wait.until(lambda _: len(d.find_elements(By.CSS_SELECTOR, "#timings tr")) == 1 + 5)
         self.shot("campaign.png")
 
         # The organiser removes one.

@@ -52,15 +52,16 @@
     out.replaceChildren(...parts);
   }
 
-  async function refresh() {
+  async function refreshOnce() {
     const [timings, result] = await Promise.all([
       q.call('GET', base + '/timings', undefined, headers),
       q.call('GET', base + '/result', undefined, headers)]);
-    if (timings.status === 200 && timings.text !== lastTimings) {
+    const timingsChanged = timings.status === 200 && timings.text !== lastTimings;
+    if (timingsChanged) {
       lastTimings = timings.text;
       campaign();
     }
-    if (result.text === lastResult) return;
+    if (!timingsChanged && result.text === lastResult) return;
     lastResult = result.text;
     const lines = {};
     const use = {};
@@ -75,6 +76,24 @@
     }
     if (result.status === 200) showResult(result.json, lines);
     else q.$('result').replaceChildren(q.make('p', 'No result yet: ' + q.problem(result), { id: 'no-result' }));
+  }
+
+  // One refresh at a time: one asked for meanwhile runs once the first is
+  // done, so that an older answer never overwrites a newer one.
+  let refreshing = null;
+  let again = false;
+  function refresh() {
+    if (refreshing) {
+      again = true;
+      return refreshing;
+    }
+    refreshing = (async () => {
+      do {
+        again = false;
+        await refreshOnce();
+      } while (again);
+    })().finally(() => { refreshing = null; });
+    return refreshing;
   }
 
   async function send(event) {

@@ -13,6 +13,8 @@
 //
 // Status 0 when done, 1 when the image cannot be read or measured, 2 for
 // wrong arguments; one line on standard error says why.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -42,6 +44,42 @@ void Put(const char* name, double value) {
   std::printf("%s=%.17g\n", name, value);
 }
 
+// Images from this many pixels are first seen shrunk, when their format
+// allows it cheaply.
+constexpr double ShrinkFrom = 4e6;
+
+// The box that holds the Sun's disc and the limb's search beyond it, found
+// on the image decoded shrunk 2, 4 or 8 times (to no fewer than 500 pixels
+// across); the whole image (width 0) when it is small or no JPEG, or when no
+// disc is found there: the full image then says why.
+quorvel::measure::Window SunsBox(const std::string& path,
+                                 const quorvel::measure::ImageHeader& header) {
+  using namespace quorvel;
+  const double pixels = static_cast<double>(header.width) * header.height;
+  if (header.fits || pixels < ShrinkFrom || !measure::ShrinksOnLoad(path)) return {};
+  int shrink = 8;
+  while (shrink > 2 && std::min(header.width, header.height) / shrink < 500) shrink /= 2;
+  std::string problem;
+  const sky::photo::GreyImage coarse = measure::ReadPixels(path, header, problem, {}, shrink);
+  sky::photo::SunFit sun;
+  if (coarse.value.empty() || !sky::photo::FitSun(coarse, sun, problem)) return {};
+  // Shrunk pixel i covers full pixels shrink i to shrink (i + 1) - 1.
+  const double half = (shrink - 1) / 2.0;
+  const double x = sun.x * shrink + half;
+  const double y = sun.y * shrink + half;
+  const double reach = sun.radius * shrink * (1.08 + 2 * sun.oblateness) + 4.0 * shrink + 32;
+  const auto edge = [](double at, int size) {
+    return static_cast<int>(std::clamp(std::floor(at), 0.0, static_cast<double>(size)));
+  };
+  measure::Window box;
+  box.left = edge(x - reach, header.width);
+  box.top = edge(y - reach, header.height);
+  box.width = edge(x + reach + 1, header.width) - box.left;
+  box.height = edge(y + reach + 1, header.height) - box.top;
+  if (box.width < 16 || box.height < 16) return {};
+  return box;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -66,18 +104,25 @@ int main(int argc, char* argv[]) {
     return Say(BadArguments,
                "usage: quorvel-sky-measure header IMAGE | measure IMAGE RATIO [PREVIEW WIDTH]");
   }
-  const sky::photo::GreyImage image = measure::ReadPixels(path, header, problem);
+  // A large JPEG: the disc found on a copy decoded shrunk, then only the
+  // box around it decoded at full size and measured.
+  const measure::Window box = argc == 4 ? SunsBox(path, header) : measure::Window{};
+  const sky::photo::GreyImage image = measure::ReadPixels(path, header, problem, box);
   if (image.value.empty()) return Say(Failed, path + ": " + problem);
-  const sky::photo::Measurement m = sky::photo::MeasureImage(image, ratio);
+  sky::photo::Measurement m = sky::photo::MeasureImage(image, ratio);
   if (!m.ok) return Say(Failed, path + ": " + m.problem);
+  m.sun.x += box.left;
+  m.sun.y += box.top;
+  m.venus.x += box.left;
+  m.venus.y += box.top;
   if (argc == 6) {
     const std::string written =
         measure::WritePreview(image, static_cast<int>(width), m.sun.sky, m.sun.disc, argv[4]);
     if (!written.empty())
       return Say(Failed, std::string("cannot write ") + argv[4] + ": " + written);
   }
-  Put("width", image.width);
-  Put("height", image.height);
+  Put("width", header.width);
+  Put("height", header.height);
   Put("sun_x", m.sun.x);
   Put("sun_y", m.sun.y);
   Put("sun_radius", m.sun.radius);

@@ -137,12 +137,18 @@ ImageHeader ReadHeader(const std::string& path) {
   return header;
 }
 
+bool ShrinksOnLoad(const std::string& path) {
+  const char* loader = vips_foreign_find_load(path.c_str());
+  vips_error_clear();
+  return loader != nullptr && std::strcmp(loader, "VipsForeignLoadJpegFile") == 0;
+}
+
 sky::photo::GreyImage ReadPixels(const std::string& path, const ImageHeader& header,
-                                 std::string& problem) {
+                                 std::string& problem, const Window& window, int shrink) {
   sky::photo::GreyImage grey;
-  const auto count =
-      static_cast<std::size_t>(header.width) * static_cast<std::size_t>(header.height);
   if (header.fits) {
+    const auto count =
+        static_cast<std::size_t>(header.width) * static_cast<std::size_t>(header.height);
     fitsfile* file = nullptr;
     int status = 0;
     if (fits_open_diskfile(&file, path.c_str(), READONLY, &status) != 0) {
@@ -175,12 +181,34 @@ sky::photo::GreyImage ReadPixels(const std::string& path, const ImageHeader& hea
     }
     return grey;
   }
-  VipsImage* image = vips_image_new_from_file(path.c_str(), "fail_on", VIPS_FAIL_ON_TRUNCATED,
-                                              "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
-  if (image == nullptr) {
+  VipsImage* loaded = nullptr;
+  if (shrink > 1) {
+    vips_jpegload(path.c_str(), &loaded, "shrink", shrink, "fail_on", VIPS_FAIL_ON_TRUNCATED,
+                  "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
+  } else {
+    loaded = vips_image_new_from_file(path.c_str(), "fail_on", VIPS_FAIL_ON_TRUNCATED, "access",
+                                      VIPS_ACCESS_SEQUENTIAL, nullptr);
+  }
+  if (loaded == nullptr) {
     problem = VipsProblem();
     return grey;
   }
+  // The window cut before anything else: a sequential decoding stops at its
+  // last row, and nothing outside it is converted or held.
+  VipsImage* image = loaded;
+  if (window.width > 0) {
+    image = nullptr;
+    const bool cut = vips_crop(loaded, &image, window.left, window.top, window.width, window.height,
+                               nullptr) == 0;
+    g_object_unref(loaded);
+    if (!cut) {
+      problem = VipsProblem();
+      return grey;
+    }
+  }
+  const int width = vips_image_get_width(image);
+  const int height = vips_image_get_height(image);
+  const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   VipsImage* flat = nullptr;
   VipsImage* mono = nullptr;
   VipsImage* real = nullptr;
@@ -211,8 +239,8 @@ sky::photo::GreyImage ReadPixels(const std::string& path, const ImageHeader& hea
     g_free(memory);
     return grey;
   }
-  grey.width = header.width;
-  grey.height = header.height;
+  grey.width = width;
+  grey.height = height;
   grey.value.resize(count);
   const auto convert = [&](const auto* in) {
     if (bands == 3) {

@@ -28,10 +28,25 @@ struct ImageHeader {
 // The header: dimensions and time, without decoding the pixels.
 ImageHeader ReadHeader(const std::string& path);
 
-// The pixels as one grey value each (colour as its luminance); `problem`
-// says why not when the result is empty.
+// A rectangle of the image, in its pixels; the whole image when `width` is 0.
+struct Window {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// The pixels as one grey value each (colour as its luminance), of `window`
+// only, or of the whole image shrunk `shrink` times on load (a JPEG's, 2, 4
+// or 8, decoded from its coarser frequencies: pixel i of the result covers
+// the image's pixels shrink * i to shrink * (i + 1) - 1); `problem` says why
+// not when the result is empty.
 sky::photo::GreyImage ReadPixels(const std::string& path, const ImageHeader& header,
-                                 std::string& problem);
+                                 std::string& problem, const Window& window = {}, int shrink = 1);
+
+// Whether the file is a JPEG, which libvips decodes shrunk on load at a
+// fraction of the full decoding's cost.
+bool ShrinksOnLoad(const std::string& path);
 
 // The grey image shrunk to `width` pixels across, its values from `low` to
 // `high` stretched to black to white, as a PNG file; an empty string when

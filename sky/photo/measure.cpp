@@ -389,7 +389,9 @@ bool FitSun(const GreyImage& image, SunFit& sun, std::string& problem) {
       const std::size_t row = i / static_cast<std::size_t>(image.width);
       const double x = static_cast<double>(i - row * static_cast<std::size_t>(image.width));
       const double y = static_cast<double>(row);
-      if (std::hypot(x - sun.x, y - sun.y) > beyond) outside.push_back(image.value[i]);
+      const double dx = x - sun.x;
+      const double dy = y - sun.y;
+      if (dx * dx + dy * dy > beyond * beyond) outside.push_back(image.value[i]);
     }
     sun.sky = outside.size() >= 1000 ? Median(outside) : Quantile(sample, 0.0005);
   }

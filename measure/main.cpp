@@ -148,6 +148,8 @@ int main(int argc, char* argv[]) {
   Put("venus_points", m.venus.points);
   Put("venus_used", m.venus.used);
   Put("venus_rms", m.venus.rms);
+  Put("venus_on_limb", m.venus.onLimb ? 1 : 0);
+  Put("venus_arc_deg", m.venus.arc);
   Put("u", m.u);
   Put("v", m.v);
   Put("sigma", m.sigma);

@@ -30,6 +30,9 @@ constexpr double GridBias = 0.03;
 // sharp image (tests/sky/photo_test.cpp), about 0.2 with 1 to 3 pixels of
 // seeing (bench/measure.sh). The radius's sigma holds it, in quadrature.
 constexpr double LimbBias = 0.18;
+// Venus on the limb is measured when at least this much of its edge (in
+// degrees) is seen on the disc.
+constexpr double MinimumArc = 100;
 
 struct Point {
   double x = 0;
@@ -100,8 +103,9 @@ bool AlgebraicCircle(const std::vector<Point>& points, Point& centre, double& ra
   return true;
 }
 
-// The result of a robust fit of a circle, or of a circle with the two terms
-// of an ellipse (radius + a cos 2t + b sin 2t), to points.
+// The result of a robust fit of a circle, of a circle with the two terms of
+// an ellipse (radius + a cos 2t + b sin 2t), or of a circle of known radius
+// (its centre alone), to points.
 struct RobustFit {
   bool ok = false;
   std::array<double, MaxUnknowns> p{};      // x, y, radius[, a, b]
@@ -110,9 +114,11 @@ struct RobustFit {
   double rms = 0;
 };
 
-RobustFit FitCircle(const std::vector<Point>& points, Point centre, double radius, bool ellipse) {
+enum class Shape { KnownRadius, Circle, Ellipse };
+
+RobustFit FitCircle(const std::vector<Point>& points, Point centre, double radius, Shape shape) {
   RobustFit fit;
-  const std::size_t n = ellipse ? 5 : 3;
+  const std::size_t n = shape == Shape::Ellipse ? 5 : shape == Shape::Circle ? 3 : 2;
   std::array<double, MaxUnknowns> p{centre.x, centre.y, radius, 0, 0};
   std::vector<char> keep(points.size(), 1);
   std::vector<double> residual(points.size());
@@ -335,7 +341,7 @@ bool FitSun(const GreyImage& image, SunFit& sun, std::string& problem) {
     problem = "no Sun's disc found: its edge is nowhere a circle";
     return false;
   }
-  RobustFit first = FitCircle(scanned, centre, radius, false);
+  RobustFit first = FitCircle(scanned, centre, radius, Shape::Circle);
   if (!first.ok || first.p[2] < SmallestSun) {
     problem = "no Sun's disc found: too small or too little of its edge in the frame";
     return false;
@@ -361,12 +367,12 @@ bool FitSun(const GreyImage& image, SunFit& sun, std::string& problem) {
     problem = "no Sun's disc found: too little of its limb inside the frame";
     return false;
   }
-  RobustFit circle = FitCircle(limb, centre, radius, false);
+  RobustFit circle = FitCircle(limb, centre, radius, Shape::Circle);
   if (!circle.ok) {
     problem = "the Sun's limb fits no circle";
     return false;
   }
-  RobustFit ellipse = FitCircle(limb, {circle.p[0], circle.p[1]}, circle.p[2], true);
+  RobustFit ellipse = FitCircle(limb, {circle.p[0], circle.p[1]}, circle.p[2], Shape::Ellipse);
   const double amplitude = ellipse.ok ? std::hypot(ellipse.p[3], ellipse.p[4]) : 0;
   const double amplitudeSigma = ellipse.ok ? std::hypot(ellipse.sigma[3], ellipse.sigma[4]) : 0;
   const bool squashed = ellipse.ok && amplitude > 5 * amplitudeSigma && amplitude > 0.3;
@@ -422,12 +428,24 @@ struct DiscProfile {
 };
 
 struct Candidate {
-  Point centre;  // full-resolution pixels
-  double radius = 0;
+  Point centre;         // full-resolution pixels
+  double radius = 0;    // of a disc of its area
   double darkness = 0;  // the darkest pixel's
   double roundness = 0;
   bool nearLimb = false;
 };
+
+// How far (x, y) lies from the Sun's centre as a distance on the round disc
+// of its mean radius: an ellipse's point at its edge is at the radius.
+double DiscDistance(const SunFit& sun, double x, double y) {
+  const double dx = x - sun.x;
+  const double dy = y - sun.y;
+  if (!sun.elliptical) return std::hypot(dx, dy);
+  const double c = std::cos(sun.axisAngle);
+  const double s = std::sin(sun.axisAngle);
+  return std::hypot((dx * c + dy * s) / (1 + sun.oblateness),
+                    (-dx * s + dy * c) / (1 - sun.oblateness));
+}
 
 // The dark patches on the disc of a copy shrunk by `k`.
 std::vector<Candidate> DarkPatches(const GreyImage& image, const SunFit& sun, int k,
@@ -455,9 +473,7 @@ std::vector<Candidate> DarkPatches(const GreyImage& image, const SunFit& sun, in
   };
   // Pixel (i, j) of the copy is centred at full-resolution (i k + (k-1)/2, ...).
   const double half = (k - 1) / 2.0;
-  const auto distance = [&](int i, int j) {
-    return std::hypot(i * k + half - sun.x, j * k + half - sun.y);
-  };
+  const auto distance = [&](int i, int j) { return DiscDistance(sun, i * k + half, j * k + half); };
   // Rings of equal area: narrow at the limb, where the brightness falls
   // fast, and wide at the centre, where Venus covers a small part of one.
   const int rings = std::clamp(static_cast<int>(sun.radius / k / 2), 8, 200);
@@ -605,7 +621,7 @@ bool FitVenusEdge(const GreyImage& image, Point centre, double radius, VenusFit&
     }
   }
   if (edge.size() < 12) return false;
-  const RobustFit fit = FitCircle(edge, centre, radius, false);
+  const RobustFit fit = FitCircle(edge, centre, radius, Shape::Circle);
   if (!fit.ok) return false;
   venus.x = fit.p[0];
   venus.y = fit.p[1];
@@ -617,6 +633,133 @@ bool FitVenusEdge(const GreyImage& image, Point centre, double radius, VenusFit&
   venus.used = fit.used;
   venus.rms = fit.rms;
   venus.darkness = darkness / static_cast<double>(profiles.size());
+  venus.arc = 360;
+  return true;
+}
+
+// The area two discs of radii `a` and `b`, `d` apart, have in common.
+double Overlap(double a, double b, double d) {
+  if (d >= a + b) return 0;
+  if (d <= std::fabs(a - b)) return Pi * std::fmin(a, b) * std::fmin(a, b);
+  const double alpha = std::acos(std::clamp((d * d + a * a - b * b) / (2 * d * a), -1.0, 1.0));
+  const double beta = std::acos(std::clamp((d * d + b * b - a * a) / (2 * d * b), -1.0, 1.0));
+  return a * a * (alpha - std::sin(2 * alpha) / 2) + b * b * (beta - std::sin(2 * beta) / 2);
+}
+
+// Where Venus's centre lies when a dark patch of `area` pixels, centred in
+// the direction of `seen` from the Sun's centre, is the part of its disc of
+// `radius` inside the Sun's.
+Point CentreFromNotch(const SunFit& sun, Point seen, double radius, double area) {
+  const double angle = std::atan2(seen.y - sun.y, seen.x - sun.x);
+  double inner = sun.radius - radius;
+  double outer = sun.radius + radius;
+  for (int k = 0; k < 50; ++k) {
+    const double middle = (inner + outer) / 2;
+    (Overlap(sun.radius, radius, middle) > area ? inner : outer) = middle;
+  }
+  const double d = (inner + outer) / 2;
+  return {sun.x + d * std::cos(angle), sun.y + d * std::sin(angle)};
+}
+
+// Venus on the limb (or near it): its centre fitted, with its radius held at
+// the expected one, to the points of its edge that lie inside the Sun's
+// disc, clear of the limb; rays from `centre`, and on each the level
+// half-way from Venus's dark to the photosphere beyond its edge. The sigma
+// grows as less of the edge is seen: by the fit's own covariance, and by
+// how far the centre moves when the radius is off by `radiusSigma`.
+bool FitVenusOnLimb(const GreyImage& image, const SunFit& sun, Point centre, double radius,
+                    double radiusSigma, VenusFit& venus) {
+  const int rays = std::max(48, static_cast<int>(2 * Pi * radius));
+  constexpr double Step = 0.25;
+  const double outer = 2.2 * radius;
+  const auto count = static_cast<std::size_t>(outer / Step) + 1;
+  // Clear of the limb by a few pixels (its blur) and a part of Venus.
+  const double clear = sun.radius - std::fmax(4, 0.2 * radius);
+  const auto onDisc = [&](double x, double y) { return DiscDistance(sun, x, y) < clear; };
+  std::vector<double> core;
+  for (int k = 0; k < rays; ++k) {
+    const double angle = 2 * Pi * k / rays;
+    for (double r = 0; r < 0.6 * radius; r += 1) {
+      const double x = centre.x + std::cos(angle) * r;
+      const double y = centre.y + std::sin(angle) * r;
+      if (Inside(image, x, y, 1) && onDisc(x, y)) core.push_back(Sample(image, x, y));
+    }
+  }
+  // Venus's dark inside the disc, or the sky's when little of it is there.
+  const double coreLevel = core.size() >= 8 ? Median(core) : sun.sky;
+  std::vector<Point> edge;
+  std::vector<double> edgeAngles;
+  std::vector<double> profile(count);
+  std::vector<char> usable(count);
+  double darkness = 0;
+  int darknessRays = 0;
+  for (int k = 0; k < rays; ++k) {
+    const double angle = 2 * Pi * k / rays;
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    for (std::size_t q = 0; q < count; ++q) {
+      const double r = static_cast<double>(q) * Step;
+      const double x = centre.x + c * r;
+      const double y = centre.y + s * r;
+      usable[q] = static_cast<char>(Inside(image, x, y, 1) && onDisc(x, y));
+      profile[q] = usable[q] != 0 ? Sample(image, x, y) : 0;
+    }
+    // The photosphere beyond the edge: a straight line through what lies on
+    // the disc there, carried back to the edge.
+    double n = 0;
+    double st = 0;
+    double sv = 0;
+    double stt = 0;
+    double stv = 0;
+    for (std::size_t q = 0; q < count; ++q) {
+      const double t = static_cast<double>(q) * Step - radius;
+      if (t < 0.3 * radius || usable[q] == 0) continue;
+      n += 1;
+      st += t;
+      sv += profile[q];
+      stt += t * t;
+      stv += t * profile[q];
+    }
+    if (n < 4 / Step || !(n * stt - st * st > 0)) continue;
+    const double slope = (n * stv - st * sv) / (n * stt - st * st);
+    const double disc = (sv - slope * st) / n;
+    if (!(disc > coreLevel)) continue;
+    darkness += 1 - coreLevel / disc;
+    ++darknessRays;
+    const double half = (coreLevel + disc) / 2;
+    const auto from = static_cast<std::size_t>(0.5 * radius / Step) + 1;
+    const auto to = std::min(count, static_cast<std::size_t>(1.5 * radius / Step));
+    for (std::size_t q = from; q < to; ++q) {
+      if (usable[q - 1] == 0 || usable[q] == 0) continue;
+      if (profile[q - 1] < half && profile[q] >= half) {
+        const double t = (half - profile[q - 1]) / (profile[q] - profile[q - 1]);
+        const double r = (static_cast<double>(q - 1) + t) * Step;
+        edge.push_back({centre.x + c * r, centre.y + s * r});
+        edgeAngles.push_back(angle);
+        break;
+      }
+    }
+  }
+  venus.points = static_cast<int>(edge.size());
+  venus.arc = 360.0 * static_cast<double>(edge.size()) / rays;
+  if (edge.size() < 12) return false;
+  const RobustFit fit = FitCircle(edge, centre, radius, Shape::KnownRadius);
+  if (!fit.ok) return false;
+  // The centre's shift for a radius larger by its sigma, on the same points.
+  const RobustFit wider =
+      FitCircle(edge, {fit.p[0], fit.p[1]}, radius + radiusSigma, Shape::KnownRadius);
+  const double shiftX = wider.ok ? wider.p[0] - fit.p[0] : radiusSigma;
+  const double shiftY = wider.ok ? wider.p[1] - fit.p[1] : radiusSigma;
+  venus.x = fit.p[0];
+  venus.y = fit.p[1];
+  venus.radius = radius;
+  venus.sigmaX = std::sqrt(fit.sigma[0] * fit.sigma[0] + GridBias * GridBias + shiftX * shiftX);
+  venus.sigmaY = std::sqrt(fit.sigma[1] * fit.sigma[1] + GridBias * GridBias + shiftY * shiftY);
+  venus.sigmaRadius = radiusSigma;
+  venus.used = fit.used;
+  venus.rms = fit.rms;
+  venus.darkness = darknessRays > 0 ? darkness / darknessRays : 0;
+  venus.onLimb = true;
   return true;
 }
 
@@ -634,34 +777,62 @@ Measurement MeasureImage(const GreyImage& image, double venusRatio) {
   const int k = std::max(1, static_cast<int>(expected / 5));
   const std::vector<Candidate> patches = DarkPatches(image, m.sun, k, expected);
   std::vector<Candidate> venus;
-  bool onLimb = false;
+  std::vector<Candidate> onLimb;
   for (const Candidate& c : patches) {
     const bool size = c.radius > 0.6 * expected && c.radius < 1.5 * expected;
-    if (c.darkness > 0.85 && c.nearLimb && c.radius > 0.3 * expected) onLimb = true;
+    if (c.darkness > 0.85 && c.nearLimb && c.radius > 0.2 * expected && c.radius < 1.5 * expected)
+      onLimb.push_back(c);
     if (size && c.darkness > 0.85 && c.roundness > 0.6 && !c.nearLimb) venus.push_back(c);
   }
-  if (venus.empty()) {
-    m.problem = onLimb ? "Venus is on the limb (ingress or egress): its centre is not measured"
-                       : "no dark round disc of Venus's size (" +
-                             std::to_string(static_cast<int>(std::lround(expected))) +
-                             " pixels) on the Sun: Venus off the disc or clouded";
+  const std::string tooLittle =
+      "Venus is on the limb with too little of its edge on the disc (at least " +
+      std::to_string(static_cast<int>(MinimumArc)) + " degrees of it needed) to fit its centre";
+  if (venus.empty() && onLimb.empty()) {
+    const bool notch = std::any_of(patches.begin(), patches.end(), [](const Candidate& c) {
+      return c.nearLimb && c.darkness > 0.85;
+    });
+    if (notch) {
+      m.problem = tooLittle;
+      return m;
+    }
+    m.problem = "no dark round disc of Venus's size (" +
+                std::to_string(static_cast<int>(std::lround(expected))) +
+                " pixels) on the Sun: Venus off the disc or clouded";
     return m;
   }
-  if (venus.size() > 1) {
-    m.problem = std::to_string(venus.size()) +
+  if (venus.size() + onLimb.size() > 1) {
+    m.problem = std::to_string(venus.size() + onLimb.size()) +
                 " dark round discs of Venus's size on the Sun: cannot tell which is Venus";
     return m;
   }
-  // Twice: the second time from the first fit's centre.
-  Point centre = venus[0].centre;
-  double radius = expected;
-  for (int pass = 0; pass < 2; ++pass) {
-    if (!FitVenusEdge(image, centre, radius, m.venus)) {
-      m.problem = "Venus's edge could not be measured (too near the frame's edge or blurred)";
-      return m;
+  if (venus.empty()) {
+    // On the limb: its radius held at the expected one, the centre from the
+    // notch's area first, then from the fit. The half-way level of a
+    // blurred edge lies inside the geometric one: by 0.01 to 0.13 pixels on
+    // a 30-pixel Venus with 1 to 3 pixels of seeing (bench/measure.sh).
+    const double radiusSigma = std::fmax(0.2, 0.006 * expected);
+    Point centre = CentreFromNotch(m.sun, onLimb[0].centre, expected,
+                                   Pi * onLimb[0].radius * onLimb[0].radius);
+    for (int pass = 0; pass < 3; ++pass) {
+      const bool fitted = FitVenusOnLimb(image, m.sun, centre, expected, radiusSigma, m.venus);
+      if (!fitted || (pass == 2 && m.venus.arc < MinimumArc)) {
+        m.problem = tooLittle;
+        return m;
+      }
+      centre = {m.venus.x, m.venus.y};
     }
-    centre = {m.venus.x, m.venus.y};
-    radius = std::clamp(m.venus.radius, 0.7 * expected, 1.3 * expected);
+  } else {
+    // Twice: the second time from the first fit's centre.
+    Point centre = venus[0].centre;
+    double radius = expected;
+    for (int pass = 0; pass < 2; ++pass) {
+      if (!FitVenusEdge(image, centre, radius, m.venus)) {
+        m.problem = "Venus's edge could not be measured (too near the frame's edge or blurred)";
+        return m;
+      }
+      centre = {m.venus.x, m.venus.y};
+      radius = std::clamp(m.venus.radius, 0.7 * expected, 1.3 * expected);
+    }
   }
   // Relative to the Sun's centre, in solar radii, y up; an ellipse made round.
   const double dx = m.venus.x - m.sun.x;

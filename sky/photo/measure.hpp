@@ -16,7 +16,11 @@
 // (from the ephemeris), round and black (a sunspot's umbra keeps a quarter of
 // the light, its penumbra most of it). Its centre is then fitted at full
 // resolution to the points where rays from it cross half-way from its core to
-// the disc around it.
+// the disc around it. On the limb, between the first and second contacts or
+// the third and fourth (or so near it that its edge touches the limb's
+// blur), its radius is held at the expected one and only the points of its
+// edge on the disc, clear of the limb, are fitted; with less than 100
+// degrees of its edge there it is refused.
 #pragma once
 
 #include <string>
@@ -58,6 +62,11 @@ struct VenusFit {
   int points = 0;
   int used = 0;
   double rms = 0;
+  // On the limb (or touching it): the centre fitted with the radius held at
+  // the expected one, to the part of the edge on the disc, `arc` degrees of
+  // it.
+  bool onLimb = false;
+  double arc = 0;
 };
 
 struct Measurement {

@@ -84,10 +84,12 @@ TEST(MeasureCommand, PutsVenusInTheSkysAxes) {
     double y;
     double north;
     bool mirrored;
+    double largestSigma;  // on the limb, the Sun's radius counts in full
   };
-  const Case cases[] = {{"a.fits", 0.31, -0.42, 0, false},
-                        {"b.pgm", -0.55, 0.12, 35, false},
-                        {"c.fits", 0.2, 0.6, -120, true}};
+  const Case cases[] = {{"a.fits", 0.31, -0.42, 0, false, 6e-4},
+                        {"b.pgm", -0.55, 0.12, 35, false, 6e-4},
+                        {"c.fits", 0.2, 0.6, -120, true, 6e-4},
+                        {"on-limb.fits", 0.59, -0.79, 10, false, 2e-3}};
   for (const Case& c : cases) {
     const photo::GreyImage image = Photograph(c.x, c.y, c.north, c.mirrored);
     const std::string name = c.file;
@@ -113,7 +115,7 @@ TEST(MeasureCommand, PutsVenusInTheSkysAxes) {
     EXPECT_NEAR(n[2], c.x, 6e-4) << c.file;
     EXPECT_NEAR(n[3], c.y, 6e-4) << c.file;
     EXPECT_GT(n[4], 1e-5) << c.file;
-    EXPECT_LT(n[4], 6e-4) << c.file;
+    EXPECT_LT(n[4], c.largestSigma) << c.file;
   }
 }
 

@@ -151,6 +151,42 @@ TEST(PhotoVenus, ItsSigmaIsHonestUnderNoise) {
   EXPECT_LT(spread, 1.6);
 }
 
+TEST(PhotoVenus, MeasuresVenusOnTheLimbFromTheEdgeOnTheDisc) {
+  // Venus between the contacts: its centre `beyond` of its radii outside
+  // the limb (negative: inside), in the direction `angle` degrees from the
+  // image's x axis; noise on the pixels.
+  struct Case {
+    double beyond;
+    double angle;
+  };
+  const Case cases[] = {{-0.6, 20}, {-0.2, 200}, {0.0, 95}, {0.0, -60}, {0.15, 140}};
+  double previousSigma = 0;
+  for (const Case& c : cases) {
+    Scene scene = WithVenus(0, 0);
+    const double r = Ratio * scene.sunRadius;
+    const double d = scene.sunRadius + c.beyond * r;
+    const double a = c.angle * std::numbers::pi / 180;
+    const double x = scene.sunX + d * std::cos(a);
+    const double y = scene.sunY + d * std::sin(a);
+    scene.spots = {{x, y, r, 0}, {450, 500, 9, 0.3}};
+    scene.noise = 3;
+    scene.seed = static_cast<unsigned>(c.angle + 400);
+    const Measurement m = MeasureImage(Render(scene), Ratio);
+    ASSERT_TRUE(m.ok) << c.beyond << " " << c.angle << ": " << m.problem;
+    EXPECT_TRUE(m.venus.onLimb);
+    EXPECT_LT(m.venus.arc, 300);
+    const double du = m.u - (x - scene.sunX) / scene.sunRadius;
+    const double dv = m.v + (y - scene.sunY) / scene.sunRadius;
+    EXPECT_LT(std::hypot(du, dv), 1e-3) << c.beyond << " " << c.angle;
+    EXPECT_LT(std::hypot(du, dv), 3 * std::sqrt(2.0) * m.sigma) << c.beyond << " " << c.angle;
+    // Less of the edge seen, a larger sigma.
+    if (c.beyond > -0.3) {
+      EXPECT_GT(m.sigma, 0.9 * previousSigma) << c.beyond;
+    }
+    previousSigma = m.sigma;
+  }
+}
+
 TEST(PhotoVenus, MakesTheEllipseRound) {
   Scene scene = WithVenus(650, 451.7 - 0.97 * 200);
   scene.squash = 0.03;
@@ -171,7 +207,8 @@ TEST(PhotoVenus, RefusesWhenVenusCannotBeTold) {
   const Case cases[] = {
       {"no Venus", {{600, 400, 5, 0.2}}, "no dark round disc"},
       {"two Venuses", {{600, 400, r, 0}, {400, 500, r, 0}}, "cannot tell which"},
-      {"on the limb", {{498.3 + 400, 451.7, r, 0}}, "on the limb"},
+      {"on the limb, a little on the disc", {{498.3 + 400 + 0.5 * r, 451.7, r, 0}}, "too little"},
+      {"on the limb, less on the disc", {{498.3 + 400 + 0.8 * r, 451.7, r, 0}}, "off the disc"},
       {"a big dark spot", {{600, 400, 3 * r, 0}}, "no dark round disc"},
   };
   for (const Case& c : cases) {

@@ -8,6 +8,10 @@ their results against the truth the pictures were made from.
                clouded, some cut by the frame, as JPEG, FITS and 16-bit TIFF:
                the error of x and y in solar radii (goal: 0.0005, 1 sigma)
                and the spread of error / sigma (goal: 0.8 to 1.25)
+  limb         M photographs with Venus on the limb, its centre from 0.9 of
+               its radius inside the limb to 0.3 outside, at ingress and
+               egress angles: the same error and error / sigma goals, and
+               Venus with only a sliver on the disc refused in one line
   orientation  a three-hour series from one site, Venus where predict puts it,
                north at 23.4 degrees through a star diagonal (mirrored):
                --orient path's angle (goal: within 0.02 degrees) and mirror
@@ -43,6 +47,7 @@ import synthetic_sun  # noqa: E402
 SKY, WORK = sys.argv[1], sys.argv[2]
 N = int(os.environ.get("QUORVEL_BENCH_IMAGES", "16"))
 PAIR = int(os.environ.get("QUORVEL_BENCH_PAIR_IMAGES", "14"))
+LIMB = int(os.environ.get("QUORVEL_BENCH_LIMB_IMAGES", "12"))
 SYDNEY = "-33.8688,151.2093"
 ANCHORAGE = "61.2181,-149.9003"
 
@@ -153,6 +158,45 @@ def accuracy():
     print("  CPU per image          %.2f s (4.4 megapixels)" % (sum(seconds) / len(seconds)))
 
 
+def limb():
+    rng = random.Random(1874)
+    errors, pulls = [], []
+    # On the limb Venus's radius is held at the one the measuring expects for
+    # the date (the published predictions' 8.41" at 1 au): the pictures are
+    # drawn with it, so that the fit is tested, not that choice.
+    probe = os.path.join(WORK, "acc0.jpg")
+    make(probe, seed=1, time="2012:06:06 03:00:00")
+    ratio = json.loads(run(["measure", "--json", "--time", "2012-06-06T01:00:00", probe]))[
+        "images"][0]["venus_ratio_expected"]
+    for k in range(LIMB):
+        depth = -0.9 + 1.2 * (k + rng.random()) / LIMB  # its centre beyond the limb, in its radii
+        r = 1 + depth * ratio
+        t = rng.uniform(0, 2 * math.pi)
+        x, y = r * math.cos(t), r * math.sin(t)
+        north = rng.uniform(-180, 180)
+        fmt = [".jpg", ".fits", ".jpg", ".tif"][k % 4]
+        path = os.path.join(WORK, "limb%d%s" % (k, fmt))
+        make(path, x=x, y=y, ratio=ratio, north_angle=north, blur=rng.uniform(1, 3),
+             quality=rng.randint(85, 95), seed=300 + k, time="2012:06:06 03:00:00")
+        row = csv_rows(run(["measure", "--csv", "--time", "2012-06-06T01:00:00", "--north-angle",
+                            "%.6f" % north, path]))[0]
+        dx, dy, s = float(row["x"]) - x, float(row["y"]) - y, float(row["sigma"])
+        errors += [dx, dy]
+        pulls += [dx / s, dy / s]
+        print("  %-10s depth %+.2f  error %.6f (radial %+.6f)  sigma %.6f" % (
+            os.path.basename(path), depth, math.hypot(dx, dy) / math.sqrt(2), (dx * x + dy * y) / r, s))
+    rms = math.sqrt(sum(e * e for e in errors) / len(errors))
+    spread = math.sqrt(sum(p * p for p in pulls) / len(pulls))
+    path = os.path.join(WORK, "sliver.jpg")
+    make(path, x=1 + 0.7 * ratio, y=0, ratio=ratio, seed=399, time="2012:06:06 03:00:00")
+    p = subprocess.run([SKY, "measure", "--time", "2012-06-06T01:00:00", path], capture_output=True, text=True)
+    refused = p.returncode == 1 and p.stdout == "" and p.stderr.count("\n") == 1
+    print("limb: %d photographs with Venus on the limb (its centre 0.9 of its radius inside to 0.3 outside)" % LIMB)
+    print("  x, y error rms         %.6f solar radii  (goal 0.0005)  %s" % (rms, "ok" if rms <= 0.0005 else "MISSED"))
+    print("  error / sigma spread   %.2f  (goal 0.8 to 1.25)  %s" % (spread, "ok" if 0.8 <= spread <= 1.25 else "MISSED"))
+    print("  a sliver on the disc   %s: %s" % ("refused" if refused else "NOT REFUSED", p.stderr.strip()))
+
+
 def orientation():
     times = [clock((22.75 * 3600 + 900 * k) % 86400) for k in range(13)]  # 22:45 to 01:45 UT
     dates = ["2012-06-05" if 22.75 * 3600 + 900 * k < 86400 else "2012-06-06" for k in range(13)]
@@ -236,6 +280,6 @@ def speed():
     print("  peer: PIL decodes the JPEG %.3f s (its own start %.3f s taken off)" % (decode - python, python))
 
 
-for part in os.environ.get("QUORVEL_BENCH_PARTS", "accuracy orientation pair speed").split():
+for part in os.environ.get("QUORVEL_BENCH_PARTS", "accuracy limb orientation pair speed").split():
     globals()[part]()
     sys.stdout.flush()

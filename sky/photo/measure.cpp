@@ -27,9 +27,10 @@ constexpr int FitRounds = 8;
 constexpr double GridBias = 0.03;
 // The steepest fall of a limb-darkened disc's edge lies a little inside the
 // edge itself, the more so the more the image is blurred: 0.1 pixels on a
-// sharp image (tests/sky/photo_test.cpp), about 0.2 with 1 to 3 pixels of
-// seeing (bench/measure.sh). The radius's sigma holds it, in quadrature.
-constexpr double LimbBias = 0.18;
+// sharp image (tests/sky/photo_test.cpp), 0.15 to 0.35 with 1 to 3 pixels
+// of seeing (bench/measure.sh, where Venus on the limb shows it in full).
+// The radius's sigma holds it, in quadrature.
+constexpr double LimbBias = 0.21;
 // Venus on the limb is measured when at least this much of its edge (in
 // degrees) is seen on the disc.
 constexpr double MinimumArc = 100;
@@ -795,9 +796,10 @@ Measurement MeasureImage(const GreyImage& image, double venusRatio) {
       m.problem = tooLittle;
       return m;
     }
-    m.problem = "no dark round disc of Venus's size (" +
-                std::to_string(static_cast<int>(std::lround(expected))) +
-                " pixels) on the Sun: Venus off the disc or clouded";
+    m.problem =
+        "no dark round disc of Venus's size (" +
+        std::to_string(static_cast<int>(std::lround(expected))) +
+        " pixels) on the Sun: Venus off the disc (or only a sliver of it on the limb) or clouded";
     return m;
   }
   if (venus.size() + onLimb.size() > 1) {

@@ -13,5 +13,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=bench/sky-common.sh
 source bench/sky-common.sh
-sky_bench_setup release quorvel-sky quorvel-sky-measure quorvel-sky-render
+sky_bench_setup bench quorvel-sky quorvel-sky-measure quorvel-sky-render vips_decode
 /usr/bin/python3 bench/measure_bench.py "$sky" "${QUORVEL_BENCH_WORK:-$work}"

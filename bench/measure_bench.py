@@ -19,8 +19,9 @@ their results against the truth the pictures were made from.
                puts it: reduce --site A a.csv --site B b.csv's parallax
                against the ephemeris's (goal: within 1 % and within 2 sigma)
   speed        one 24-megapixel JPEG (6000 x 4000): CPU seconds of quorvel-sky
-               measure (goal: 0.3 s), beside two floors, quorvel-sky-measure
-               reading the header only and PIL decoding the same JPEG
+               measure (goal: 0.3 s), beside a floor, quorvel-sky-measure
+               reading the header only, and two peers, libvips
+               (bench/vips_decode.cpp) and PIL decoding the same JPEG whole
 
 One run (2026-12-18, the shared two-core machine, release build): accuracy
 0.000091 solar radii rms over 16 photographs, error / sigma spread 1.02;
@@ -271,12 +272,17 @@ def speed():
         return best
 
     measured = cpu([SKY, "measure", "--camera-offset", "0", "--north-angle", "0", path])
-    header = cpu([os.path.join(os.path.dirname(SKY), "quorvel-sky-measure"), "header", path])
+    measurer = os.path.join(os.path.dirname(SKY), "quorvel-sky-measure")
+    header = cpu([measurer, "header", path])
+    pixels = cpu([measurer, "measure", path, "0.0308"])
+    vips = cpu([os.path.join(os.path.dirname(SKY), "..", "bench", "vips_decode"), path])
     decode = cpu(["/usr/bin/python3", "-c", "from PIL import Image; Image.open('%s').load()" % path])
     python = cpu(["/usr/bin/python3", "-c", "from PIL import Image"])
     print("speed: one 24-megapixel JPEG (6000 x 4000, a 2000-pixel Sun), CPU seconds, best of 3")
     print("  quorvel-sky measure        %.3f s (goal 0.3)  %s" % (measured, "ok" if measured <= 0.3 else "MISSED"))
+    print("    of which the measuring   %.3f s (quorvel-sky-measure measure; it starts twice, for the header too)" % pixels)
     print("  floor: header alone        %.3f s (quorvel-sky-measure started, the file opened)" % header)
+    print("  peer: libvips decodes it   %.3f s (the whole JPEG at full size into memory, its start included)" % vips)
     print("  peer: PIL decodes the JPEG %.3f s (its own start %.3f s taken off)" % (decode - python, python))
 
 

@@ -2,9 +2,10 @@
 // the measuring behind them, on any bytes: the first byte picks the name's
 // extension (.fits, .jpg, .png, .tif), the rest is the file. No undefined
 // behaviour or crash (the sanitizers watch); every failure says why; pixels
-// read are as many as the header said.
+// read are as many as the header (or the window) said.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -44,6 +45,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       const quorvel::sky::photo::Measurement m = quorvel::sky::photo::MeasureImage(image, 0.0305);
       if (!m.ok && m.problem.empty()) std::abort();
+    }
+    // A JPEG decoded shrunk, and a window of it, as a large one is measured.
+    if (quorvel::measure::ShrinksOnLoad(path)) {
+      problem.clear();
+      const quorvel::sky::photo::GreyImage shrunk =
+          quorvel::measure::ReadPixels(path, header, problem, {}, 2);
+      if (shrunk.value.empty() && problem.empty()) std::abort();
+      problem.clear();
+      const quorvel::measure::Window window{header.width / 4, header.height / 4,
+                                            std::max(1, header.width / 2),
+                                            std::max(1, header.height / 2)};
+      const quorvel::sky::photo::GreyImage part =
+          quorvel::measure::ReadPixels(path, header, problem, window);
+      if (part.value.empty() ? problem.empty()
+                             : part.value.size() != static_cast<std::size_t>(window.width) *
+                                                        static_cast<std::size_t>(window.height)) {
+        std::abort();
+      }
     }
   }
   ::unlink(path.c_str());

@@ -23,13 +23,15 @@ their results against the truth the pictures were made from.
                reading the header only, and two peers, libvips
                (bench/vips_decode.cpp) and PIL decoding the same JPEG whole
 
-One run (2026-12-18, the shared two-core machine, release build): accuracy
-0.000091 solar radii rms over 16 photographs, error / sigma spread 1.02;
+One run (2026-12-18, the shared two-core machine, bench preset): accuracy
+0.000091 solar radii rms over 16 photographs, error / sigma spread 0.90;
+Venus on the limb 0.000272 rms over 12, spread 1.19, the sliver refused;
 orientation 23.4003 +/- 0.0025 degrees for 23.4, the mirror found; pair
-8.7976 +/- 0.0151" against 8.7941" (+0.04 %, 0.2 sigma); speed 0.42 CPU
-seconds for the 24-megapixel JPEG, above the goal of 0.3 (decoding into a
-72 MB buffer and a 96 MB float image costs 0.13 s of page faults alone),
-with PIL's decoding at 0.12 s and quorvel-sky-measure's start at 0.05 s.
+8.7995 +/- 0.0174" against 8.7941" (+0.06 %, 0.3 sigma); speed 0.253 CPU
+seconds for the 24-megapixel JPEG (goal 0.3; 0.40 s before the disc was
+found on a copy decoded shrunk and only its box decoded at full size), of
+which 0.202 s in quorvel-sky-measure measure, against its header alone at
+0.044 s, libvips decoding the whole JPEG at 0.123 s and PIL at 0.102 s.
 """
 
 import json

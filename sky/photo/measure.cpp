@@ -802,8 +802,10 @@ Measurement MeasureImage(const GreyImage& image, double venusRatio) {
         " pixels) on the Sun: Venus off the disc (or only a sliver of it on the limb) or clouded";
     return m;
   }
-  if (venus.size() + onLimb.size() > 1) {
-    m.problem = std::to_string(venus.size() + onLimb.size()) +
+  // A round disc clear of the limb is Venus before any dark patch on it.
+  const std::size_t candidates = venus.empty() ? onLimb.size() : venus.size();
+  if (candidates > 1) {
+    m.problem = std::to_string(candidates) +
                 " dark round discs of Venus's size on the Sun: cannot tell which is Venus";
     return m;
   }

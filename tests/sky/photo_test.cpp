@@ -115,8 +115,9 @@ TEST(PhotoVenus, MeasuresVenusCentreInSolarRadii) {
   const double positions[][2] = {{498.3, 451.7}, {700.2, 300.9}, {300.6, 700.1}, {820.4, 460.2}};
   for (const auto& at : positions) {
     Scene scene = WithVenus(at[0], at[1]);
-    scene.spots.push_back({450, 500, 9, 0.3});   // a sunspot smaller than Venus
-    scene.spots.push_back({600, 600, 14, 0.6});  // a penumbra of Venus's size, not black
+    scene.spots.push_back({450, 500, 9, 0.3});          // a sunspot smaller than Venus
+    scene.spots.push_back({600, 600, 14, 0.6});         // a penumbra of Venus's size, not black
+    scene.spots.push_back({498.3, 451.7 + 398, 8, 0});  // something black on the limb
     const Measurement m = MeasureImage(Render(scene), Ratio);
     ASSERT_TRUE(m.ok) << m.problem;
     EXPECT_NEAR(m.u, (at[0] - scene.sunX) / scene.sunRadius, 2e-4) << at[0];

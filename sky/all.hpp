@@ -42,6 +42,7 @@
 #include "sky/events/caveats.hpp"
 #include "sky/events/contacts.hpp"
 #include "sky/events/disc.hpp"
+#include "sky/events/sun_view.hpp"
 #include "sky/events/transits.hpp"
 #include "sky/events/uncertainty.hpp"
 #include "sky/reduction/log.hpp"

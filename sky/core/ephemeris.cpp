@@ -294,10 +294,14 @@ Observer ObserverAt(const Ephemeris& e, const Site& site, double scale) {
   Observer observer;
   observer.position = TransposeTimes(e.npb, ofDate);
   observer.velocity = TransposeTimes(e.npb, velocityOfDate);
-  const double local = e.gast + site.longitude;
-  observer.zenith = {std::cos(site.latitude) * std::cos(local),
-                     std::cos(site.latitude) * std::sin(local), std::sin(site.latitude)};
+  observer.zenith = ZenithAt(site, e.gast);
   return observer;
+}
+
+Vector ZenithAt(const Site& site, double siderealTime) {
+  const double local = siderealTime + site.longitude;
+  return {std::cos(site.latitude) * std::cos(local), std::cos(site.latitude) * std::sin(local),
+          std::sin(site.latitude)};
 }
 
 SunAndVenus Observe(const Ephemeris& e, const Observer& observer) {

@@ -142,6 +142,10 @@ double SitesApartMetres(const Site& a, const Site& b);
 // the Earth were that much larger against the astronomical unit: the solar
 // parallax times the scale.
 Observer ObserverAt(const Ephemeris& ephemeris, const Site& site, double scale = 1);
+// The site's zenith, the ellipsoid's normal, as a unit vector on the true
+// equator of date when the Greenwich sidereal time is `siderealTime`
+// (radians).
+Vector ZenithAt(const Site& site, double siderealTime);
 
 // One body as an observer sees it.
 struct Place {

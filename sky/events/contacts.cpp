@@ -1,7 +1,5 @@
 // The contacts of a transit of Venus: searches on the separation of the
 // apparent centres of Venus and the Sun.
-#include <erfa.h>
-
 #include <cmath>
 #include <limits>
 
@@ -9,7 +7,7 @@
 #include "sky/core/search.hpp"
 #include "sky/core/vector.hpp"
 #include "sky/events/contacts.hpp"
-#include "sky/events/disc.hpp"
+#include "sky/events/sun_view.hpp"
 
 namespace quorvel::sky {
 
@@ -90,21 +88,13 @@ std::optional<Contacts> PredictContacts(CalendarDate date, const ContactsRequest
   // middle within half a day of it. Near a conjunction the separation has a
   // single minimum over these two days: bracket it every two hours, then
   // narrow it.
-  double best = 0;
-  double bestSeparation = std::numeric_limits<double>::infinity();
-  for (int hours = -12; hours <= 36; hours += 2) {
-    const double seconds = hours * Hour;
-    const double separation = search.At(seconds).separation;
-    if (separation < bestSeparation) {
-      bestSeparation = separation;
-      best = seconds;
-    }
-  }
-  if (!std::isfinite(bestSeparation)) return std::nullopt;
-  const double middle = Minimum([&search](double seconds) { return search.At(seconds).separation; },
-                                best - 2 * Hour, best + 2 * Hour, Precision);
-  const Geometry least = search.At(middle);
-  if (!(least.separation < least.sunRadius + least.venusRadius)) return std::nullopt;
+  const std::optional<double> least =
+      LeastAlong([&search](double seconds) { return search.At(seconds).separation; }, -12 * Hour,
+                 36 * Hour, 2 * Hour, Precision);
+  if (!least) return std::nullopt;
+  const double middle = *least;
+  const Geometry closest = search.At(middle);
+  if (!(closest.separation < closest.sunRadius + closest.venusRadius)) return std::nullopt;
 
   // Venus is off the disc six hours from the middle of any transit.
   const double first = search.Crossing(middle - 6 * Hour, middle, false);
@@ -116,14 +106,14 @@ std::optional<Contacts> PredictContacts(CalendarDate date, const ContactsRequest
   const auto instant = [&search](double seconds) { return search.InstantAfter(seconds); };
   // Seconds after 0 h of I to IV (II and III, if any).
   std::array<std::optional<double>, 5> at = {first, std::nullopt, middle, std::nullopt, last};
-  if (least.separation < least.sunRadius - least.venusRadius) {
+  if (closest.separation < closest.sunRadius - closest.venusRadius) {
     at[1] = search.Crossing(first, middle, true);
     at[3] = search.Crossing(middle, last, true);
   }
   contacts.contact1 = instant(first);
   contacts.contact4 = instant(last);
   contacts.greatest = instant(middle).value_or(Instant{});
-  contacts.separation = least.separation * ArcsecondsPerRadian;
+  contacts.separation = closest.separation * ArcsecondsPerRadian;
   if (at[1] && at[3]) {
     contacts.contact2 = instant(*at[1]);
     contacts.contact3 = instant(*at[3]);
@@ -145,20 +135,15 @@ std::optional<Contacts> PredictContacts(CalendarDate date, const ContactsRequest
   for (std::size_t i = 0; i < 5; ++i) {
     if (!all[i]) continue;
     const Ephemeris e = search.EphemerisOf(*all[i]);
-    const SunAndVenus seen = Observe(e, search.ObserverOf(e));
-    // eraPas: the position angle of the second place from the first, from
-    // the north towards the east.
-    contacts.positionAngle[i] =
-        eraAnp(eraPas(seen.sun.ra, seen.sun.dec, seen.venus.ra, seen.venus.dec)) * ERFA_DR2D;
+    const Observer observer = search.ObserverOf(e);
+    const SunAndVenus seen = Observe(e, observer);
     if (request.site) {
-      // The hour angle of the apparent Sun, and the horizon of the ellipsoid's
-      // normal (as the site's zenith in ObserverAt).
-      double azimuth = 0;
-      double altitude = 0;
-      eraHd2ae(e.gast + request.site->longitude - seen.sun.ra, seen.sun.dec, request.site->latitude,
-               &azimuth, &altitude);
-      contacts.sunAltitude[i] = altitude * ERFA_DR2D;
-      contacts.sunAzimuth[i] = eraAnp(azimuth) * ERFA_DR2D;
+      const SunView view = ViewOf(seen, observer.zenith);
+      contacts.positionAngle[i] = view.positionAngle;
+      contacts.sunAltitude[i] = view.altitude;
+      contacts.sunAzimuth[i] = view.azimuth;
+    } else {
+      contacts.positionAngle[i] = PositionAngleOf(seen.sun, seen.venus.direction);
     }
   }
   return contacts;

@@ -1,10 +1,9 @@
 // Venus on the solar disc as a site sees it.
-#include <cmath>
 #include <string>
 
-#include "sky/core/constants.hpp"
 #include "sky/core/vector.hpp"
 #include "sky/events/disc.hpp"
+#include "sky/events/sun_view.hpp"
 
 namespace quorvel::sky {
 
@@ -40,16 +39,12 @@ Disc DiscSeen(const Ephemeris& ephemeris, const Observer& observer) {
   Disc disc;
   disc.x = Dot(v, east) / depth / seen.sun.radius;
   disc.y = Dot(v, north) / depth / seen.sun.radius;
-  disc.sunAltitude =
-      observer.zenith == Vector{} ? 90.0 : std::asin(Dot(s, observer.zenith)) * ERFA_DR2D;
+  disc.sunAltitude = observer.zenith == Vector{} ? 90.0 : AltitudeOf(s, observer.zenith);
 
   // Where Venus stands against the limb, and whether its centre is coming
   // nearer to the Sun's (the rate of the separation's cosine has the
   // opposite sign).
-  const double separation = std::atan2(
-      std::sqrt(std::pow(s[1] * v[2] - s[2] * v[1], 2) + std::pow(s[2] * v[0] - s[0] * v[2], 2) +
-                std::pow(s[0] * v[1] - s[1] * v[0], 2)),
-      depth);
+  const double separation = Separation(s, v);
   const double cosineRate = Dot(seen.sun.motion, v) + Dot(s, seen.venus.motion);
   const bool approaching = cosineRate > 0;
   if (separation >= seen.sun.radius + seen.venus.radius) {

@@ -4,7 +4,7 @@
 #include "sky/core/search.hpp"
 #include "sky/core/vector.hpp"
 #include "sky/events/contacts.hpp"
-#include "sky/events/disc.hpp"
+#include "sky/events/sun_view.hpp"
 
 #include <erfa.h>
 #include <erfam.h>
@@ -57,27 +57,21 @@ Limbs LimbsAt(const TransitTrack& track, const Terrestrial& site, const Site& wh
                         sun.value[2] - position[2]};
   const Vector toVenus = {venus.value[0] - position[0], venus.value[1] - position[1],
                           venus.value[2] - position[2]};
-  const Vector cross = {toSun[1] * toVenus[2] - toSun[2] * toVenus[1],
-                        toSun[2] * toVenus[0] - toSun[0] * toVenus[2],
-                        toSun[0] * toVenus[1] - toSun[1] * toVenus[0]};
-  const double separation = std::atan2(Norm(cross), Dot(toSun, toVenus));
+  const double separation = Separation(toSun, toVenus);
   const double sunDistance = Norm(toSun);
   const double sunRadius = track.sunRadius / sunDistance;
   const double venusRadius = track.venusRadius / Norm(toVenus);
-  const double local = theta + where.longitude;
-  const Vector zenith = {std::cos(where.latitude) * std::cos(local),
-                         std::cos(where.latitude) * std::sin(local), std::sin(where.latitude)};
   Limbs limbs;
   limbs.outer = separation - (sunRadius + venusRadius);
   limbs.inner = separation - (sunRadius - venusRadius);
-  limbs.sunAltitude = std::asin(Dot(zenith, toSun) / sunDistance) * ERFA_DR2D;
+  limbs.sunAltitude = AltitudeOf(toSun, ZenithAt(where, theta), sunDistance);
   return limbs;
 }
 
 // The instant near `guess` where the limb distance crosses zero falling
 // (ingress) or rising (egress): the secant from the guess, and when that
-// strays, a scan of the two hours either side for the crossing nearest the
-// guess, narrowed by regula falsi.
+// strays, the crossing nearest the guess in the two hours either side,
+// scanned every minute.
 std::optional<double> Crossing(const TransitTrack& track, const Terrestrial& site,
                                const Site& where, double factor, double guess, bool inner,
                                bool ingress) {
@@ -85,56 +79,12 @@ std::optional<double> Crossing(const TransitTrack& track, const Terrestrial& sit
     const Limbs l = LimbsAt(track, site, where, factor, t);
     return inner ? l.inner : l.outer;
   };
-  const auto rightWay = [ingress](double slope) { return ingress ? slope < 0 : slope > 0; };
-  double a = guess;
-  double b = guess + 30;
-  double fa = excess(a);
-  double fb = excess(b);
-  for (int step = 0; step < 30 && std::isfinite(fa) && std::isfinite(fb) && fa != fb; ++step) {
-    const double next = b - fb * (b - a) / (fb - fa);
-    if (!(std::fabs(next - guess) < Reach)) break;
-    a = b;
-    fa = fb;
-    b = next;
-    fb = excess(b);
-    if (std::fabs(b - a) < Tolerance) {
-      if (rightWay((fb - fa) / (b - a))) return b;
-      break;
-    }
+  const Slope slope = ingress ? Slope::Falling : Slope::Rising;
+  if (const std::optional<double> t =
+          SecantCrossing(excess, guess, guess + 30, Reach, Tolerance, slope)) {
+    return t;
   }
-  // The scan: every minute, from the guess outwards.
-  constexpr double Step = 60;
-  for (int minute = 0; minute * Step < Reach; ++minute) {
-    for (const double side : {-1.0, 1.0}) {
-      double low = guess + side * minute * Step;
-      double high = low + Step;
-      double flow = excess(low);
-      double fhigh = excess(high);
-      if (!std::isfinite(flow) || !std::isfinite(fhigh) || (flow > 0) == (fhigh > 0) ||
-          !rightWay(fhigh - flow)) {
-        continue;
-      }
-      int kept = 0;
-      for (int step = 0; step < 100 && high - low > Tolerance; ++step) {
-        const double c = (low * fhigh - high * flow) / (fhigh - flow);
-        const double fc = excess(c);
-        if ((fc > 0) == (fhigh > 0)) {
-          high = c;
-          fhigh = fc;
-          if (kept == -1) flow /= 2;
-          kept = -1;
-        } else {
-          low = c;
-          flow = fc;
-          if (kept == 1) fhigh /= 2;
-          kept = 1;
-        }
-        if (fc == 0) return c;
-      }
-      return (low + high) / 2;
-    }
-  }
-  return std::nullopt;
+  return NearestCrossing(excess, guess, Reach, 60, Tolerance, slope);
 }
 
 std::array<double, 3> PositionAt(CalendarDate day, const DayNutation& nutation, double days,

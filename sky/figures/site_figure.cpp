@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sky/core/time.hpp"
+#include "sky/events/sun_view.hpp"
 #include "sky/figures/drawing.hpp"
 #include "sky/figures/geometry.hpp"
 #include "sky/figures/transit_figure.hpp"

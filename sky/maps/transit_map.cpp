@@ -9,6 +9,7 @@
 
 #include "sky/core/chebyshev.hpp"
 #include "sky/core/constants.hpp"
+#include "sky/core/search.hpp"
 
 namespace quorvel::sky::maps {
 
@@ -106,36 +107,6 @@ void BandRuns(const TransitTrack& track, const Field& first, const Field& last, 
 LonLat Along(LonLat a, LonLat b, double s) {
   return {a.longitude + s * (b.longitude - a.longitude),
           a.latitude + s * (b.latitude - a.latitude)};
-}
-
-// The root of g on [0, 1] between g(0) = g0 and g(1) = g1 of opposite
-// signs (Illinois' regula falsi), to |g| < tolerance; NaN where g has none.
-template <typename Function>
-double Root(const Function& g, double g0, double g1, double tolerance) {
-  double low = 0;
-  double high = 1;
-  double flow = g0;
-  double fhigh = g1;
-  int kept = 0;
-  double s = 0.5;
-  for (int step = 0; step < 40; ++step) {
-    s = flow == fhigh ? (low + high) / 2 : (low * fhigh - high * flow) / (fhigh - flow);
-    const double fs = g(s);
-    if (!std::isfinite(fs)) return NaN;
-    if (std::fabs(fs) < tolerance) return s;
-    if ((fs > 0) == (fhigh > 0)) {
-      high = s;
-      fhigh = fs;
-      if (kept == -1) flow /= 2;
-      kept = -1;
-    } else {
-      low = s;
-      flow = fs;
-      if (kept == 1) fhigh /= 2;
-      kept = 1;
-    }
-  }
-  return s;
 }
 
 bool Seen(const SiteContactTimes& c, int contact) {
@@ -247,12 +218,12 @@ TransitMap MapTransit(const TransitTrack& track, const MapRequest& request) {
         const EdgeCrossing crossing = [&](LonLat a, LonLat b, double va,
                                           double vb) -> std::optional<LonLat> {
           SiteContactTimes last;
-          const double s = Root(
+          const double s = CrossingToValue(
               [&](double at) {
                 last = SiteContactsAt(track, SiteOf(Along(a, b, at)), 1);
                 return TimeOr(last.times[static_cast<std::size_t>(k)]) - level;
               },
-              va - level, vb - level, TimeTolerance);
+              FalsePosition{0, 1, va - level, vb - level}, TimeTolerance);
           if (!std::isfinite(s) || !Seen(last, k)) return std::nullopt;
           return Along(a, b, s);
         };
@@ -286,12 +257,12 @@ TransitMap MapTransit(const TransitTrack& track, const MapRequest& request) {
   for (const double level : Levels(leverage, nodes, contact, map.levelStep)) {
     const EdgeCrossing crossing = [&](LonLat a, LonLat b, double va,
                                       double vb) -> std::optional<LonLat> {
-      const double s = Root(
+      const double s = CrossingToValue(
           [&](double at) {
             const std::optional<double> l = LeverageAt(track, SiteOf(Along(a, b, at)), contact);
             return l ? *l - level : NaN;
           },
-          va - level, vb - level, LeverageTolerance);
+          FalsePosition{0, 1, va - level, vb - level}, LeverageTolerance);
       if (!std::isfinite(s)) return std::nullopt;
       const LonLat p = Along(a, b, s);
       if (!Seen(SiteContactsAt(track, SiteOf(p), 1), contact)) return std::nullopt;

@@ -2,90 +2,16 @@
 // sunset, the contacts' weight for the parallax, and two sites together.
 #include "sky/plan/plan.hpp"
 
-#include <erfa.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "sky/core/search.hpp"
-#include "sky/core/vector.hpp"
 
 namespace quorvel::sky {
-
-namespace {
-
-Vector Cross(const Vector& a, const Vector& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-
-Vector Unit(const Vector& a) {
-  const double n = Norm(a);
-  return {a[0] / n, a[1] / n, a[2] / n};
-}
-
-// An angle in degrees from atan2, put in 0 to 360.
-double Circle(double y, double x) {
-  const double degrees = std::atan2(y, x) * ERFA_DR2D;
-  return degrees < 0 ? degrees + 360 : degrees;
-}
-
-// A function of time sampled over a stretch, with the instants where it
-// changes sign found by Crossing to `tolerance` seconds: the sign at the
-// start and at the end, and the crossings, in seconds after the start.
-struct Crossings {
-  bool positiveAtStart = false;
-  bool positiveAtEnd = false;
-  std::vector<double> at;
-};
-
-template <typename Function>
-Crossings FindCrossings(Function&& f, double length, double step, double tolerance) {
-  Crossings c;
-  double t0 = 0;
-  double f0 = f(0);
-  c.positiveAtStart = f0 > 0;
-  while (t0 < length) {
-    const double t1 = std::min(t0 + step, length);
-    const double f1 = f(t1);
-    if ((f0 > 0) != (f1 > 0)) c.at.push_back(Crossing(f, t0, t1, tolerance));
-    t0 = t1;
-    f0 = f1;
-  }
-  c.positiveAtEnd = f0 > 0;
-  return c;
-}
-
-}  // namespace
 
 double UtSecondsOf(const Instant& instant) {
   // 2440587.5 is the Julian date of 1970-01-01 00:00.
   return ((instant.ut.whole - 2440587.5) + instant.ut.fraction) * SecondsPerDay;
-}
-
-SunView SunViewAt(const Ephemeris& ephemeris, const Site& site) {
-  const Observer observer = ObserverAt(ephemeris, site);
-  const SunAndVenus seen = Observe(ephemeris, observer);
-  const Vector& s = seen.sun.direction;
-  const Vector& v = seen.venus.direction;
-  const Vector& zenith = observer.zenith;
-  SunView view;
-  view.altitude = std::asin(std::clamp(Dot(s, zenith), -1.0, 1.0)) * ERFA_DR2D;
-  // The horizon's north: the pole of date brought down into the horizon.
-  const Vector pole = {0, 0, 1};
-  const double up = Dot(pole, zenith);
-  const Vector north =
-      Unit({pole[0] - up * zenith[0], pole[1] - up * zenith[1], pole[2] - up * zenith[2]});
-  const Vector east = Cross(north, zenith);
-  view.azimuth = Circle(Dot(s, east), Dot(s, north));
-  // On the sky at the Sun's centre: north toward the pole, east toward
-  // increasing right ascension.
-  const auto [skyEast, skyNorth] = SkyAxesAt(seen.sun.ra, seen.sun.dec);
-  view.positionAngle = Circle(Dot(v, skyEast), Dot(v, skyNorth));
-  // The zenith's own position angle (the parallactic angle) is where the
-  // vertex angle counts from.
-  const double parallactic = Circle(Dot(zenith, skyEast), Dot(zenith, skyNorth));
-  view.vertexAngle = std::fmod(view.positionAngle - parallactic + 360, 360.0);
-  return view;
 }
 
 SunDay SunRiseAndSet(const Site& site, const Instant& from, double hours, const EphemerisFit* fit) {
@@ -108,7 +34,7 @@ SunDay SunRiseAndSet(const Site& site, const Instant& from, double hours, const 
   // Ten minutes between samples: the Sun never rises and sets again within
   // them (near the poles it grazes the horizon, and a graze shorter than the
   // step may be missed, which changes a time by less than the step).
-  const Crossings c = FindCrossings(height, hours * 3600, 600, 0.5);
+  const SignChanges c = SignChangesOver(height, hours * 3600, 600, 0.5);
   bool above = c.positiveAtStart;
   for (const double t : c.at) {
     const std::optional<Instant> at = Later(from, t / SecondsPerDay);
@@ -187,7 +113,7 @@ Spans SunUp(const SitePlan& plan, const SunSamples& samples) {
   if (samples.sample.empty()) return spans;
   const DayNutation& nutation = samples.sample.front().nutation;
   const std::size_t last = samples.sample.size() - 1;
-  // The samples where FindCrossings steps (multiples of the step, and the
+  // The samples where SignChangesOver steps (multiples of the step, and the
   // end); the ephemeris anew only between them, where a crossing is refined.
   const auto up = [&](double seconds) {
     const double k = seconds / SunSampleStep;
@@ -205,7 +131,7 @@ Spans SunUp(const SitePlan& plan, const SunSamples& samples) {
                     plan.minAltitude
               : -1.0;
   };
-  const Crossings c = FindCrossings(up, samples.length, SunSampleStep, 0.5);
+  const SignChanges c = SignChangesOver(up, samples.length, SunSampleStep, 0.5);
   std::vector<double> edges;
   if (c.positiveAtStart) edges.push_back(0);
   edges.insert(edges.end(), c.at.begin(), c.at.end());

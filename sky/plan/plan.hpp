@@ -3,13 +3,9 @@
 // sets, which contacts are worth most for the parallax, and, for two sites,
 // when both see Venus on the disc.
 //
-// Angles here are degrees. Altitudes are of the Sun's centre without
-// refraction (as Disc's), except sunrise and sunset, which follow the almanac
-// convention. Azimuths run from north through east. Position angles run from
-// the north point of the Sun's disc (toward the celestial pole of date)
-// through east, that is counter-clockwise on the sky as seen with the naked
-// eye; the vertex angle runs the same way from the disc's zenith point (the
-// top of the disc as the observer stands).
+// Angles here are degrees, as the Sun's view's (sky/events/sun_view.hpp):
+// altitudes are of the Sun's centre without refraction, except sunrise and
+// sunset, which follow the almanac convention.
 #pragma once
 
 #include <array>
@@ -22,6 +18,7 @@
 #include "sky/core/ephemeris.hpp"
 #include "sky/core/time.hpp"
 #include "sky/events/contacts.hpp"
+#include "sky/events/sun_view.hpp"
 
 namespace quorvel::sky {
 
@@ -30,17 +27,6 @@ namespace quorvel::sky {
 // The Sun's centre at the top of the almanac's sunrise and sunset: the upper
 // limb on the horizon with the standard refraction of 34', degrees.
 inline constexpr double SunriseAltitude = -0.8333;
-
-// The Sun and the direction of Venus as a site sees them at one instant.
-struct SunView {
-  double altitude = 0;       // the Sun's centre, degrees, no refraction
-  double azimuth = 0;        // degrees, 0 to 360, from north through east
-  double positionAngle = 0;  // Venus's centre from the Sun's, degrees, 0 to 360, from north
-  double vertexAngle = 0;    // the same from the disc's zenith point, degrees, 0 to 360
-};
-
-// At the ephemeris's instant, from the site (polar motion neglected, < 0.5").
-SunView SunViewAt(const Ephemeris& ephemeris, const Site& site);
 
 // The five moments of a plan, in this order.
 enum class Moment { I, II, Greatest, III, IV };

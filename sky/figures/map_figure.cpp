@@ -217,32 +217,60 @@ std::string LeverageText(double value) {
   return text;
 }
 
-// The label of a line at its middle point, on a white ground, where it
-// covers no other label.
-void LabelLine(const Drawing& drawing, std::vector<Box>& taken, const std::vector<svg::Point>& line,
-               const std::string& text, const Box& within) {
+// The map's rule for labels: each on a white ground over whatever lies
+// beneath (coastlines, shading, lines), in a room 2 px wider either side and
+// 1 px taller than its text, where that room lies within bounds and covers no
+// room taken before it (the names of the sites, the Sun overhead, other
+// labels).
+struct MapLabels {
+  std::vector<svg::Shape>& shapes;
+  std::vector<Box> taken;
+
+  static Box RoomOf(const svg::Text& text) {
+    const Box box = TextBox(text);
+    return {box.left - 2, box.top - 1, box.right + 2, box.bottom + 1};
+  }
+  // Whether the text's room is free and within the bounds.
+  [[nodiscard]] bool Free(const svg::Text& text, const Box& bounds) const {
+    const Box room = RoomOf(text);
+    return room.left >= bounds.left && room.right <= bounds.right && room.top >= bounds.top &&
+           room.bottom <= bounds.bottom &&
+           std::none_of(taken.begin(), taken.end(),
+                        [&](const Box& other) { return Overlap(other, room); });
+  }
+  // The text drawn on its ground, its room taken.
+  void Put(svg::Text text) {
+    const Box room = RoomOf(text);
+    taken.push_back(room);
+    shapes.emplace_back(svg::Rect{{room.left, room.top},
+                                  room.right - room.left,
+                                  room.bottom - room.top,
+                                  {"none", 0, "", "white"}});
+    shapes.emplace_back(std::move(text));
+  }
+  // The first of the texts that is Free, drawn; whether there was one.
+  bool PutFirstFree(const std::vector<svg::Text>& texts, const Box& bounds) {
+    for (const svg::Text& text : texts) {
+      if (Free(text, bounds)) {
+        Put(text);
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
+// The label of a line at its middle point, or failing that nearer an end.
+void LabelLine(MapLabels& labels, const std::vector<svg::Point>& line, const std::string& text,
+               const Box& within) {
   if (line.size() < 2) return;
+  std::vector<svg::Text> places;
   for (const double share : {0.5, 0.3, 0.7, 0.15, 0.85}) {
     const svg::Point at =
         line[static_cast<std::size_t>(share * static_cast<double>(line.size() - 1))];
-    svg::Text t{{at.x, at.y + 4}, text, 11, svg::Anchor::Middle};
-    const Box box = TextBox(t);
-    const Box room{box.left - 2, box.top - 1, box.right + 2, box.bottom + 1};
-    if (room.left < within.left || room.right > within.right || room.top < within.top ||
-        room.bottom > within.bottom) {
-      continue;
-    }
-    if (std::any_of(taken.begin(), taken.end(), [&](const Box& b) { return Overlap(b, room); })) {
-      continue;
-    }
-    taken.push_back(room);
-    drawing.shapes.emplace_back(svg::Rect{{room.left, room.top},
-                                          room.right - room.left,
-                                          room.bottom - room.top,
-                                          {"none", 0, "", "white"}});
-    drawing.shapes.emplace_back(std::move(t));
-    return;
+    places.push_back({{at.x, at.y + 4}, text, 11, svg::Anchor::Middle});
   }
+  labels.PutFirstFree(places, within);
 }
 
 void Swatch(std::vector<svg::Shape>& shapes, svg::Point at, const std::string& fill,
@@ -373,7 +401,7 @@ svg::Scene MapFigure(const maps::TransitMap& map, const MapProjection& projectio
   }
 
   // The lines, then their labels over them all.
-  std::vector<std::pair<std::vector<svg::Point>, std::string>> labels;
+  std::vector<std::pair<std::vector<svg::Point>, std::string>> lineLabels;
   for (const maps::MapLine& line : map.lines) {
     const ContactLook look =
         notes.leverage == maps::Leverage::None
@@ -385,13 +413,12 @@ svg::Scene MapFigure(const maps::TransitMap& map, const MapProjection& projectio
           notes.leverage == maps::Leverage::None
               ? std::string(RomanContacts[line.contact]) + " " + MapClock(line.value)
               : LeverageText(line.value);
-      labels.emplace_back(part, text);
+      lineLabels.emplace_back(part, text);
       shapes.emplace_back(
           svg::Polyline{std::move(part), {look.colour, look.width, look.dash, "none"}});
     }
   }
-  const Drawing drawing{shapes};
-  std::vector<Box> taken;
+  MapLabels labels{shapes, {}};
   const Box within{f.left, f.top, f.left + f.width, f.top + f.height};
 
   // The sites and the Sun overhead, whose marks and names go before the
@@ -407,19 +434,16 @@ svg::Scene MapFigure(const maps::TransitMap& map, const MapProjection& projectio
                 svg::Anchor::Middle,
                 "black",
                 true};
-    Box box = TextBox(t);
+    const Box box = TextBox(t);
     // Kept inside the map near its edges.
     t.at.x +=
         std::max(0.0, within.left + 2 - box.left) - std::max(0.0, box.right + 2 - within.right);
-    box = TextBox(t);
-    taken.push_back({box.left - 2, box.top - 1, box.right + 2, box.bottom + 1});
-    taken.push_back({at->x - 8, at->y - 8, at->x + 8, at->y + 8});
-    shapes.emplace_back(svg::Rect{{box.left - 2, box.top - 1},
-                                  box.right - box.left + 4,
-                                  box.bottom - box.top + 2,
-                                  {"none", 0, "", "white"}});
-    shapes.emplace_back(std::move(t));
+    labels.taken.push_back({at->x - 8, at->y - 8, at->x + 8, at->y + 8});
+    labels.Put(std::move(t));
   }
+  // A site's name may reach above or below the map, not beyond its sides.
+  const Box sides{within.left, -std::numeric_limits<double>::infinity(), within.right,
+                  std::numeric_limits<double>::infinity()};
   for (const MapSite& site : notes.sites) {
     maps::LonLat where = site.at;
     where.longitude = std::remainder(where.longitude - c, 360.0) + c;
@@ -427,33 +451,16 @@ svg::Scene MapFigure(const maps::TransitMap& map, const MapProjection& projectio
     if (!at) continue;
     shapes.emplace_back(svg::Rect{{at->x - 4, at->y - 4}, 8, 8, {"white", 1.2, "", "black"}});
     // Its name to the right, left, above or below, where it covers nothing
-    // drawn before it (the right when every side does).
-    const svg::Text sides[] = {
+    // drawn before it (the right when every side does); then its mark taken.
+    const std::vector<svg::Text> places = {
         {{at->x + 8, at->y + 4}, site.name, 12, svg::Anchor::Start, "black", true},
         {{at->x - 8, at->y + 4}, site.name, 12, svg::Anchor::End, "black", true},
         {{at->x, at->y - 9}, site.name, 12, svg::Anchor::Middle, "black", true},
         {{at->x, at->y + 18}, site.name, 12, svg::Anchor::Middle, "black", true}};
-    svg::Text t = sides[0];
-    for (const svg::Text& side : sides) {
-      const Box b = TextBox(side);
-      const Box room{b.left - 2, b.top - 1, b.right + 2, b.bottom + 1};
-      if (room.left >= within.left && room.right <= within.right &&
-          std::none_of(taken.begin(), taken.end(),
-                       [&](const Box& other) { return Overlap(other, room); })) {
-        t = side;
-        break;
-      }
-    }
-    const Box box = TextBox(t);
-    taken.push_back({box.left - 2, box.top - 1, box.right + 2, box.bottom + 1});
-    taken.push_back({at->x - 5, at->y - 5, at->x + 5, at->y + 5});
-    shapes.emplace_back(svg::Rect{{box.left - 2, box.top - 1},
-                                  box.right - box.left + 4,
-                                  box.bottom - box.top + 2,
-                                  {"none", 0, "", "white"}});
-    shapes.emplace_back(std::move(t));
+    if (!labels.PutFirstFree(places, sides)) labels.Put(places.front());
+    labels.taken.push_back({at->x - 5, at->y - 5, at->x + 5, at->y + 5});
   }
-  for (const auto& [line, text] : labels) LabelLine(drawing, taken, line, text, within);
+  for (const auto& [line, text] : lineLabels) LabelLine(labels, line, text, within);
 
   // Title and legend.
   shapes.emplace_back(

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <optional>
 
@@ -60,8 +62,71 @@ TEST(Search, CrossingOfKnownFunctions) {
   for (const Case& c : cases) {
     for (const double precision : {1e-3, 1e-9}) {
       EXPECT_NEAR(Crossing(c.f, c.from, c.to, precision), c.want, 2 * precision) << c.name;
+      // The same bracket ended by its width, and by the function's value
+      // (every case's slope is at least 1/8 at its root).
+      const FalsePosition bracket{c.from, c.to, c.f(c.from), c.f(c.to)};
+      EXPECT_NEAR(CrossingInBracket(c.f, bracket, precision), c.want, precision) << c.name;
+      EXPECT_NEAR(CrossingToValue(c.f, bracket, precision / 8), c.want, precision) << c.name;
     }
   }
+}
+
+TEST(Search, CrossingToValueRefusesWhatIsNotFinite) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const auto hole = [nan](double x) { return x > 0.4 && x < 0.6 ? nan : x - 0.5; };
+  EXPECT_TRUE(std::isnan(CrossingToValue(hole, FalsePosition{0, 1, -0.5, 0.5}, 1e-9)));
+}
+
+TEST(Search, CrossingsGoingOneWayNearAGuess) {
+  // sin falls through pi and 3 pi, rises through 2 pi.
+  const auto sine = [](double x) { return std::sin(x); };
+  struct Case {
+    const char* name;
+    double guess;
+    double reach;
+    Slope slope;
+    std::optional<double> want;
+  };
+  const double pi = std::numbers::pi;
+  const Case cases[] = {
+      {"falling, the guess near pi", 3.0, 4, Slope::Falling, pi},
+      {"rising, the guess near pi: 2 pi is nearer than 0", 3.3, 4, Slope::Rising, 2 * pi},
+      {"falling, the guess near 2 pi: 3 pi is nearer than pi", 6.6, 4, Slope::Falling, 3 * pi},
+      {"rising, the guess past 6 pi", 20.0, 4, Slope::Rising, 6 * pi},
+      {"rising, none within reach", 20.0, 1, Slope::Rising, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<double> got = NearestCrossing(sine, c.guess, c.reach, 0.25, 1e-9, c.slope);
+    ASSERT_EQ(got.has_value(), c.want.has_value()) << c.name;
+    if (c.want) {
+      EXPECT_NEAR(*got, *c.want, 1e-9) << c.name;
+    }
+  }
+  // The secant from the guess finds pi going the right way, and refuses it
+  // going the wrong way or farther than its reach.
+  const std::optional<double> secant = SecantCrossing(sine, 3.0, 3.01, 1, 1e-10, Slope::Falling);
+  ASSERT_TRUE(secant.has_value());
+  EXPECT_NEAR(*secant, pi, 1e-9);
+  EXPECT_FALSE(SecantCrossing(sine, 3.0, 3.01, 1, 1e-10, Slope::Rising).has_value());
+  EXPECT_FALSE(SecantCrossing(sine, 2.0, 2.01, 0.5, 1e-10, Slope::Falling).has_value());
+}
+
+TEST(Search, SignChangesAndLeastSample) {
+  // cos over [0, 10]: positive at 0, negative at 10, crossing at pi/2, 3 pi/2, 5 pi/2.
+  const SignChanges c = SignChangesOver([](double x) { return std::cos(x); }, 10, 0.7, 1e-9);
+  EXPECT_TRUE(c.positiveAtStart);
+  EXPECT_FALSE(c.positiveAtEnd);
+  ASSERT_EQ(c.at.size(), 3U);
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_NEAR(c.at[k], (2 * static_cast<double>(k) + 1) * std::numbers::pi / 2, 1e-8);
+  }
+  // The least of samples every 2 between -12 and 36, then the minimum itself.
+  const std::optional<double> least =
+      LeastAlong([](double x) { return std::cosh(x - 7.3); }, -12, 36, 2, 1e-6);
+  ASSERT_TRUE(least.has_value());
+  EXPECT_NEAR(*least, 7.3, 1e-6);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_FALSE(LeastAlong([nan](double) { return nan; }, 0, 1, 0.5, 1e-6).has_value());
 }
 
 TEST(Search, ConvergedIteration) {

@@ -225,6 +225,18 @@ SignChanges SignChangesOver(Function&& f, double length, double step, double pre
   return c;
 }
 
+// Given a test true at `low` and false at `high` (where a classification
+// changes), returns the middle of the bracket of the change after halving it
+// `halvings` times.
+template <typename Test>
+double Boundary(Test&& test, double low, double high, int halvings) {
+  for (int h = 0; h < halvings; ++h) {
+    const double middle = (low + high) / 2;
+    (test(middle) ? low : high) = middle;
+  }
+  return (low + high) / 2;
+}
+
 // Given a step x -> next (Newton's x - f(x) / f'(x), a secant, a fixed-point
 // map) that returns nothing where it cannot go on, and a start x, returns the
 // x the steps converge on: the first next with |next - x| <= tolerance x

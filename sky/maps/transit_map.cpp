@@ -89,13 +89,8 @@ void BandRuns(const TransitTrack& track, const Field& first, const Field& last, 
     const double longitude = west + k * 360.0 / samples;
     const Sight here = sight(longitude);
     if (here == current) continue;
-    double low = longitude - 360.0 / samples;
-    double high = longitude;
-    for (int h = 0; h < EdgeSteps; ++h) {
-      const double middle = (low + high) / 2;
-      (sight(middle) == current ? low : high) = middle;
-    }
-    const double edge = (low + high) / 2;
+    const double edge = Boundary([&](double l) { return sight(l) == current; },
+                                 longitude - 360.0 / samples, longitude, EdgeSteps);
     runs.push_back({south, north, start, edge, current});
     start = edge;
     current = here;

@@ -129,6 +129,12 @@ TEST(Search, SignChangesAndLeastSample) {
   EXPECT_FALSE(LeastAlong([nan](double) { return nan; }, 0, 1, 0.5, 1e-6).has_value());
 }
 
+TEST(Search, BoundaryOfAClassification) {
+  // Where the integer part of 3x changes from 1 to 2: x = 2/3, to 2^-20.
+  const double edge = Boundary([](double x) { return std::floor(3 * x) < 2; }, 0.4, 0.9, 20);
+  EXPECT_NEAR(edge, 2.0 / 3, 0.5 / (1 << 20));
+}
+
 TEST(Search, ConvergedIteration) {
   // Newton's method for the square root of 2.
   const auto newton = [](double x) -> std::optional<double> { return x - (x * x - 2) / (2 * x); };

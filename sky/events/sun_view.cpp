@@ -54,10 +54,9 @@ SunView ViewOf(const SunAndVenus& seen, const Vector& zenith) {
   // increasing right ascension.
   const SkyAxes axes = SkyAxesAt(seen.sun.ra, seen.sun.dec);
   view.positionAngle = PositionAngleIn(axes, seen.venus.direction);
-  // The zenith's own position angle (the parallactic angle) is where the
-  // vertex angle counts from.
-  const double parallactic = PositionAngleIn(axes, zenith);
-  view.vertexAngle = std::fmod(view.positionAngle - parallactic + 360, 360.0);
+  // The zenith's own position angle is where the vertex angle counts from.
+  view.zenithAngle = PositionAngleIn(axes, zenith);
+  view.vertexAngle = std::fmod(view.positionAngle - view.zenithAngle + 360, 360.0);
   return view;
 }
 

@@ -23,6 +23,8 @@ struct SunView {
   double azimuth = 0;        // degrees, 0 to 360, from north through east
   double positionAngle = 0;  // Venus's centre from the Sun's, degrees, 0 to 360, from north
   double vertexAngle = 0;    // the same from the disc's zenith point, degrees, 0 to 360
+  double zenithAngle = 0;    // the disc's zenith point (the parallactic angle), degrees, 0 to
+                             // 360, from north
 };
 
 // The altitude, degrees, of the direction `toward` (a vector of length

@@ -344,8 +344,7 @@ void DrawLegend(const Drawing& d, const Transit& transit, const SiteNotes& notes
 }  // namespace
 
 double ZenithAngle(const Transit& transit, double seconds, const Conventions& conventions) {
-  const SunView view = ViewAt(transit, seconds, conventions);
-  return std::fmod(view.positionAngle - view.vertexAngle + 720, 360);
+  return ViewAt(transit, seconds, conventions).zenithAngle;
 }
 
 svg::Scene SiteFigure(const Transit& transit, const SiteNotes& notes) {

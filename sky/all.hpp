@@ -3,29 +3,29 @@
 // One header per concern; this one includes them all, for callers that use
 // many of them.
 //
-//   constants    sky/core/constants.hpp  the range of dates, the IAU's figures
-//   conventions  sky/core/conventions.hpp  the radii of the Sun and Venus, Delta T given
-//   time         sky/core/time.hpp       InstantAt (UT date and seconds -> UT, UT1 and TT)
-//   Delta T      sky/core/delta_t.hpp    DeltaTAt (TT - UT1: observed, Espenak-Meeus, eased
-//   between) VSOP87       sky/core/vsop87.hpp     VsopPosition, VsopStateAt (Venus and the Earth
-//   about the Sun) ephemeris    sky/core/ephemeris.hpp  EphemerisAt, ObserverAt, Observe (apparent
-//   Sun and Venus) almanac      sky/events/almanac.hpp    AlmanacAt (the six once-per-run answers
-//   of quorvel's dialogue) answers      sky/events/answers.hpp    TypedAnswers (the dialogue's ten
-//   answers as typed) disc         sky/events/disc.hpp       DiscAt (Venus on the solar disc from a
-//   site, the Sun's
-//                                   altitude), Phase (before contact I ... after contact IV)
-//   caveats      sky/events/caveats.hpp    LowSunAltitude, SunHeightOf, WhyNotMeasurable (the
-//   flags) contacts     sky/events/contacts.hpp   ContactsOn (contacts I to IV and greatest
-//   transit),
-//                                   NearTransit
-//   transits     sky/events/transits.hpp   TransitsInRange, NearestTransitsText (the ten of
-//   1600-2200) search       sky/core/search.hpp     Minimum, Crossing, Converged (searches along
-//   one variable) text         sky/text/text.hpp       ParseDate, ParseTime, ParseAngle, ParseSite
-//   (what users type) log          sky/reduction/log.hpp        ReadLogHeader, ReadObservation (an
-//   observing log) log reduction sky/reduction/log_reduction.hpp  ReduceLine (a log line by line:
-//   classic and rigorous) reduction    sky/reduction/reduction.hpp  GeometryOf, SolveParallax (the
-//   parallax from measured
-//                                   positions), Combine, CombinedResult (all observations at once)
+// sky/core/:
+//   constants.hpp    the range of dates, the IAU's figures
+//   conventions.hpp  the radii of the Sun and Venus, Delta T given
+//   time.hpp         InstantAt (UT date and seconds to UT, UT1 and TT)
+//   delta_t.hpp      DeltaTAt (TT - UT1: observed, extrapolated, eased between)
+//   vsop87.hpp       VsopPosition, VsopStateAt (Venus and the Earth about the Sun)
+//   ephemeris.hpp    EphemerisAt, ObserverAt, Observe (the apparent Sun and Venus)
+//   search.hpp       Minimum, Crossing and the other searches along one variable
+// sky/events/:
+//   almanac.hpp      AlmanacAt (the six once-per-run answers of quorvel's dialogue)
+//   answers.hpp      TypedAnswers (the dialogue's ten answers as typed)
+//   sun_view.hpp     SunViewAt (the Sun's altitude, azimuth and position angles)
+//   disc.hpp         DiscAt (Venus on the solar disc from a site), Phase
+//   caveats.hpp      LowSunAltitude, SunHeightOf, WhyNotMeasurable (the flags)
+//   contacts.hpp     ContactsOn (contacts I to IV and greatest transit), NearTransit
+//   transits.hpp     TransitsInRange, NearestTransitsText (the ten of 1600-2200)
+// sky/text/:
+//   text.hpp         ParseDate, ParseTime, ParseAngle, ParseSite (what users type)
+// sky/reduction/:
+//   log.hpp          ReadLogHeader, ReadObservation (an observing log)
+//   log_reduction.hpp  ReduceLine (a log line by line: classic and rigorous)
+//   reduction.hpp    GeometryOf, SolveParallax (the parallax from measured
+//                    positions), Combine, CombinedResult (all observations at once)
 //
 // A rigorous reduction of an observing log builds on Observe: it gives, for
 // each site, the directions and distances of the Sun and Venus and the site's

@@ -1,8 +1,9 @@
 // quorvel-sky measure run as a user runs it, on synthetic photographs written
-// as FITS and PGM files: Venus in the sky's axes, the orientation from a
+// as FITS, PGM and JPEG files: Venus in the sky's axes, the orientation from a
 // path, the check picture, and every kind of bad file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -10,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "photo_files.hpp"
+#include "photo_jpeg.hpp"
 #include "photo_synthetic.hpp"
 #include "sky/all.hpp"
 #include "sky/cli/measure_images.hpp"
@@ -29,7 +33,6 @@ namespace photo = quorvel::sky::photo;
 namespace {
 
 constexpr double Degree = std::numbers::pi / 180;
-constexpr double Radius = 200;
 
 ProgramRun Sky(const fs::path& work, std::vector<std::string> arguments) {
   ProgramSetup setup(work, "/dev/null");
@@ -40,25 +43,52 @@ ProgramRun Sky(const fs::path& work, std::vector<std::string> arguments) {
   return RunProgram(setup);
 }
 
-// A photograph with Venus at (x east, y north) in solar radii, north at
+// The frame of a photograph: its size, the Sun's centre and radius in
+// pixels, the sky's and the disc centre's levels and the noise. The default
+// is a small 16-bit picture.
+struct Frame {
+  int width = 480;
+  int height = 460;
+  double sunX = 240.3;
+  double sunY = 229.6;
+  double radius = 200;
+  double centre = 30000;
+  double sky = 200;
+  double noise = 20;
+};
+
+// A camera's 8-bit picture of more than 4 megapixels, the Sun away from the
+// middle: a JPEG that large is decoded shrunk first to find the Sun, then only
+// the box around it, here inside the frame on every side, at full size.
+constexpr Frame Large{2048, 2000, 803.4, 1158.7, 600, 230, 6, 2};
+
+// Where Venus at (x east, y north) in solar radii lies in the image, north at
 // `north` degrees, mirrored or not.
-photo::GreyImage Photograph(double x, double y, double north, bool mirrored) {
-  photo::testing::Scene scene;
-  scene.width = 480;
-  scene.height = 460;
-  scene.sunX = 240.3;
-  scene.sunY = 229.6;
-  scene.sunRadius = Radius;
-  scene.centre = 30000;
-  scene.sky = 200;
-  scene.noise = 20;
+photo::SkyPoint VenusInImage(const Frame& f, double x, double y, double north, bool mirrored) {
   const photo::Orientation o{north * Degree, mirrored};
   const photo::SkyPoint n = photo::NorthInImage(o);
   const photo::SkyPoint e = photo::EastInImage(o);
   const double u = x * e.x + y * n.x;
   const double v = x * e.y + y * n.y;
-  scene.spots.push_back({scene.sunX + u * Radius, scene.sunY - v * Radius, 0.0305 * Radius, 0});
-  scene.spots.push_back({scene.sunX - 0.3 * Radius, scene.sunY + 0.2 * Radius, 3, 0.3});
+  return {f.sunX + u * f.radius, f.sunY - v * f.radius};
+}
+
+// A photograph with Venus at (x east, y north) in solar radii, north at
+// `north` degrees, mirrored or not, and a sunspot.
+photo::GreyImage Photograph(double x, double y, double north, bool mirrored, const Frame& f = {}) {
+  photo::testing::Scene scene;
+  scene.width = f.width;
+  scene.height = f.height;
+  scene.sunX = f.sunX;
+  scene.sunY = f.sunY;
+  scene.sunRadius = f.radius;
+  scene.centre = f.centre;
+  scene.sky = f.sky;
+  scene.noise = f.noise;
+  const photo::SkyPoint venus = VenusInImage(f, x, y, north, mirrored);
+  scene.spots.push_back({venus.x, venus.y, 0.0305 * f.radius, 0});
+  scene.spots.push_back(
+      {scene.sunX - 0.3 * f.radius, scene.sunY + 0.2 * f.radius, 0.015 * f.radius, 0.3});
   return photo::testing::Render(scene);
 }
 
@@ -77,6 +107,11 @@ std::vector<double> Numbers(const std::string& line) {
 }
 
 TEST(MeasureCommand, PutsVenusInTheSkysAxes) {
+  // Every fitted quantity from --json: Venus in the sky's axes within its
+  // sigma, and the Sun's and Venus's centres in the image's pixels. A large
+  // JPEG is measured on the Sun's box, whose corner is added back: a box
+  // read at one place and added back as another moves the Sun and Venus
+  // alike, which only their pixels show.
   TemporaryDirectory work;
   struct Case {
     const char* file;
@@ -85,38 +120,73 @@ TEST(MeasureCommand, PutsVenusInTheSkysAxes) {
     double north;
     bool mirrored;
     double largestSigma;  // on the limb, the Sun's radius counts in full
+    Frame frame;
   };
-  const Case cases[] = {{"a.fits", 0.31, -0.42, 0, false, 6e-4},
-                        {"b.pgm", -0.55, 0.12, 35, false, 6e-4},
-                        {"c.fits", 0.2, 0.6, -120, true, 6e-4},
-                        {"on-limb.fits", 0.59, -0.79, 10, false, 2e-3}};
+  const Case cases[] = {{"a.fits", 0.31, -0.42, 0, false, 6e-4, {}},
+                        {"b.pgm", -0.55, 0.12, 35, false, 6e-4, {}},
+                        {"c.fits", 0.2, 0.6, -120, true, 6e-4, {}},
+                        {"on-limb.fits", 0.59, -0.79, 10, false, 2e-3, {}},
+                        // Venus on the side away from the image's top left corner,
+                        // which a box left in the shrunk copy's pixels would miss.
+                        {"large.jpg", -0.45, -0.58, 20, false, 6e-4, Large}};
   for (const Case& c : cases) {
-    const photo::GreyImage image = Photograph(c.x, c.y, c.north, c.mirrored);
+    const photo::GreyImage image = Photograph(c.x, c.y, c.north, c.mirrored, c.frame);
     const std::string name = c.file;
-    WriteFile(work.path / name, name.ends_with(".fits")
-                                    ? photo::testing::FitsBytes(image, "2012-06-06T01:02:03.5")
-                                    : photo::testing::PgmBytes(image));
-    std::vector<std::string> arguments = {"measure", "--csv", "--north-angle",
+    const bool fits = name.ends_with(".fits");
+    WriteFile(work.path / name, fits ? photo::testing::FitsBytes(image, "2012-06-06T01:02:03.5")
+                                : name.ends_with(".jpg") ? photo::testing::JpegBytes(image, 90)
+                                                         : photo::testing::PgmBytes(image));
+    std::vector<std::string> arguments = {"measure", "--json", "--north-angle",
                                           std::to_string(c.north), (work.path / name).string()};
     if (c.mirrored) arguments.push_back("--mirrored");
-    if (!name.ends_with(".fits")) arguments.push_back("--time=2012-06-06T01:02:03.5");
+    if (!fits) arguments.push_back("--time=2012-06-06T01:02:03.5");
     const ProgramRun run = Sky(work.path, arguments);
     ASSERT_EQ(run.status, 0) << c.file << ": " << run.errors;
     EXPECT_EQ(run.errors, "");
-    std::istringstream lines(run.output);
-    std::string header;
-    std::string row;
-    std::getline(lines, header);
-    std::getline(lines, row);
-    EXPECT_TRUE(header.starts_with("date,time,x,y,sigma,")) << header;
-    EXPECT_TRUE(row.starts_with("2012-06-06,01:02:03.50,")) << row;
-    const std::vector<double> n = Numbers(row);
-    ASSERT_GE(n.size(), 5U);
-    EXPECT_NEAR(n[2], c.x, 6e-4) << c.file;
-    EXPECT_NEAR(n[3], c.y, 6e-4) << c.file;
-    EXPECT_GT(n[4], 1e-5) << c.file;
-    EXPECT_LT(n[4], c.largestSigma) << c.file;
+    const auto all = nlohmann::json::parse(run.output, nullptr, false);
+    ASSERT_FALSE(all.is_discarded()) << run.output;
+    const nlohmann::json& m = all["images"][0];
+    EXPECT_EQ(m["date"], "2012-06-06") << c.file;
+    EXPECT_DOUBLE_EQ(m["ut_seconds"].get<double>(), 3723.5) << c.file;
+    const double sigma = m["sigma"];
+    EXPECT_GT(sigma, 1e-5) << c.file;
+    EXPECT_LT(sigma, c.largestSigma) << c.file;
+    const double x = m["x"];
+    const double y = m["y"];
+    EXPECT_LT(std::abs(x - c.x), std::min(4 * sigma, 6e-4)) << c.file << ": x " << x;
+    EXPECT_LT(std::abs(y - c.y), std::min(4 * sigma, 6e-4)) << c.file << ": y " << y;
+    // In pixels, within 4 sigma (and a hundredth of a pixel for the Sun's
+    // centre, whose sigma is that small).
+    const auto near = [&](const char* key, double expected, const char* sigmaKey) {
+      const double value = m[key];
+      const double bound = std::max(4 * m[sigmaKey].get<double>(), 0.01);
+      EXPECT_LT(std::abs(value - expected), bound) << c.file << ": " << key << " " << value;
+    };
+    const photo::SkyPoint venus = VenusInImage(c.frame, c.x, c.y, c.north, c.mirrored);
+    near("sun_x", c.frame.sunX, "sun_sigma_x");
+    near("sun_y", c.frame.sunY, "sun_sigma_y");
+    near("venus_x", venus.x, "venus_sigma_x");
+    near("venus_y", venus.y, "venus_sigma_y");
+    // The steepest fall lies a little inside the edge of a limb-darkened disc.
+    EXPECT_NEAR(m["sun_radius"].get<double>(), c.frame.radius, 0.2) << c.file;
+    EXPECT_EQ(m["width"], c.frame.width) << c.file;
+    EXPECT_EQ(m["height"], c.frame.height) << c.file;
   }
+  // The same as a track reduce reads.
+  const ProgramRun run =
+      Sky(work.path, {"measure", "--csv", "--north-angle", "0", (work.path / "a.fits").string()});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  std::istringstream lines(run.output);
+  std::string header;
+  std::string row;
+  std::getline(lines, header);
+  std::getline(lines, row);
+  EXPECT_TRUE(header.starts_with("date,time,x,y,sigma,")) << header;
+  EXPECT_TRUE(row.starts_with("2012-06-06,01:02:03.50,")) << row;
+  const std::vector<double> n = Numbers(row);
+  ASSERT_GE(n.size(), 5U);
+  EXPECT_NEAR(n[2], 0.31, 6e-4);
+  EXPECT_NEAR(n[3], -0.42, 6e-4);
 }
 
 TEST(MeasureCommand, FindsTheOrientationAndTheMirrorFromThePath) {
@@ -158,6 +228,12 @@ TEST(MeasureCommand, BadFilesGiveOneLineAndStatusOne) {
   photo::GreyImage tiny{1, 1, {5}};
   photo::GreyImage black{300, 300, std::vector<float>(300UL * 300UL, 0)};
   photo::GreyImage white{300, 300, std::vector<float>(300UL * 300UL, 65535)};
+  // Large enough to be read shrunk first: no disc on the shrunk copy, so the
+  // whole image is read and says why.
+  photo::GreyImage grey{
+      Large.width, Large.height,
+      std::vector<float>(
+          static_cast<std::size_t>(Large.width) * static_cast<std::size_t>(Large.height), 128)};
   photo::GreyImage nan = good;
   for (std::size_t i = 0; i < nan.value.size(); i += 7) nan.value[i] = NAN;
   struct Case {
@@ -174,6 +250,7 @@ TEST(MeasureCommand, BadFilesGiveOneLineAndStatusOne) {
       {"nan.fits", photo::testing::FitsBytes(nan, "2012-06-06T01:00:00"), "not numbers"},
       {"corrupt.jpg", std::string("\xff\xd8\xff\xe0 this is no JPEG at all"), ""},
       {"empty.png", "", ""},
+      {"grey.jpg", photo::testing::JpegBytes(grey, 90), "uniform"},
       {"notime.fits", photo::testing::FitsBytes(good, ""), "no time"},
   };
   for (const Case& c : cases) {

@@ -103,6 +103,12 @@ bool StartImageLibrary(std::string& problem) {
   }
   // Decoded images are held once, in memory, without libvips's cache.
   vips_cache_set_max(0);
+  // libvips's warnings (a damaged JPEG decoded anyway and the like) are not
+  // printed: standard error holds the one line that says why an image is
+  // refused, and a failure's reason comes from libvips's error buffer.
+  g_log_set_handler(
+      "VIPS", G_LOG_LEVEL_WARNING, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {},
+      nullptr);
   return true;
 }
 

@@ -28,13 +28,23 @@ MeasurerRun RunMeasurer(const std::vector<std::string>& arguments) {
     run.problem = ran.problem;
     return run;
   }
-  std::string said = std::move(ran.err);
+  // Its own line says why; an image library may have printed lines of its
+  // own before it, which are passed over (the first of them is kept only
+  // when it said nothing itself).
   const std::string prefix = "quorvel-sky-measure: ";
-  if (said.compare(0, prefix.size(), prefix) == 0) said.erase(0, prefix.size());
-  const std::size_t end = said.find('\n');
-  if (end != std::string::npos) said.resize(end);
+  std::istringstream lines(ran.err);
+  std::string line;
+  std::string said;
+  std::string other;
+  while (std::getline(lines, line)) {
+    if (line.compare(0, prefix.size(), prefix) == 0) {
+      said = line.substr(prefix.size());
+    } else if (other.empty()) {
+      other = line;
+    }
+  }
   run.status = ran.status;
-  run.problem = said;
+  run.problem = said.empty() ? other : said;
   return run;
 }
 

@@ -234,6 +234,10 @@ TEST(MeasureCommand, BadFilesGiveOneLineAndStatusOne) {
       Large.width, Large.height,
       std::vector<float>(
           static_cast<std::size_t>(Large.width) * static_cast<std::size_t>(Large.height), 128)};
+  // A JPEG with bytes that belong to no segment, which the decoder warns of
+  // and passes over.
+  std::string damaged = photo::testing::JpegBytes(black, 90);
+  damaged.insert(std::min(damaged.find("\xff\xc4"), damaged.size()), "\x01\x02\x03\x04");
   photo::GreyImage nan = good;
   for (std::size_t i = 0; i < nan.value.size(); i += 7) nan.value[i] = NAN;
   struct Case {
@@ -251,6 +255,7 @@ TEST(MeasureCommand, BadFilesGiveOneLineAndStatusOne) {
       {"corrupt.jpg", std::string("\xff\xd8\xff\xe0 this is no JPEG at all"), ""},
       {"empty.png", "", ""},
       {"grey.jpg", photo::testing::JpegBytes(grey, 90), "uniform"},
+      {"damaged.jpg", damaged, "uniform"},
       {"notime.fits", photo::testing::FitsBytes(good, ""), "no time"},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 #include "sky/cli/companion.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -28,13 +29,28 @@ bool WriteAll(int fd, std::string_view text) {
   return true;
 }
 
-void ReadAll(int fd, std::string& text) {
+// Reads the companion's standard output and, when `errors` is open, its
+// standard error, both to their ends and side by side: a companion that
+// fills one pipe while quorvel-sky waits on the other would wait for ever.
+void ReadBoth(int out, std::string& outText, int errors, std::string& errorsText) {
+  pollfd open[2] = {{out, POLLIN, 0}, {errors, POLLIN, 0}};
+  std::string* texts[2] = {&outText, &errorsText};
   char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.append(buffer, static_cast<std::size_t>(n));
+  while (open[0].fd >= 0 || open[1].fd >= 0) {
+    if (::poll(open, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    for (int k = 0; k < 2; ++k) {
+      if (open[k].fd < 0 || open[k].revents == 0) continue;
+      const ssize_t n = ::read(open[k].fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        open[k].fd = -1;  // poll passes over a negative descriptor
+        continue;
+      }
+      texts[k]->append(buffer, static_cast<std::size_t>(n));
+    }
   }
 }
 
@@ -108,12 +124,8 @@ CompanionRun RunCompanion(const std::string& program, std::string_view name,
     ::close(in[1]);
     ::sigaction(SIGPIPE, &previous, nullptr);
   }
-  ReadAll(out[0], run.out);
-  ::close(out[0]);
-  if (captureErrors) {
-    ReadAll(err[0], run.err);
-    ::close(err[0]);
-  }
+  ReadBoth(out[0], run.out, err[0], run.err);
+  Close({out[0], err[0]});
   int status = 0;
   while (::waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) {

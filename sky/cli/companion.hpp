@@ -34,8 +34,8 @@ struct CompanionRun {
 // arguments and waits for it. `input`, when given, is its standard input
 // (/dev/null otherwise), written whole before its output is read: for
 // companions that read all of their input first. Its standard error is
-// captured when `captureErrors` (read after its output: for companions that
-// write a line at most there), else it goes to quorvel-sky's own. `hint`
+// captured when `captureErrors` (read side by side with its output, so that
+// either may be long), else it goes to quorvel-sky's own. `hint`
 // follows the reason when it cannot be started.
 CompanionRun RunCompanion(const std::string& program, std::string_view name,
                           const std::vector<std::string>& arguments,

@@ -190,5 +190,18 @@ TEST(RendererPath, NeverTheWorkingDirectory) {
   }
 }
 
+// A companion that writes much on its standard error before its output (a
+// library's warnings) is read to the end on both pipes: read one after the
+// other, each program would wait on the other for ever.
+TEST(Companion, LongErrorsBeforeTheOutputAreReadToo) {
+  const cli::CompanionRun run = cli::RunCompanion(
+      "/bin/sh", "sh", {"-c", "head -c 300000 /dev/zero | tr '\\0' w >&2; echo picture"},
+      std::nullopt, true, "");
+  EXPECT_EQ(run.problem, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "picture\n");
+  EXPECT_EQ(run.err, std::string(300000, 'w'));
+}
+
 }  // namespace
 }  // namespace quorvel::sky

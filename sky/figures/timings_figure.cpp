@@ -10,6 +10,7 @@
 #include "sky/figures/drawing.hpp"
 #include "sky/figures/geometry.hpp"
 #include "sky/text/text.hpp"
+#include "sky/text/time_text.hpp"
 #include "sky/text/utf8.hpp"
 
 namespace quorvel::sky::figures {
@@ -326,10 +327,9 @@ std::vector<std::string> Wrapped(const std::vector<std::string>& items, const st
 }
 
 std::string ResultWords(const TimingsNotes& n) {
-  const double au = AuKmFor(n.parallax);
   std::string t = "Solar parallax " + Fixed(n.parallax, 4) + " \u00b1 " +
-                  Fixed(n.parallaxSigma, 4) + "\u2033;  AU " + Grouped(au, 0) + " \u00b1 " +
-                  Grouped(au * n.parallaxSigma / n.parallax, 0) + " km;  \u03c7\u00b2/dof ";
+                  Fixed(n.parallaxSigma, 4) + "\u2033;  AU " + Grouped(n.auKm, 0) + " \u00b1 " +
+                  Grouped(n.auSigmaKm, 0) + " km;  \u03c7\u00b2/dof ";
   return t + (n.chi2PerDof ? Fixed(*n.chi2PerDof, 2) + " = " + Fixed(n.chi2, 1) + " / " +
                                  std::to_string(n.dof)
                            : std::string("none (no degree of freedom)"));
@@ -462,6 +462,8 @@ TimingsNotes TimingsNotesOf(const TimingsReduction& reduction, const TimingFitOp
   n.keepAll = options.keepAll;
   n.parallax = fit.parallax;
   n.parallaxSigma = fit.parallaxSigmaScaled;
+  n.auKm = fit.auKm;
+  n.auSigmaKm = fit.auSigmaKm;
   n.chi2PerDof = fit.chi2PerDof;
   n.chi2 = fit.chi2;
   n.dof = fit.dof;

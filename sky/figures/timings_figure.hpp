@@ -34,6 +34,8 @@ struct TimingsNotes {
   bool keepAll = false;
   double parallax = 0;               // arcseconds
   double parallaxSigma = 0;          // arcseconds, scaled by sqrt(chi2PerDof) where above 1
+  double auKm = 0;                   // the astronomical unit the fit gives (TimingFit::auKm)
+  double auSigmaKm = 0;              // and its sigma
   std::optional<double> chi2PerDof;  // none without a degree of freedom
   double chi2 = 0;
   std::size_t dof = 0;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <utility>
 
+#include "sky/core/statistics.hpp"
 #include "sky/timings/timings_least_squares.hpp"
 
 namespace quorvel::sky {
@@ -187,6 +188,11 @@ TimingFit FitTimings(const std::vector<TimedContact>& timings,
   fit.parallaxSigma = std::sqrt(covariance);
   const double inflation = std::max(1.0, std::sqrt(fit.chi2PerDof.value_or(1)));
   fit.parallaxSigmaScaled = fit.parallaxSigma * inflation;
+  fit.sigmaScaled = fit.chi2PerDof && *fit.chi2PerDof > 1;
+  fit.auKm = AuKmFor(fit.parallax);
+  fit.auSigmaKm = fit.auKm * fit.parallaxSigmaScaled / fit.parallax;
+  fit.auEarthRadii = fit.auKm / EarthRadiusKm;
+  fit.auSigmaEarthRadii = fit.auSigmaKm / EarthRadiusKm;
   const std::size_t p = design.parameters;
   for (std::size_t k = 0; k < ContactKinds; ++k) {
     const ContactKind kind = static_cast<ContactKind>(k);

@@ -79,8 +79,13 @@ struct TimingFit {
   std::size_t dof = 0;                       // used timings - observers (Halley) - unknowns
   std::optional<double> chi2PerDof;          // none for no degree of freedom
   double scale = 1;                          // max(1, sqrt(chi2PerDof))
-  std::vector<ContactOffset> offsets;        // with contactOffsets, per kind among the used timings
-  std::vector<TimingResidual> rows;          // one per timing
+  bool sigmaScaled = false;                  // parallaxSigmaScaled > parallaxSigma (chi2PerDof > 1)
+  double auKm = 0;                           // the astronomical unit the parallax gives
+  double auSigmaKm = 0;                      // its sigma, from parallaxSigmaScaled
+  double auEarthRadii = 0;                   // the same in equatorial Earth radii
+  double auSigmaEarthRadii = 0;
+  std::vector<ContactOffset> offsets;  // with contactOffsets, per kind among the used timings
+  std::vector<TimingResidual> rows;    // one per timing
   std::size_t used = 0;
   std::size_t rejected = 0;
   std::size_t unpaired = 0;

@@ -5,6 +5,7 @@
 #include "sky/core/constants.hpp"
 #include "sky/core/planets.hpp"
 #include "sky/events/caveats.hpp"
+#include "sky/text/time_text.hpp"
 #include "sky/writers/conventions.hpp"
 #include "sky/writers/json.hpp"
 
@@ -61,16 +62,6 @@ std::string Warning(const ReducedTiming& t) {
   return SunHeightWarning(SunHeightOf(t.sunAltitude));
 }
 
-Summary Summarise(const TimingFit& fit) {
-  Summary s;
-  s.auKm = AuKmFor(fit.parallax);
-  s.auSigmaKm = s.auKm * fit.parallaxSigmaScaled / fit.parallax;
-  s.auRadii = s.auKm / EarthRadiusKm;
-  s.auSigmaRadii = s.auSigmaKm / EarthRadiusKm;
-  s.scaled = fit.chi2PerDof && *fit.chi2PerDof > 1;
-  return s;
-}
-
 // The predicted contacts' instants, for the conventions' account of Delta T.
 std::vector<Instant> PredictedInstants(const TimingsReduction& r, const TimingsOptions& options) {
   std::vector<Instant> instants;
@@ -92,20 +83,19 @@ std::optional<double> ModelFloor(const TimingsReduction& r, const TimingsOptions
 
 nlohmann::ordered_json TimingsObject(const TimingsReduction& r, const TimingsOptions& options) {
   const TimingFit& fit = r.fit;
-  const Summary s = Summarise(fit);
   nlohmann::ordered_json j;
   j["transit"] = DateText(r.day);
   j["method"] = options.fit.method == TimingMethod::Halley ? "halley" : "delisle";
   j["parallaxArcsec"] = fit.parallax;
   j["parallaxSigmaArcsec"] = fit.parallaxSigmaScaled;
   j["parallaxSigmaFromTimingsArcsec"] = fit.parallaxSigma;
-  j["sigmaScaled"] = s.scaled;
+  j["sigmaScaled"] = fit.sigmaScaled;
   const std::optional<double> floor = ModelFloor(r, options);
   j["modelFloorArcsec"] = floor ? nlohmann::ordered_json(*floor) : nullptr;
-  j["auKm"] = s.auKm;
-  j["auSigmaKm"] = s.auSigmaKm;
-  j["auEarthRadii"] = s.auRadii;
-  j["auSigmaEarthRadii"] = s.auSigmaRadii;
+  j["auKm"] = fit.auKm;
+  j["auSigmaKm"] = fit.auSigmaKm;
+  j["auEarthRadii"] = fit.auEarthRadii;
+  j["auSigmaEarthRadii"] = fit.auSigmaEarthRadii;
   j["chi2"] = fit.chi2;
   j["dof"] = fit.dof;
   j["chi2PerDof"] = fit.chi2PerDof ? nlohmann::ordered_json(*fit.chi2PerDof) : nullptr;

@@ -19,16 +19,6 @@ std::string UseName(TimingUse use);
 // (sky/events/caveats.hpp); empty for none.
 std::string Warning(const ReducedTiming& timing);
 
-// The fit's astronomical unit, and whether its sigma was scaled by chi2/dof.
-struct Summary {
-  double auKm = 0;
-  double auSigmaKm = 0;
-  double auRadii = 0;
-  double auSigmaRadii = 0;
-  bool scaled = false;
-};
-Summary Summarise(const TimingFit& fit);
-
 // The predicted contacts' instants, for the conventions' account of Delta T.
 std::vector<Instant> PredictedInstants(const TimingsReduction& r, const TimingsOptions& options);
 

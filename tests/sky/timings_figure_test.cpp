@@ -44,6 +44,8 @@ figures::TimingsNotes Notes() {
   n.transit = "2004-06-08";
   n.parallax = 8.80;
   n.parallaxSigma = 0.02;
+  n.auKm = sky::AuKmFor(n.parallax);
+  n.auSigmaKm = n.auKm * n.parallaxSigma / n.parallax;
   n.chi2PerDof = 0.9;
   n.chi2 = 1.8;
   n.dof = 2;

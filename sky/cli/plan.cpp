@@ -8,6 +8,8 @@
 
 #include "sky/cli/conventions.hpp"
 #include "sky/cli/format.hpp"
+#include "sky/text/format.hpp"
+#include "sky/text/time_text.hpp"
 #include "sky/text/utf8.hpp"
 
 namespace quorvel::sky::cli {
@@ -16,18 +18,6 @@ namespace {
 
 constexpr const char* MomentNames[MomentCount] = {"contact I", "contact II", "greatest transit",
                                                   "contact III", "contact IV"};
-
-template <typename... Args>
-std::string Format(const char* format, Args... args) {
-  char text[256];
-  std::snprintf(text, sizeof text, format, args...);
-  return text;
-}
-
-std::string ClockText(double seconds) {
-  const long s = std::lround(seconds);
-  return Format("%02ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
-}
 
 std::string Padded(const std::string& text, std::size_t width) {
   const std::size_t n = DisplayWidth(text);
@@ -87,11 +77,9 @@ std::string EventText(const std::optional<Instant>& at, const std::optional<Loca
   return ClockText(std::fmod(ShownSeconds(*at), SecondsPerDay)) + " UT";
 }
 
-std::string DayText(const PlanDay& day, const GivenSite& site) {
+std::string DayText(const PlanDay& day) {
   std::string text = "Sun on " + CivilDateText(day.date);
-  if (site.gregorianFrom && Before(day.date, *site.gregorianFrom)) {
-    text += " (Julian " + CivilDateText(JulianFromGregorian(day.date)) + ")";
-  }
+  if (day.julianDate) text += " (Julian " + CivilDateText(*day.julianDate) + ")";
   text += ": ";
   if (day.sun.upAllDay) return text + "up all day";
   if (day.sun.downAllDay) return text + "down all day";
@@ -134,7 +122,7 @@ std::string PlanTable(const Plan& plan) {
                      v.sun.altitude, v.sun.azimuth, v.sun.positionAngle, v.sun.vertexAngle,
                      v.secondsPerArcsec, v.visible ? "yes" : "no");
     }
-    for (const PlanDay& day : s.days) text += DayText(day, s.given) + "\n";
+    for (const PlanDay& day : s.days) text += DayText(day) + "\n";
     std::vector<std::optional<TimeUncertainty>> uncertainties;
     for (const PlanMoment& m : s.moments) uncertainties.push_back(m.view.uncertainty);
     text += UncertaintyNote(uncertainties);
@@ -166,12 +154,7 @@ std::string PlanCsv(const Plan& plan) {
       "sun_altitude,sun_azimuth,position_angle,vertex_angle,seconds_per_arcsec,visible,"
       "uncertainty_s\n";
   for (const LocalSitePlan& s : plan.sites) {
-    std::string label = SiteLabel(s.given);
-    if (label.find_first_of(",\"") != std::string::npos) {
-      std::string quoted = "\"";
-      for (const char c : label) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-      label = quoted + "\"";
-    }
+    const std::string label = CsvField(SiteLabel(s.given));
     for (const PlanMoment& m : s.moments) {
       const MomentView& v = m.view;
       std::string local;

@@ -11,9 +11,10 @@ namespace quorvel::sky {
 
 namespace {
 
-std::optional<CivilDate> JulianDateFor(const GivenSite& site, const LocalTime& local) {
-  if (!site.gregorianFrom || !Before(local.date, *site.gregorianFrom)) return std::nullopt;
-  return JulianFromGregorian(local.date);
+// The date in the Julian calendar, where the place still kept it.
+std::optional<CivilDate> JulianDateFor(const GivenSite& site, const CivilDate& date) {
+  if (!site.gregorianFrom || !Before(date, *site.gregorianFrom)) return std::nullopt;
+  return JulianFromGregorian(date);
 }
 
 // The local time of an instant in the zone: for local apparent time with the
@@ -36,7 +37,7 @@ LocalSitePlan LocalPlanOf(const PlanSite& site, const SitePlan& sitePlan,
     m.view = view;
     if (s.zone) {
       m.local = LocalAt(*s.zone, view.instant, longitude);
-      m.julianDate = JulianDateFor(site.given, *m.local);
+      m.julianDate = JulianDateFor(site.given, m.local->date);
     }
     s.moments.push_back(m);
   }
@@ -56,6 +57,7 @@ LocalSitePlan LocalPlanOf(const PlanSite& site, const SitePlan& sitePlan,
     if (!from) continue;
     PlanDay planDay;
     planDay.date = day;
+    planDay.julianDate = JulianDateFor(site.given, day);
     planDay.sun = SunRiseAndSet(site.given.site, *from, 24, fit);
     if (s.zone && planDay.sun.rise) {
       planDay.rise = LocalAt(*s.zone, *planDay.sun.rise, longitude);

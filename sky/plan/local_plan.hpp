@@ -31,6 +31,8 @@ struct PlanMoment {
 // The Sun's rising and setting on one local (or, without a zone, UT) day.
 struct PlanDay {
   CivilDate date;
+  std::optional<CivilDate> julianDate;  // the date in the Julian calendar, where the place
+                                        // still kept it
   SunDay sun;
   std::optional<LocalTime> rise;  // local times of the events, with a zone
   std::optional<LocalTime> set;

@@ -18,6 +18,8 @@
 #include "sky/cli/format.hpp"
 #include "sky/cli/json.hpp"
 #include "sky/cli/log_read.hpp"
+#include "sky/text/format.hpp"
+#include "sky/text/time_text.hpp"
 #include "sky/text/utf8.hpp"
 #include "sky/writers/timings.hpp"
 
@@ -25,8 +27,6 @@ namespace quorvel::sky::cli {
 
 using writers::ModelFloor;
 using writers::PredictedInstants;
-using writers::Summarise;
-using writers::Summary;
 using writers::TimingsObject;
 using writers::UseName;
 using writers::Warning;
@@ -50,17 +50,6 @@ std::string Padded(std::string text, std::size_t width, bool right = false) {
   if (text.size() >= width) return text;
   return right ? std::string(width - text.size(), ' ') + text
                : text + std::string(width - text.size(), ' ');
-}
-
-// A CSV field, quoted where it must be.
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
 }
 
 std::string MethodText(TimingMethod method) {
@@ -129,10 +118,11 @@ ReducedTimingsLog ReduceTimingsArguments(const TimingsArguments& a,
   if (!r.reduction.problem.empty()) {
     const std::size_t line = r.reduction.problemLine;
     const std::string where = line ? a.log + ":" + std::to_string(line) : a.log;
-    // The reduction names timings' own option; plot --timings has another.
+    // The option that gives a sigma is timings' own; plot --timings has another.
     std::string said = r.reduction.problem;
-    const std::size_t named = said.find("--sigma SECONDS");
-    if (named != std::string::npos) said.replace(named, 7, sigmaOption);
+    if (r.reduction.stop == TimingsStop::NoSigma) {
+      said += " (fill the log's sigma column, or give " + sigmaOption + " SECONDS)";
+    }
     throw Stop{NoAnswer, where + ": " + said};
   }
   return r;
@@ -176,7 +166,6 @@ std::string ContactsLogCsv(const Contacts& contacts, const std::string& observer
 std::string TimingsTable(const TimingsReduction& r, const TimingsOptions& options) {
   const std::optional<double> deltaT = options.conventions.deltaT;
   const TimingFit& fit = r.fit;
-  const Summary s = Summarise(fit);
   std::string t = "Contact timings of the transit of " + DateText(r.day) + ", " +
                   MethodText(options.fit.method) + "\n";
   t += "  " + std::to_string(r.timings.size()) + " timings from " + std::to_string(r.observers) +
@@ -186,7 +175,7 @@ std::string TimingsTable(const TimingsReduction& r, const TimingsOptions& option
   t += "\n\n";
   t += "  solar parallax     " + Fixed(fit.parallax, 4) + " \u00b1 " +
        Fixed(fit.parallaxSigmaScaled, 4) + " arcsec";
-  if (s.scaled) {
+  if (fit.sigmaScaled) {
     t += " (scaled by sqrt(chi2/dof) = " + Fixed(std::sqrt(*fit.chi2PerDof), 2) + "; " +
          Fixed(fit.parallaxSigma, 4) + " from the timings' sigmas alone)\n";
   } else if (fit.chi2PerDof) {
@@ -198,8 +187,9 @@ std::string TimingsTable(const TimingsReduction& r, const TimingsOptions& option
     t += "  model floor        " + Fixed(*floor, 4) +
          " arcsec (VSOP87's error, shared by every timing: not in the \u00b1 above)\n";
   }
-  t += "  astronomical unit  " + Grouped(s.auKm) + " \u00b1 " + Grouped(s.auSigmaKm) +
-       " km = " + Fixed(s.auRadii, 1) + " \u00b1 " + Fixed(s.auSigmaRadii, 1) + " Earth radii\n";
+  t += "  astronomical unit  " + Grouped(fit.auKm) + " \u00b1 " + Grouped(fit.auSigmaKm) +
+       " km = " + Fixed(fit.auEarthRadii, 1) + " \u00b1 " + Fixed(fit.auSigmaEarthRadii, 1) +
+       " Earth radii\n";
   t += "  chi2/dof           " +
        (fit.chi2PerDof ? Fixed(*fit.chi2PerDof, 2) + " = " + Fixed(fit.chi2, 1) + " / " +
                              std::to_string(fit.dof)

@@ -453,7 +453,10 @@ Response Service::Result(const Request& r, const Campaign& c, bool figure) {
       answer = Refusal(
           422, (reduction.problemLine ? "timings.csv:" + std::to_string(reduction.problemLine)
                                       : std::string("timings.csv")) +
-                   ": " + reduction.problem);
+                   ": " + reduction.problem +
+                   (reduction.stop == TimingsStop::NoSigma
+                        ? " (give every timing its sigma, or the result a sigma parameter)"
+                        : ""));
     } else if (figure) {
       answer = Svg(
           svg::SvgText(figures::TimingsFigure(figures::TimingMarks(reduction, options.fit.method),

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "sky/events/transits.hpp"
+#include "sky/text/time_text.hpp"
 
 namespace quorvel::sky {
 
@@ -57,8 +58,9 @@ class Predictions {
   std::map<double, std::vector<std::optional<SiteContactTimes>>> byFactor_;
 };
 
-TimingsReduction Stop(std::size_t line, std::string problem) {
+TimingsReduction Stopped(TimingsStop stop, std::size_t line, std::string problem) {
   TimingsReduction r;
+  r.stop = stop;
   r.problemLine = line;
   r.problem = std::move(problem);
   return r;
@@ -70,8 +72,7 @@ std::string Hours(double seconds) {
   return text;
 }
 
-constexpr const char* NoSigma =
-    "column sigma: none given (fill the log's sigma column, or give --sigma SECONDS)";
+constexpr const char* NoSigma = "column sigma: none given";
 
 std::string OutOfYears(const Timing& t) {
   return "column time: " + t.time + " lies outside the years " + std::to_string(FirstYear) +
@@ -93,26 +94,10 @@ std::string OffTrack(const Timing& t, Clock clock, double seconds, const Transit
 
 }  // namespace
 
-std::string IsoTenths(CalendarDate day, double seconds, std::optional<double> deltaT) {
-  std::optional<Instant> instant = InstantAt(day, seconds, deltaT);
-  if (!instant) return "";
-  // Rounded on the instant's own day, which the rounding may end.
-  const double tenths = std::round(instant->utSeconds * 10);
-  instant = InstantAt(instant->date, tenths / 10, deltaT);
-  if (!instant) return "";
-  const long whole = std::lround(instant->utSeconds * 10);
-  char text[40];
-  // Z marks UTC, as every other time of the program's: UT1 has no mark.
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02ld:%02ld:%02ld.%ld%s", instant->date.year,
-                instant->date.month, instant->date.day, whole / 36000, whole / 600 % 60,
-                whole / 10 % 60, whole % 10, instant->scale == TimeScale::Utc ? "Z" : "");
-  return text;
-}
-
 TimingsReduction ReduceTimingLog(const std::vector<Timing>& timings,
                                  const TimingsOptions& options) {
   TimingsReduction r;
-  if (timings.empty()) return Stop(0, "the log has no timings");
+  if (timings.empty()) return Stopped(TimingsStop::NoTimings, 0, "the log has no timings");
 
   // Each timing's UT.
   std::vector<Instant> instants;
@@ -125,7 +110,7 @@ TimingsReduction ReduceTimingLog(const std::vector<Timing>& timings,
     row.clock = t.clock.value_or(options.clock);
     const std::optional<double> sigma = t.sigma ? t.sigma : options.sigma;
     if (!sigma) {
-      return Stop(t.line, NoSigma);
+      return Stopped(TimingsStop::NoSigma, t.line, NoSigma);
     }
     row.sigma = *sigma;
     const std::optional<double> ut =
@@ -133,7 +118,7 @@ TimingsReduction ReduceTimingLog(const std::vector<Timing>& timings,
     const std::optional<Instant> instant =
         ut ? InstantAt(t.date, *ut, options.conventions.deltaT) : std::nullopt;
     if (!instant) {
-      return Stop(t.line, OutOfYears(t));
+      return Stopped(TimingsStop::OutOfYears, t.line, OutOfYears(t));
     }
     instants.push_back(*instant);
   }
@@ -146,10 +131,10 @@ TimingsReduction ReduceTimingLog(const std::vector<Timing>& timings,
     if (track) break;
   }
   if (!track) {
-    return Stop(timings.front().line, "column time: no transit of Venus within a day of " +
-                                          timings.front().time + " (" +
-                                          std::string(ClockName(r.timings.front().clock)) + "); " +
-                                          NearestTransitsText(instants.front().date));
+    return Stopped(TimingsStop::NoTransit, timings.front().line,
+                   "column time: no transit of Venus within a day of " + timings.front().time +
+                       " (" + std::string(ClockName(r.timings.front().clock)) + "); " +
+                       NearestTransitsText(instants.front().date));
   }
   r.day = track->day;
   r.geocentric = track->geocentric;
@@ -161,7 +146,8 @@ TimingsReduction ReduceTimingLog(const std::vector<Timing>& timings,
                            SecondsPerDay;
     r.timings[i].observed = seconds;
     if (seconds < track->start || seconds > track->end) {
-      return Stop(timings[i].line, OffTrack(timings[i], r.timings[i].clock, seconds, *track));
+      return Stopped(TimingsStop::OffTrack, timings[i].line,
+                     OffTrack(timings[i], r.timings[i].clock, seconds, *track));
     }
   }
 
@@ -187,7 +173,7 @@ TimingsReduction ReduceTimingLog(const std::vector<Timing>& timings,
           "column contact: " + std::string(ContactName(timings[*r.fit.problemTiming].contact)) +
           ": " + problem;
     }
-    return Stop(line, std::move(problem));
+    return Stopped(TimingsStop::Unsolved, line, std::move(problem));
   }
   for (std::size_t i = 0; i < timings.size(); ++i) {
     ReducedTiming& row = r.timings[i];

@@ -38,7 +38,20 @@ struct ReducedTiming {
   TimingResidual fit;              // after the fit
 };
 
+// What stops a reduction, so that each caller can add its own advice (the
+// option or parameter that gives a sigma is the caller's).
+enum class TimingsStop {
+  None,
+  NoTimings,   // the log has none
+  NoSigma,     // a timing has no sigma, and none is given for it
+  OutOfYears,  // a timing's UT lies outside the years covered
+  NoTransit,   // no transit within a day of the first timing
+  OffTrack,    // a timing lies off the transit's span
+  Unsolved,    // the fit cannot be made (TimingFit's problem)
+};
+
 struct TimingsReduction {
+  TimingsStop stop = TimingsStop::None;
   std::size_t problemLine = 0;  // a line of the log that stops the reduction (0: none)
   std::string problem;          // what is wrong (with that line, or with the whole log)
   CalendarDate day;             // the transit's day, whose 0 h UT the seconds count from
@@ -62,12 +75,5 @@ TimingsReduction ReduceTimingLog(const std::vector<Timing>& timings, const Timin
 // timing at a time as it comes, the track made once.
 std::string TimingAgainstTrack(const Timing& timing, const TransitTrack& track,
                                const TimingsOptions& options);
-
-// The instant of `seconds` after 0 h UT of `day` (with Delta T from its
-// series, or the one given), as ISO 8601 with tenths of a second: with a Z in
-// UTC (2004-06-08T05:20:43.2Z), without in UT1 (1769-06-03T19:27:45.2);
-// empty outside the years covered.
-std::string IsoTenths(CalendarDate day, double seconds,
-                      std::optional<double> deltaT = std::nullopt);
 
 }  // namespace quorvel::sky

@@ -10,6 +10,7 @@
 #include "sky/text/instant_text.hpp"
 #include "sky/text/lines.hpp"
 #include "sky/text/text.hpp"
+#include "sky/text/time_text.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quorvel::sky;

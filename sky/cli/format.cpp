@@ -10,18 +10,12 @@
 #include "sky/cli/conventions.hpp"
 #include "sky/cli/json.hpp"
 #include "sky/events/answers.hpp"
+#include "sky/text/format.hpp"
+#include "sky/text/time_text.hpp"
 
 namespace quorvel::sky::cli {
 
 namespace {
-
-// printf into a string (the patterns are this file's own literals).
-template <typename... Values>
-std::string Format(const char* pattern, Values... values) {
-  char buffer[256];
-  const int n = std::snprintf(buffer, sizeof buffer, pattern, values...);
-  return std::string(buffer, n < 0 ? 0 : std::min(static_cast<std::size_t>(n), sizeof buffer - 1));
-}
 
 // The time column's heading: "time (UTC)".
 std::string TimeHeading(const std::vector<Instant>& instants) {

@@ -13,6 +13,7 @@
 #include "io/write_file.hpp"
 #include "sky/cli/render.hpp"
 #include "sky/text/text.hpp"
+#include "sky/text/time_text.hpp"
 
 namespace quorvel::sky::cli {
 

@@ -14,6 +14,7 @@
 #include "sky/events/disc.hpp"
 #include "sky/photo/orientation.hpp"
 #include "sky/text/instant_text.hpp"
+#include "sky/text/time_text.hpp"
 
 namespace quorvel::sky::cli {
 
@@ -37,16 +38,6 @@ struct MeasureOptions {
 std::string Fixed(double value, int decimals) {
   char text[64];
   std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
-
-// The time of day as hh:mm:ss.ss.
-std::string ClockText(double seconds) {
-  const double hundredths = std::round(seconds * 100);
-  const auto whole = static_cast<long>(hundredths);
-  char text[32];
-  std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld.%02ld", whole / 360000, whole / 6000 % 60,
-                whole / 100 % 60, whole % 100);
   return text;
 }
 
@@ -200,8 +191,8 @@ int Run(const MeasureOptions& o, std::ostream& out, std::ostream& err) {
     text = "date,time,x,y,sigma,north_angle,mirrored,orientation,sun_radius_px,image\n";
     for (const MeasuredImage& m : measured) {
       text +=
-          DateText(m.instant.date) + "," + ClockText(m.instant.utSeconds) + "," + Fixed(m.x, 6) +
-          "," + Fixed(m.y, 6) + "," + Fixed(std::fmax(m.sigma, 1e-9), 6) + "," +
+          DateText(m.instant.date) + "," + ClockHundredthsText(m.instant.utSeconds) + "," +
+          Fixed(m.x, 6) + "," + Fixed(m.y, 6) + "," + Fixed(std::fmax(m.sigma, 1e-9), 6) + "," +
           (orientation.source == "none" ? std::string()
                                         : Fixed(orientation.orientation.northAngle / Degree, 4)) +
           "," + (orientation.orientation.mirrored ? "yes" : "no") + "," + orientation.source + "," +
@@ -209,7 +200,7 @@ int Run(const MeasureOptions& o, std::ostream& out, std::ostream& err) {
     }
   } else {
     for (const MeasuredImage& m : measured) {
-      text += DateText(m.instant.date) + " " + ClockText(m.instant.utSeconds) + "  x " +
+      text += DateText(m.instant.date) + " " + ClockHundredthsText(m.instant.utSeconds) + "  x " +
               Fixed(m.x, 5) + "  y " + Fixed(m.y, 5) + "  sigma " + Fixed(m.sigma, 5) + "  north " +
               orientationText + " (" +
               (orientation.source == "none" ? "none: x right, y up in the image, not the sky's"

@@ -12,6 +12,7 @@
 #include "sky/figures/figures.hpp"
 #include "sky/places/calendar.hpp"
 #include "sky/places/local_time.hpp"
+#include "sky/text/time_text.hpp"
 
 #include <erfam.h>
 

@@ -8,23 +8,15 @@
 #include "sky/cli/held_text.hpp"
 #include "sky/cli/reduce_text.hpp"
 #include "sky/cli/reduce_writers.hpp"
+#include "sky/text/format.hpp"
 
 namespace quorvel::sky::cli {
 
 namespace {
 
-// A CSV field: quoted when it holds a comma or a quote.
+// A CSV field, quoted where it must be.
 void AppendCsvText(std::string& text, std::string_view field) {
-  if (field.find_first_of(",\"") == std::string_view::npos) {
-    text.append(field);
-    return;
-  }
-  text.push_back('"');
-  for (const char c : field) {
-    if (c == '"') text.push_back('"');
-    text.push_back(c);
-  }
-  text.push_back('"');
+  text += CsvField(field);
 }
 
 // CSV fields: each value as AppendExact writes it, then a comma.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "io/write_file.hpp"
+#include "sky/text/time_text.hpp"
 
 namespace quorvel::sky::cli {
 

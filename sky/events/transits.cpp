@@ -5,6 +5,7 @@
 
 #include "sky/core/constants.hpp"
 #include "sky/text/text.hpp"
+#include "sky/text/time_text.hpp"
 
 namespace quorvel::sky {
 

@@ -12,6 +12,7 @@
 #include "sky/core/time.hpp"
 #include "sky/events/solar_time.hpp"
 #include "sky/places/calendar.hpp"
+#include "sky/text/time_text.hpp"
 #include "sky/text/utf8.hpp"
 
 namespace quorvel::sky::figures {
@@ -250,15 +251,6 @@ std::string Grouped(double value, int decimals) {
   return grouped + digits.substr(point);
 }
 
-std::string ClockText(double seconds) {
-  constexpr long MinutesPerDay = 1440;
-  long minutes = std::lround(seconds / 60.0) % MinutesPerDay;
-  if (minutes < 0) minutes += MinutesPerDay;
-  char text[8];
-  std::snprintf(text, sizeof text, "%02ld:%02ld", minutes / 60 % 100, minutes % 60);
-  return text;
-}
-
 namespace {
 
 LocalTime LocalOf(const Clock& clock, double seconds) {
@@ -282,7 +274,7 @@ double Clock::Shown(double seconds) const {
   return zone ? seconds + static_cast<double>(LocalOf(*this, seconds).offset) : seconds;
 }
 std::string Clock::Text(double seconds) const {
-  return ClockText(Shown(seconds));
+  return ClockMinutesText(Shown(seconds));
 }
 std::string Clock::Name(double seconds) const {
   if (!zone) return "UT";

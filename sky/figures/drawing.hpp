@@ -126,9 +126,6 @@ std::string SiteText(const Site& site);
 // A number with its thousands grouped by commas: 23,454.78.
 std::string Grouped(double value, int decimals);
 
-// UT seconds as hh:mm (of the day; the date is in the legend), rounded to the minute.
-std::string ClockText(double seconds);
-
 // The clock a figure shows its times by: UT, or local time in a zone (local
 // mean time of `longitude` where the zone had none yet).
 struct Clock {

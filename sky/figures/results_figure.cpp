@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "sky/figures/drawing.hpp"
+#include "sky/text/time_text.hpp"
 
 namespace quorvel::sky::figures {
 
@@ -71,7 +72,7 @@ void DrawGrid(const Drawing& d, const Axes& axes, const Box& area) {
        static_cast<double>(k) * timeStep <= x.high; ++k) {
     const double t = static_cast<double>(k) * timeStep;
     d.Line({x(t), area.top}, {x(t), area.bottom}, grid);
-    d.Label({x(t), area.bottom + 16}, ClockText(t), 11, svg::Anchor::Middle);
+    d.Label({x(t), area.bottom + 16}, ClockMinutesText(t), 11, svg::Anchor::Middle);
   }
   d.Label({area.left - 8, area.top - 14}, "AU, Earth radii", 12, svg::Anchor::End, true);
   d.Label({area.right, area.bottom + 36}, "time of the observation (UT)", 12, svg::Anchor::End,

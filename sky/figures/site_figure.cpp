@@ -18,6 +18,7 @@
 #include "sky/plan/plan.hpp"
 #include "sky/plan/safe_viewing.hpp"
 #include "sky/text/text.hpp"
+#include "sky/text/time_text.hpp"
 
 namespace quorvel::sky::figures {
 
@@ -254,7 +255,7 @@ void DrawStrip(const Drawing& d, const Transit& transit, const SiteNotes& notes,
     const double shown = static_cast<double>(k) * clockStep;
     const double px = x(shown - offset);
     d.Line({px, Strip.bottom}, {px, Strip.bottom + 5}, {"black", 1, "", "none"});
-    d.Label({px, Strip.bottom + 15}, ClockText(shown), 11, svg::Anchor::Middle);
+    d.Label({px, Strip.bottom + 15}, ClockMinutesText(shown), 11, svg::Anchor::Middle);
   }
   d.Label({Strip.right, Strip.bottom + 32}, clock.Name(transit.greatest), 11, svg::Anchor::End);
   // The curve.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "sky/text/text.hpp"
+#include "sky/text/time_text.hpp"
 
 #include <erfam.h>
 

@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "sky/core/statistics.hpp"
 #include "sky/photo/least_squares.hpp"
 
 namespace quorvel::sky::photo {
@@ -39,13 +40,6 @@ struct Point {
   double x = 0;
   double y = 0;
 };
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-  std::nth_element(values.begin(), middle, values.end());
-  return *middle;
-}
 
 double Quantile(std::vector<double>& values, double q) {
   if (values.empty()) return 0;
@@ -164,7 +158,7 @@ RobustFit FitCircle(const std::vector<Point>& points, Point centre, double radiu
     for (std::size_t i = 0; i < points.size(); ++i) {
       if (keep[i] != 0) kept.push_back(std::fabs(residual[i]));
     }
-    const double spread = 1.4826 * Median(kept);
+    const double spread = 1.4826 * HighMedian(kept);
     const double limit = std::fmax(ClipSigmas * spread, 0.05);
     bool changed = false;
     int used = 0;
@@ -332,7 +326,7 @@ bool FitSun(const GreyImage& image, SunFit& sun, std::string& problem) {
     problem = "no Sun's disc found: the image is not a bright disc on a dark sky";
     return false;
   }
-  sun.sky = Median(skyValues);
+  sun.sky = HighMedian(skyValues);
   sun.disc = Quantile(discValues, 0.9);
 
   std::vector<Point> scanned = ScannedEdges(image, level);
@@ -400,7 +394,7 @@ bool FitSun(const GreyImage& image, SunFit& sun, std::string& problem) {
       const double dy = y - sun.y;
       if (dx * dx + dy * dy > beyond * beyond) outside.push_back(image.value[i]);
     }
-    sun.sky = outside.size() >= 1000 ? Median(outside) : Quantile(sample, 0.0005);
+    sun.sky = outside.size() >= 1000 ? HighMedian(outside) : Quantile(sample, 0.0005);
   }
   if (squashed) {
     sun.oblateness = amplitude / sun.radius;
@@ -585,7 +579,7 @@ bool FitVenusEdge(const GreyImage& image, Point centre, double radius, VenusFit&
     angles.push_back(angle);
   }
   if (profiles.size() < 16) return false;
-  const double coreLevel = Median(core);
+  const double coreLevel = HighMedian(core);
   std::vector<Point> edge;
   double darkness = 0;
   for (std::size_t k = 0; k < profiles.size(); ++k) {

@@ -8,17 +8,11 @@
 
 #include "sky/places/calendar.hpp"
 #include "sky/plan/safe_viewing.hpp"
+#include "sky/text/format.hpp"
 
 namespace quorvel::sky {
 
 namespace {
-
-template <typename... Args>
-std::string Format(const char* format, Args... args) {
-  char text[256];
-  std::snprintf(text, sizeof text, format, args...);
-  return text;
-}
 
 constexpr std::size_t MostOctets = 75;  // of a content line, its line end apart
 

@@ -14,7 +14,9 @@
 
 #include "sky/core/linear.hpp"
 #include "sky/reduction/log.hpp"
+#include "sky/text/format.hpp"
 #include "sky/text/text.hpp"
+#include "sky/text/time_text.hpp"
 
 namespace quorvel::sky {
 
@@ -289,15 +291,11 @@ Pairing PairTracks(const std::vector<TrackPoint>& track1, const std::vector<Trac
 
 std::string PairedLogText(const Pairing& pairing) {
   std::string text = "date,time,x1,y1,x2,y2,sigma\n";
-  char row[256];
   for (const PairedLine& l : pairing.lines) {
     double seconds = 0;
     const CalendarDate date = TrackDate(l.time, seconds);
-    const long hundredths = std::lround(seconds * 100);
-    std::snprintf(row, sizeof row, "%s,%02ld:%02ld:%02ld.%02ld,%.9f,%.9f,%.9f,%.9f,%.3e\n",
-                  DateText(date).c_str(), hundredths / 360000, hundredths / 6000 % 60,
-                  hundredths / 100 % 60, hundredths % 100, l.x1, l.y1, l.x2, l.y2, l.sigma);
-    text += row;
+    text += DateText(date) + "," + ClockHundredthsText(seconds) +
+            Format(",%.9f,%.9f,%.9f,%.9f,%.3e\n", l.x1, l.y1, l.x2, l.y2, l.sigma);
   }
   return text;
 }

@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "sky/text/format.hpp"
+
 namespace quorvel::sky::server {
 
 namespace {
@@ -149,17 +151,6 @@ bool ParseTimingBody(std::string_view body, TimingBody& out, std::string& proble
     }
   }
   return true;
-}
-
-std::string CsvField(const std::string& text) {
-  // A # would make a comment of a line it begins; quoted, it is text.
-  if (text.find_first_of(",\"\r\n#") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
 }
 
 std::string LogLine(const TimingFields& f) {

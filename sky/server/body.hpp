@@ -33,9 +33,6 @@ struct TimingBody {
 bool ParseCampaignBody(std::string_view body, CampaignBody& out, std::string& problem);
 bool ParseTimingBody(std::string_view body, TimingBody& out, std::string& problem);
 
-// A field as a CSV line has it, quoted where it must be.
-std::string CsvField(const std::string& text);
-
 // The log's header, and one timing as a line of it (no line end).
 inline constexpr const char* LogHeader = "observer,lat,lon,height,contact,time,sigma,clock";
 std::string LogLine(const TimingFields& fields);

@@ -125,12 +125,6 @@ Coordinate ReadCoordinate(std::string_view text, Axis axis) {
 
 }  // namespace
 
-std::string DateText(const CalendarDate& date) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
-  return text;
-}
-
 std::string ShownText(std::string_view text) {
   std::size_t most = std::min(text.size(), ShownTextMost);
   // Whole characters: a cut never falls inside one's UTF-8 bytes.

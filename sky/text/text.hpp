@@ -10,9 +10,6 @@
 
 namespace quorvel::sky {
 
-// A date as YYYY-MM-DD, as ParseDate reads it.
-std::string DateText(const CalendarDate& date);
-
 // What users type. Each returns nothing for text it does not accept.
 // YYYY-MM-DD, a day of the Gregorian calendar.
 std::optional<CalendarDate> ParseDate(std::string_view text);

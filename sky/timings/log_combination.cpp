@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sky/core/statistics.hpp"
 #include "sky/timings/timings_fit.hpp"
 
 namespace quorvel::sky {
@@ -12,14 +13,9 @@ namespace {
 // 1.4826 x the median absolute deviation from the median: the standard
 // deviation of a Gaussian sample, unmoved by a few gross errors.
 double RobustScatter(std::vector<double> values) {
-  const auto median = [](std::vector<double>& v) {
-    const auto middle = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
-    std::nth_element(v.begin(), middle, v.end());
-    return *middle;
-  };
-  const double centre = median(values);
+  const double centre = HighMedian(values);
   for (double& v : values) v = std::fabs(v - centre);
-  return 1.4826 * median(values);
+  return 1.4826 * HighMedian(std::move(values));
 }
 
 }  // namespace

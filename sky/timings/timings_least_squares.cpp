@@ -6,17 +6,9 @@
 #include <utility>
 
 #include "sky/core/linear.hpp"
+#include "sky/core/statistics.hpp"
 
 namespace quorvel::sky {
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-  std::nth_element(values.begin(), middle, values.end());
-  double m = *middle;
-  if (values.size() % 2 == 0) m = (m + *std::max_element(values.begin(), middle)) / 2;
-  return m;
-}
 
 Problem::Problem(const std::vector<TimedContact>& timings, const std::vector<ContactModel>& models,
                  bool halley)

@@ -24,9 +24,6 @@ struct Design {
   std::optional<ContactKind> reference;  // Halley's method: the kind without an offset
 };
 
-// The median of the values; 0 for none.
-double Median(std::vector<double> values);
-
 // The least squares of one set of weights.
 class Problem {
  public:

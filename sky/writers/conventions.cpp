@@ -5,19 +5,12 @@
 #include <nlohmann/json.hpp>
 
 #include "sky/core/planets.hpp"
+#include "sky/text/format.hpp"
 #include "sky/writers/text.hpp"
 
 namespace quorvel::sky::writers {
 
 namespace {
-
-// printf into a string (the patterns are this file's own literals).
-template <typename... Values>
-std::string Format(const char* pattern, Values... values) {
-  char buffer[256];
-  const int n = std::snprintf(buffer, sizeof buffer, pattern, values...);
-  return std::string(buffer, n < 0 ? 0 : std::min(static_cast<std::size_t>(n), sizeof buffer - 1));
-}
 
 std::string DeltaTOriginName(DeltaTOrigin origin) {
   switch (origin) {

@@ -11,19 +11,14 @@
 #include "sky/places/local_time.hpp"
 #include "sky/places/places.hpp"
 #include "sky/plan/local_plan.hpp"
+#include "sky/text/time_text.hpp"
 
 namespace quorvel::sky::writers {
 
-// Sidereal time in hours as hh:mm:ss, rounded to the nearest second (24:00:00
-// becomes 00:00:00).
-std::string SiderealText(double hours);
-
-// An instant as ISO 8601, rounded to the nearest second: 2012-06-05T22:09:38Z
-// for UTC; for UT1 without the Z (which means UTC): 2117-12-11T02:48:20.
-std::string IsoText(const Instant& instant);
-
-// "UTC" or "UT1".
-std::string TimeScaleName(TimeScale scale);
+// Instants and times of day as text: sky/text/time_text.hpp.
+using sky::IsoText;
+using sky::SiderealText;
+using sky::TimeScaleName;
 
 // A day as 2012-06-05.
 std::string CivilDateText(const CivilDate& date);

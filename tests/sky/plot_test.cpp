@@ -280,14 +280,6 @@ TEST(PlotGeometry, TheInsetMagnifiesTwentyTimesUnlessTheChordsWouldNotFit) {
   }
 }
 
-TEST(PlotText, ClockTextIsTheTimeOfDayToTheMinute) {
-  const std::pair<double, const char*> cases[] = {
-      {0, "00:00"},     {5430, "01:31"},  {5429, "01:30"},  {-120, "23:58"},
-      {84300, "23:25"}, {88200, "00:30"}, {86370, "00:00"},
-  };
-  for (const auto& [seconds, text] : cases) EXPECT_EQ(figures::ClockText(seconds), text) << seconds;
-}
-
 TEST(PlotText, TextIsEscapedForXml) {
   EXPECT_EQ(svg::EscapeXml("a<b & 'c' \"d\">"), "a&lt;b &amp; &apos;c&apos; &quot;d&quot;&gt;");
   EXPECT_EQ(svg::EscapeXml("σ ± 1\x01"), "σ ± 1\uFFFD");

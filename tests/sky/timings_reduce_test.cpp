@@ -8,6 +8,7 @@
 #include <string>
 
 #include "sky/events/solar_time.hpp"
+#include "sky/text/time_text.hpp"
 #include "sky/timings/timings_reduce.hpp"
 
 namespace sky = quorvel::sky;

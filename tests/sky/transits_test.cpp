@@ -16,6 +16,7 @@
 #include "sky/all.hpp"
 #include "sky/core/search.hpp"
 #include "sky/core/vsop87.hpp"
+#include "sky/text/time_text.hpp"
 
 namespace sky = quorvel::sky;
 

@@ -30,7 +30,8 @@ std::string Answer(const ContactsOptions& o) {
     throw Stop{UsageError, "--csv: needs --site (timings are made at a site)"};
   }
   // From a tenth of the true parallax to ten times it: the AU from 0.1 to 10 au.
-  if (o.parallax && !(*o.parallax >= 0.1 * IauParallax && *o.parallax <= 10 * IauParallax)) {
+  if (o.parallax &&
+      !(*o.parallax >= 0.1 * SolarParallaxArcsec && *o.parallax <= 10 * SolarParallaxArcsec)) {
     throw Stop{UsageError, "--parallax: must lie between 0.88 and 87.9 arcseconds"};
   }
   const CalendarDate date = DateArgument("DATE", o.date, o.julian);

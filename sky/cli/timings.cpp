@@ -146,8 +146,8 @@ std::string ContactsLogCsv(const Contacts& contacts, const std::string& observer
     std::string time = IsoTenths(times[k]->date, times[k]->utSeconds);
     // UTC's Z, where there is one: a log's times carry their clock in their own column.
     if (!time.empty() && time.back() == 'Z') time.pop_back();
-    t += CsvField(observer) + "," + Fixed(site.latitude * 180 / ERFA_DPI, 6) + "," +
-         Fixed(site.longitude * 180 / ERFA_DPI, 6) + "," + Fixed(site.height, 1) + "," +
+    t += CsvField(observer) + "," + Fixed(site.latitude / ERFA_DD2R, 6) + "," +
+         Fixed(site.longitude / ERFA_DD2R, 6) + "," + Fixed(site.height, 1) + "," +
          std::string(ContactName(static_cast<ContactKind>(k))) + "," + time + ",," +
          (contacts.sunAltitude[altitudes[k]] ? Fixed(*contacts.sunAltitude[altitudes[k]], 2)
                                              : std::string()) +

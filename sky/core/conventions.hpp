@@ -9,6 +9,8 @@
 // touch the limb. The difference moves contacts by about 4.5 s.
 #pragma once
 
+#include <erfam.h>
+
 #include <cmath>
 #include <optional>
 
@@ -41,14 +43,13 @@ struct Conventions {
 
 // The Sun's apparent angular radius at a distance (au), radians.
 inline double SunRadiusAt(double distance) {
-  return SunRadiusAt1Au / distance * 4.848136811095359935899141e-6;
+  return SunRadiusAt1Au / distance * ERFA_DAS2R;
 }
 
 // Venus's apparent angular radius at a distance (au) by the convention, radians.
 inline double VenusRadiusAt(VenusRadius convention, double distance) {
-  return convention == VenusRadius::Published
-             ? VenusRadiusAt1Au / distance * 4.848136811095359935899141e-6
-             : std::asin(VenusBodyRadiusKm / (distance * AuKm));
+  return convention == VenusRadius::Published ? VenusRadiusAt1Au / distance * ERFA_DAS2R
+                                              : std::asin(VenusBodyRadiusKm / (distance * AuKm));
 }
 
 }  // namespace quorvel::sky

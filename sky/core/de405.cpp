@@ -3,6 +3,7 @@
 #include "sky/core/de405.hpp"
 
 #include <erfa.h>
+#include <erfam.h>
 
 #include <cmath>
 #include <cstddef>
@@ -15,7 +16,7 @@ namespace {
 
 #include "sky/data/de405.inc"
 
-constexpr double MjdZero = 2400000.5;
+constexpr double MjdZero = ERFA_DJM0;
 
 struct Series {
   std::span<const std::int64_t> coefficients;

@@ -19,7 +19,7 @@ constexpr int Wgs84 = 1;  // eraGd2gc's number for WGS84
 constexpr double AuMetres = AuKm * 1000;
 constexpr double LightAuPerDay = 173.1446326742403;  // c in au/day (ERFA_CMPS * 86400 / ERFA_DAU)
 // The Earth's rotation rate, radians per day of UT1 (as eraPvtob takes it).
-constexpr double EarthRotationPerDay = 1.00273781191135448 * ERFA_D2PI;
+constexpr double EarthRotationPerDay = EarthTurnsPerDay * ERFA_D2PI;
 
 // Whether the ephemeris's fit serves at the date.
 bool FitServes(const Ephemeris& e, ChebyshevFit EphemerisFit::*part, double tt1, double tt2) {

@@ -2,6 +2,8 @@
 // by the compiler: nothing is built when the program starts.
 #include "sky/core/vsop87.hpp"
 
+#include <erfam.h>
+
 #include <cmath>
 #include <span>
 
@@ -20,7 +22,7 @@ using VsopSeries = std::array<std::array<VsopTerms, 6>, 3>;
 
 #include "sky/data/vsop87b.inc"
 
-constexpr double J2000 = 2451545.0;           // JD of J2000.0 (TDB)
+constexpr double J2000 = ERFA_DJ00;           // JD of J2000.0 (TDB)
 constexpr double DaysPerMillennium = 365250;  // Julian
 
 // From the ecliptic and dynamical equinox of J2000 (VSOP87's frame) to the

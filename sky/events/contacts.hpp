@@ -38,10 +38,6 @@ struct Contacts {
   std::array<std::optional<TimeUncertainty>, 5> uncertainty{};
 };
 
-// The solar parallax the ephemeris rests on: the Earth's equatorial radius
-// seen from 1 au (EarthRadiusKm, AuKm), arcseconds.
-inline constexpr double SolarParallaxArcsec = 8.794143;
-
 // What a prediction of contacts is asked for.
 struct ContactsRequest {
   std::optional<Site> site;  // none: the Earth's centre

@@ -1,6 +1,7 @@
 // The contacts of one transit at many sites, from fitted geocentric places.
 #include "sky/events/site_contacts.hpp"
 
+#include "sky/core/constants.hpp"
 #include "sky/core/search.hpp"
 #include "sky/core/vector.hpp"
 #include "sky/events/contacts.hpp"
@@ -135,8 +136,8 @@ std::optional<TransitTrack> TrackTransit(CalendarDate date, const Conventions& c
   double turn = EphemerisAt(*last, *nutation).gast - gastStart;
   // The Earth turns about 1.0027 times a day: whole turns from the UT span.
   const double turns =
-      std::round((track.end - track.start) / SecondsPerDay * 1.0027379 - turn / (2 * ERFA_DPI));
-  turn += turns * 2 * ERFA_DPI;
+      std::round((track.end - track.start) / SecondsPerDay * EarthTurnsPerDay - turn / ERFA_D2PI);
+  turn += turns * ERFA_D2PI;
   track.gast = gastStart;
   track.gastRate = turn / (track.end - track.start);
 

@@ -1,6 +1,8 @@
 // The one-sigma uncertainty of a predicted contact time.
 #include "sky/events/uncertainty.hpp"
 
+#include <erfam.h>
+
 #include <cmath>
 
 #include "sky/core/delta_t.hpp"
@@ -32,7 +34,7 @@ double EphemerisArcsec(double year) {
 
 TimeUncertainty ContactUncertainty(const Instant& at, double rate, EphemerisTheory theory) {
   TimeUncertainty u;
-  const double mjd = at.ut1.whole - 2400000.5 + at.ut1.fraction;
+  const double mjd = at.ut1.whole - ERFA_DJM0 + at.ut1.fraction;
   u.deltaT = at.source == DeltaTOrigin::Given ? 0 : DeltaTUncertainty(mjd);
   // A contact whose separation hardly changes (a grazing one) is badly
   // defined: at least a second of arc a minute.

@@ -174,7 +174,7 @@ svg::Scene ResultsFigure(const std::vector<AuPoint>& points, const ResultsNotes&
           site(notes.site1Name, notes.site1, "1") + ";  " + site(notes.site2Name, notes.site2, "2"),
           12);
 
-  const double iau = TrueAuEarthRadii;
+  const double iau = AuEarthRadii;
   const Box& area = layout.area;
   const Axes axes = AxesFor(points, notes, area, iau);
   DrawGrid(d, axes, area);

@@ -20,7 +20,7 @@ struct TimingMark {
   std::size_t line = 0;  // the log's line
   std::string observer;  // its row: timings of one observer share one
   ContactKind contact = ContactKind::I;
-  double before = 0;  // observed - predicted at IauParallax, seconds (Halley's method: less
+  double before = 0;  // observed - predicted at SolarParallaxArcsec, seconds (Halley's method: less
                       // the weighted mean of the observer's used timings, the clock that cancels)
   double after = 0;   // observed - the fitted prediction, seconds (TimingResidual::fitted)
   double sigma = 1;   // the timing's uncertainty, seconds, > 0

@@ -142,10 +142,6 @@ Sight SightOf(const TransitTrack& track, const Site& site, const SiteContactTime
   return SightAt(track, site, TimeOr(contacts.times[0]), TimeOr(contacts.times[3]));
 }
 
-double SolarParallaxArcseconds() {
-  return std::asin(EarthRadiusKm / AuKm) * ArcsecondsPerRadian;
-}
-
 std::optional<double> LeverageAt(const TransitTrack& track, const Site& site, int contact) {
   const SiteContactTimes more = SiteContactsAt(track, site, 1 + ParallaxStep);
   const SiteContactTimes less = SiteContactsAt(track, site, 1 - ParallaxStep);
@@ -159,7 +155,7 @@ std::optional<double> LeverageAt(const TransitTrack& track, const Site& site, in
   const std::optional<double> a = measure(more);
   const std::optional<double> b = measure(less);
   if (!a || !b) return std::nullopt;
-  return (*a - *b) / (2 * ParallaxStep * SolarParallaxArcseconds());
+  return (*a - *b) / (2 * ParallaxStep * SolarParallaxArcsec);
 }
 
 TransitMap MapTransit(const TransitTrack& track, const MapRequest& request) {

@@ -65,10 +65,6 @@ struct TransitMap {
   double levelStep = 0;  // between neighbouring lines: seconds, or seconds per arcsecond
 };
 
-// The solar parallax the leverage counts by: the Earth's equatorial radius
-// seen from 1 au, arcseconds.
-double SolarParallaxArcseconds();
-
 // The map of the transit of the track (geocentric contacts I and IV needed).
 TransitMap MapTransit(const TransitTrack& track, const MapRequest& request);
 

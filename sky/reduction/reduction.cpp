@@ -20,7 +20,6 @@ constexpr int MaxSteps = 60;
 
 // The parallax in arcseconds and the astronomical unit in Earth radii at
 // scale k.
-constexpr double TrueParallax = ArcsecondsPerRadian / TrueAuEarthRadii;
 
 Observer Scaled(const Observer& observer, double scale) {
   Observer o = observer;
@@ -122,8 +121,8 @@ Rigorous SolveParallax(const ReductionGeometry& g, double measured, std::optiona
   Rigorous r;
   r.solved = true;
   r.scale = k;
-  r.parallax = TrueParallax * k;
-  r.au = TrueAuEarthRadii / k;  // infinite for a separation of zero
+  r.parallax = SolarParallaxArcsec * k;
+  r.au = AuEarthRadii / k;  // infinite for a separation of zero
   r.auKm = r.au * EarthRadiusKm;
   if (sigma) {
     // The separation's error: each coordinate's sigma, through dD/dx = +-dx/D
@@ -134,7 +133,7 @@ Rigorous SolveParallax(const ReductionGeometry& g, double measured, std::optiona
                                 SeparationAt(g.ephemeris, g.observer1, g.observer2, k * 0.999)) /
                                    (0.002 * k);
     const double scaleSigma = std::sqrt(2.0) * *sigma / slope;
-    r.parallaxSigma = TrueParallax * scaleSigma;
+    r.parallaxSigma = SolarParallaxArcsec * scaleSigma;
     if (k > 0) r.auSigma = r.au * scaleSigma / k;
   }
   return r;

@@ -43,11 +43,6 @@ double SeparationAt(const Ephemeris& ephemeris, const Observer& observer1,
 // The geometry of two sites at the ephemeris's instant.
 ReductionGeometry GeometryOf(const Ephemeris& ephemeris, const Site& site1, const Site& site2);
 
-// The parallax at scale 1: the sites' positions come from the WGS84 ellipsoid
-// in metres and the ephemeris in au of AuKm, so scale 1 is the astronomical
-// unit AuKm / EarthRadiusKm Earth radii.
-inline constexpr double TrueAuEarthRadii = AuKm / EarthRadiusKm;
-
 // The rigorous result of one observation.
 struct Rigorous {
   bool solved = false;

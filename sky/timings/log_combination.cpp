@@ -47,7 +47,7 @@ LogCombined CombineLog(const std::vector<LineParallax>& lines, bool keepAll) {
     timings[i].observer = i;
     timings[i].time = lines[i].parallax;
     timings[i].sigma = result.sigmaFromScatter ? common : *lines[i].sigma;
-    models[i] = {IauParallax, IauParallax, 1, 0};
+    models[i] = {SolarParallaxArcsec, SolarParallaxArcsec, 1, 0};
   }
   TimingFitOptions options;
   options.keepAll = keepAll;

@@ -216,17 +216,17 @@ TimingFit FitTimings(const std::vector<TimedContact>& timings,
 
 TimingFit ReduceTimings(const std::vector<TimedContact>& timings, const ContactPredictor& predict,
                         const TimingFitOptions& options) {
-  const ContactModels iau = ModelContacts(timings, predict, IauParallax);
+  const ContactModels iau = ModelContacts(timings, predict, SolarParallaxArcsec);
   if (iau.missing) {
     return Unsolved("its site does not see this contact", iau.missing);
   }
   TimingFit fit = FitTimings(timings, iau.models, options);
   // The models hold to a small fraction of a second within two steps of their
   // centre; further out they are made again about the fitted parallax.
-  double centre = IauParallax;
+  double centre = SolarParallaxArcsec;
   for (int round = 0; round < 5 && fit.solved; ++round) {
     if (std::fabs(fit.parallax - centre) <= 2 * ModelStep * centre) break;
-    if (!(fit.parallax > 0.05 * IauParallax)) {
+    if (!(fit.parallax > 0.05 * SolarParallaxArcsec)) {
       return Unsolved("the timings give no positive solar parallax (" +
                       std::to_string(fit.parallax) + " arcseconds)");
     }

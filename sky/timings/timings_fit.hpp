@@ -89,7 +89,8 @@ struct TimingFit {
   std::size_t used = 0;
   std::size_t rejected = 0;
   std::size_t unpaired = 0;
-  std::vector<ContactModel> iau;  // ReduceTimings: the models at IauParallax, one per timing
+  std::vector<ContactModel>
+      iau;  // ReduceTimings: the models at SolarParallaxArcsec, one per timing
 };
 
 inline constexpr double RejectionLimit = 3;
@@ -102,7 +103,7 @@ inline constexpr double RejectionLimit = 3;
 TimingFit FitTimings(const std::vector<TimedContact>& timings,
                      const std::vector<ContactModel>& models, const TimingFitOptions& options);
 
-// The models at IauParallax, the fit, and again with models centred on the
+// The models at SolarParallaxArcsec, the fit, and again with models centred on the
 // fitted parallax while it lies more than 2 ModelStep from their centre.
 TimingFit ReduceTimings(const std::vector<TimedContact>& timings, const ContactPredictor& predict,
                         const TimingFitOptions& options);

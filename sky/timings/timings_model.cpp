@@ -12,7 +12,7 @@ ContactModels ModelContacts(const std::vector<TimedContact>& timings,
   std::size_t sites = 0;
   for (const TimedContact& t : timings) sites = std::max(sites, t.site + 1);
   std::vector<std::optional<ContactModel>> known(sites * ContactKinds);
-  const double factor = parallax / IauParallax;
+  const double factor = parallax / SolarParallaxArcsec;
   result.models.reserve(timings.size());
   for (std::size_t i = 0; i < timings.size(); ++i) {
     std::optional<ContactModel>& model =

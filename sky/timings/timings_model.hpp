@@ -12,24 +12,19 @@
 #include <vector>
 
 #include "sky/core/constants.hpp"
-#include "sky/reduction/reduction.hpp"
 #include "sky/timings/timings_log.hpp"
 
 namespace quorvel::sky {
 
-// The parallax that the astronomical unit AuKm and the Earth's equatorial
-// radius EarthRadiusKm give, arcseconds (8.794143): the scale 1 of the sites.
-inline constexpr double IauParallax = ArcsecondsPerRadian / TrueAuEarthRadii;
-
 // The astronomical unit, km, for a solar parallax in arcseconds (> 0): the
 // distance at which the Earth's radius subtends it.
 inline double AuKmFor(double parallax) {
-  return AuKm * IauParallax / parallax;
+  return AuKm * SolarParallaxArcsec / parallax;
 }
 
 // The time at which the site sees the contact when every site's geocentric
 // position is scaled by `factor` (which makes the solar parallax factor x
-// IauParallax): seconds on the caller's time axis (UT), or nothing when the
+// SolarParallaxArcsec): seconds on the caller's time axis (UT), or nothing when the
 // contact does not happen there.
 using ContactPredictor =
     std::function<std::optional<double>(std::size_t site, ContactKind contact, double factor)>;
@@ -47,10 +42,10 @@ struct TimedContact {
 //   t(p) = time + slope (p - p0) + curvature (p - p0)^2 / 2,
 // through the predictions at p0 (1 - ModelStep), p0 and p0 (1 + ModelStep).
 struct ContactModel {
-  double parallax = IauParallax;  // p0, arcseconds
-  double time = 0;                // predicted at p0, seconds on the axis
-  double slope = 0;               // seconds per arcsecond: the sensitivity
-  double curvature = 0;           // seconds per arcsecond squared
+  double parallax = SolarParallaxArcsec;  // p0, arcseconds
+  double time = 0;                        // predicted at p0, seconds on the axis
+  double slope = 0;                       // seconds per arcsecond: the sensitivity
+  double curvature = 0;                   // seconds per arcsecond squared
 };
 inline constexpr double ModelStep = 0.1;
 

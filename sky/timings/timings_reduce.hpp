@@ -31,7 +31,7 @@ struct ReducedTiming {
   Clock clock = Clock::Utc;        // the clock it was read in
   double sigma = 0;                // seconds, as used
   double observed = 0;             // UT, seconds after 0 h UT of the transit's day
-  double predicted = 0;            // at IauParallax, the same axis
+  double predicted = 0;            // at SolarParallaxArcsec, the same axis
   double residual = 0;             // observed - predicted, seconds
   double sensitivity = 0;          // seconds per arcsecond of parallax
   double sunAltitude = 0;          // at the predicted contact, degrees

@@ -102,7 +102,7 @@ TEST(TransitMap, LeverageLinesPassWhereTheParallaxMovesTheContactsSoMuch) {
       };
       // ContactsOn's times are good to a tenth of a second each.
       const double leverage =
-          (measure(more) - measure(less)) / (0.1 * maps::SolarParallaxArcseconds());
+          (measure(more) - measure(less)) / (0.1 * quorvel::sky::SolarParallaxArcsec);
       EXPECT_NEAR(leverage, line.value, 0.5) << at.latitude << ", " << at.longitude;
       ++checked;
     }

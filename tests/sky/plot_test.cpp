@@ -665,7 +665,7 @@ TEST(PlotResults, ClassicBesideRigorousWithBarsTheBandAndTheIauLine) {
   ASSERT_EQ(bandHeights.size(), 1U);
   EXPECT_NEAR(bandHeights[0], 2 * 180 * scale, 1e-6);
   ASSERT_EQ(iauY.size(), 1U);
-  EXPECT_NEAR(rigorous[0].y - iauY[0], (quorvel::sky::TrueAuEarthRadii - 23300.0) * scale, 1e-6);
+  EXPECT_NEAR(rigorous[0].y - iauY[0], (quorvel::sky::AuEarthRadii - 23300.0) * scale, 1e-6);
 }
 
 TEST(PlotText, NumbersAreGroupedByThousands) {

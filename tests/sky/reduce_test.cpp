@@ -203,7 +203,7 @@ TEST(Reduce, RoundTripThroughPredict) {
        {-31.953 * Degrees, 115.857 * Degrees, 0},
        {-36.848 * Degrees, 174.763 * Degrees, 0}},
   };
-  const double trueParallax = sky::ArcsecondsPerRadian / sky::TrueAuEarthRadii;
+  const double trueParallax = sky::ArcsecondsPerRadian / sky::AuEarthRadii;
   for (const Pair& pair : pairs) {
     SCOPED_TRACE(pair.name);
     std::vector<cli::PredictRow> rows;
@@ -299,7 +299,7 @@ TEST(Reduce, NoiseDoesNotBiasTheMeanParallax) {
     sky::Combine(combination, sky::SolveParallax(geometry, std::hypot(dx, dy), Sigma));
   }
   const sky::Combined c = sky::CombinedResult(combination);
-  const double trueParallax = sky::ArcsecondsPerRadian / sky::TrueAuEarthRadii;
+  const double trueParallax = sky::ArcsecondsPerRadian / sky::AuEarthRadii;
   EXPECT_NEAR(*c.parallax, trueParallax, 4 * *c.parallaxSigma);
   std::printf("mean parallax %.5f +- %.5f, true %.5f\n", *c.parallax, *c.parallaxSigma,
               trueParallax);

@@ -69,11 +69,7 @@ TEST(Medians, MedianAveragesTheMiddlePairAndHighMedianTakesTheUpper) {
     double high;
   };
   const Case cases[] = {
-      {{}, 0, 0},
-      {{3}, 3, 3},
-      {{4, 1}, 2.5, 4},
-      {{5, 1, 3}, 3, 3},
-      {{7, 1, 3, 100}, 5, 7},
+      {{}, 0, 0}, {{3}, 3, 3}, {{4, 1}, 2.5, 4}, {{5, 1, 3}, 3, 3}, {{7, 1, 3, 100}, 5, 7},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(sky::Median(c.values), c.median) << c.values.size();

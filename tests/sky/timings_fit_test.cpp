@@ -57,7 +57,7 @@ World MakeWorld(std::size_t sites, std::mt19937_64& random) {
 
 struct CampaignSetup {
   std::size_t observers = 30;
-  double factor = 1;                // the true parallax over IauParallax
+  double factor = 1;                // the true parallax over SolarParallaxArcsec
   double noise = 1;                 // true scatter over the stated sigma
   std::size_t gross = 0;            // timings off by 2 to 10 minutes
   double clock = 0;                 // each observer's clock off by up to this, seconds
@@ -122,12 +122,12 @@ TEST(TimingModels, SensitivityFromThePredictorsOwnDifferences) {
     ++calls;
     return std::optional<double>(world.Time(s, k, f));
   };
-  const sky::ContactModels m = sky::ModelContacts(timings, counting, sky::IauParallax);
+  const sky::ContactModels m = sky::ModelContacts(timings, counting, sky::SolarParallaxArcsec);
   ASSERT_FALSE(m.missing);
   EXPECT_EQ(calls, 3 * 2 * 3);  // three factors for each site and contact, once
   for (std::size_t i = 0; i < timings.size(); ++i) {
     const double x = world.Projection(timings[i].site, timings[i].contact);
-    const double p0 = sky::IauParallax;
+    const double p0 = sky::SolarParallaxArcsec;
     // d t / d parallax at scale 1, and the second derivative; the central
     // difference of a cubic is off by Cube x^3 ModelStep^2.
     const double slope =
@@ -143,7 +143,7 @@ TEST(TimingModels, SensitivityFromThePredictorsOwnDifferences) {
     return s == 1 && k == sky::ContactKind::III ? std::nullopt
                                                 : std::optional<double>(world.Time(s, k, f));
   };
-  EXPECT_EQ(sky::ModelContacts(timings, grazing, sky::IauParallax).missing, 4u);
+  EXPECT_EQ(sky::ModelContacts(timings, grazing, sky::SolarParallaxArcsec).missing, 4u);
 }
 
 // Timings without noise give back the parallax they were made with, near
@@ -173,11 +173,11 @@ TEST(TimingFit, ExactTimingsGiveTheirParallaxAndOffsets) {
     // Exact but for the models' central differences, off by Cube x^3
     // ModelStep^2 per unit of scale: 3e-5 of the parallax and 3e-3 s here, far less for the
     // true geometry, whose third-order term is far smaller.
-    EXPECT_NEAR(fit.parallax, c.factor * sky::IauParallax, 4e-5 * fit.parallax) << c.factor;
+    EXPECT_NEAR(fit.parallax, c.factor * sky::SolarParallaxArcsec, 4e-5 * fit.parallax) << c.factor;
     EXPECT_EQ(fit.used, campaign.timings.size());
     EXPECT_LT(fit.chi2, 1e-3);
     ASSERT_EQ(fit.iau.size(), campaign.timings.size());
-    EXPECT_EQ(fit.iau[0].parallax, sky::IauParallax);
+    EXPECT_EQ(fit.iau[0].parallax, sky::SolarParallaxArcsec);
     if (!c.offsets) continue;
     ASSERT_EQ(fit.offsets.size(), 4u);
     for (const sky::ContactOffset& o : fit.offsets) {
@@ -239,7 +239,7 @@ TEST(TimingFit, SigmaIsHonestOverSeededCampaigns) {
       const sky::TimingFit fit = sky::ReduceTimings(campaign.timings, campaign.world.Predictor(),
                                                     {c.method, false, c.offsets});
       ASSERT_TRUE(fit.solved) << c.name << " " << seed << ": " << fit.problem;
-      const double error = fit.parallax - setup.factor * sky::IauParallax;
+      const double error = fit.parallax - setup.factor * sky::SolarParallaxArcsec;
       const double pull = error / fit.parallaxSigmaScaled;
       sum += pull;
       squares += pull * pull;
@@ -296,7 +296,7 @@ TEST(TimingFit, KeepAllUsesTheGrossErrorsToo) {
   EXPECT_EQ(all.rejected, 0u);
   EXPECT_EQ(all.used, campaign.timings.size());
   EXPECT_GT(all.chi2PerDof.value(), 100);
-  EXPECT_NEAR(robust.parallax, sky::IauParallax, 3 * robust.parallaxSigmaScaled);
+  EXPECT_NEAR(robust.parallax, sky::SolarParallaxArcsec, 3 * robust.parallaxSigmaScaled);
   // The rejected are reported with their normalised residuals, far out.
   for (std::size_t i = 0; i < campaign.timings.size(); ++i) {
     if (!campaign.gross[i]) continue;

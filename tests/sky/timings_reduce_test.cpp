@@ -66,7 +66,7 @@ TEST(TimingsReduction, SimulatedCampaignOf2004) {
     options.fit.method = method;
     const sky::TimingsReduction r = sky::ReduceTimingLog(read.timings, options);
     ASSERT_EQ(r.problem, "");
-    EXPECT_NEAR(r.fit.parallax, Factor * sky::IauParallax, 3 * r.fit.parallaxSigmaScaled);
+    EXPECT_NEAR(r.fit.parallax, Factor * sky::SolarParallaxArcsec, 3 * r.fit.parallaxSigmaScaled);
     EXPECT_LT(r.fit.parallaxSigmaScaled, 0.05);
     std::vector<std::size_t> rejected;
     for (const sky::ReducedTiming& t : r.timings) {
@@ -80,7 +80,7 @@ TEST(TimingsReduction, SimulatedCampaignOf2004) {
     // difference from IAU's makes of the sensitivity, and the noise.
     for (const sky::ReducedTiming& t : r.timings) {
       if (t.fit.use != sky::TimingUse::Used) continue;
-      EXPECT_NEAR(t.residual, t.sensitivity * (Factor - 1) * sky::IauParallax, 10);
+      EXPECT_NEAR(t.residual, t.sensitivity * (Factor - 1) * sky::SolarParallaxArcsec, 10);
     }
   }
 }

@@ -102,7 +102,7 @@ int RunCommand(int argc, const char* const argv[], std::ostream& out, std::ostre
   }
   if (!named.empty() && named[0] != '-' && chosen == registered.end()) {
     const std::vector<std::string> near = NearestNames(named, SubcommandNames(app));
-    err << "quorvel-sky: unknown command '" << ShownText(named) << "'";
+    err << "quorvel-sky: unknown command " << Quoted(named);
     if (near.empty()) {
       err << " (" << Alternatives(SubcommandNames(app)) << ")\n";
     } else {

@@ -45,7 +45,7 @@ Checked<double> CheckSigma(const std::string& text) {
   const std::optional<double> sigma = ParseSigma(text);
   if (sigma) return {sigma, ""};
   return {std::nullopt,
-          "'" + ShownText(text) + "' is no sigma: a decimal number of solar radii from 1e-12 to 1"};
+          Quoted(text) + " is no sigma: a decimal number of solar radii from 1e-12 to 1"};
 }
 
 // A CLI11 check from a check of ours; no description, so that the help's
@@ -105,8 +105,8 @@ CalendarDate DateArgument(const std::string& name, const std::string& text, bool
   if (!julian) return Converted(CheckDate, name, text);
   const std::optional<CivilDate> typed = ParseCivilDate(text, true);
   if (!typed) {
-    throw Stop{UsageError, name + ": '" + ShownText(text) +
-                               "' is not a date of the Julian calendar (YYYY-MM-DD)"};
+    throw Stop{UsageError,
+               name + ": " + Quoted(text) + " is not a date of the Julian calendar (YYYY-MM-DD)"};
   }
   const CivilDate gregorian = GregorianFromJulian(*typed);
   return {gregorian.year, gregorian.month, gregorian.day};

@@ -66,10 +66,6 @@ LogProblem Problem(LogColumn column, std::string what) {
   return {std::string(LogColumnName(column)), std::move(what)};
 }
 
-std::string Quoted(std::string_view text) {
-  return "'" + ShownText(text) + "'";
-}
-
 // For a number written with a decimal comma (as a spreadsheet in many
 // languages writes it): what to do instead.
 std::string DecimalCommaHint(std::string_view text) {

@@ -173,8 +173,8 @@ Response Service::Plan(const Request& r, bool figure) {
   if (!dateText) return Refusal(400, "date: required (YYYY-MM-DD)");
   const std::optional<CivilDate> typed = ParseCivilDate(*dateText, false);
   if (!typed) {
-    return Refusal(400, "date: '" + ShownText(*dateText) +
-                            "' is not a date of the Gregorian calendar (YYYY-MM-DD)");
+    return Refusal(400, "date: " + Quoted(*dateText) +
+                            " is not a date of the Gregorian calendar (YYYY-MM-DD)");
   }
   const CalendarDate date{typed->year, typed->month, typed->day};
   if (!InstantAt(date, 0, std::nullopt)) {
@@ -249,8 +249,8 @@ Response Service::Campaigns(const Request& r, const std::string& rest) {
                         Conventions{})
             : std::nullopt;
     if (!day) {
-      return Refusal(400, "transit: '" + ShownText(body.transit) +
-                              "' is not a date of the Gregorian calendar (YYYY-MM-DD)");
+      return Refusal(400, "transit: " + Quoted(body.transit) +
+                              " is not a date of the Gregorian calendar (YYYY-MM-DD)");
     }
     if (!InstantAt(CalendarDate{day->year, day->month, day->day}, 0, std::nullopt) || !transit) {
       return Refusal(400, "transit " + body.transit + ": no transit of Venus on this date; " +

@@ -137,6 +137,10 @@ std::string ShownText(std::string_view text) {
   return shown;
 }
 
+std::string Quoted(std::string_view text) {
+  return "'" + ShownText(text) + "'";
+}
+
 std::optional<CalendarDate> ParseDate(std::string_view text) {
   const std::vector<std::string_view> parts = Split(text, '-');
   if (parts.size() != 3 || parts[0].size() != 4 || parts[1].size() != 2 || parts[2].size() != 2) {

@@ -50,5 +50,7 @@ inline constexpr std::string_view SiteExamples = "21.3N,157.8W or 21.307,-157.85
 // whatever the input held.
 inline constexpr std::size_t ShownTextMost = 60;
 std::string ShownText(std::string_view text);
+// ShownText between single quotes: how a message quotes what was typed.
+std::string Quoted(std::string_view text);
 
 }  // namespace quorvel::sky

@@ -90,13 +90,6 @@ std::optional<std::vector<std::string>> Fields(std::string_view line, char separ
   }
 }
 
-std::string Quoted(std::string_view text) {
-  std::string quoted;
-  quoted.reserve(text.size() + 2);
-  quoted.append(1, '\'').append(text).append(1, '\'');
-  return quoted;
-}
-
 // column + ": " + what.
 std::string About(Column column, std::string_view what) {
   std::string message("column ");

@@ -92,14 +92,17 @@ std::string OffTrack(const Timing& t, Clock clock, double seconds, const Transit
          "); is its clock local time?";
 }
 
-}  // namespace
+// Seconds of an instant after 0 h UT of a day.
+double SecondsAfter(const Instant& instant, const Instant& midnight) {
+  return ((instant.ut.whole - midnight.ut.whole) + (instant.ut.fraction - midnight.ut.fraction)) *
+         SecondsPerDay;
+}
 
-TimingsReduction ReduceTimingLog(const std::vector<Timing>& timings,
-                                 const TimingsOptions& options) {
-  TimingsReduction r;
-  if (timings.empty()) return Stopped(TimingsStop::NoTimings, 0, "the log has no timings");
-
-  // Each timing's UT.
+// 1. Each timing's clock, sigma and UT instant (into r's rows), or the stop
+// of the first timing without a sigma or out of the years.
+std::optional<std::vector<Instant>> UniversalInstants(const std::vector<Timing>& timings,
+                                                      const TimingsOptions& options,
+                                                      TimingsReduction& r) {
   std::vector<Instant> instants;
   instants.reserve(timings.size());
   r.timings.resize(timings.size());
@@ -110,7 +113,8 @@ TimingsReduction ReduceTimingLog(const std::vector<Timing>& timings,
     row.clock = t.clock.value_or(options.clock);
     const std::optional<double> sigma = t.sigma ? t.sigma : options.sigma;
     if (!sigma) {
-      return Stopped(TimingsStop::NoSigma, t.line, NoSigma);
+      r = Stopped(TimingsStop::NoSigma, t.line, NoSigma);
+      return std::nullopt;
     }
     row.sigma = *sigma;
     const std::optional<double> ut =
@@ -118,39 +122,48 @@ TimingsReduction ReduceTimingLog(const std::vector<Timing>& timings,
     const std::optional<Instant> instant =
         ut ? InstantAt(t.date, *ut, options.conventions.deltaT) : std::nullopt;
     if (!instant) {
-      return Stopped(TimingsStop::OutOfYears, t.line, OutOfYears(t));
+      r = Stopped(TimingsStop::OutOfYears, t.line, OutOfYears(t));
+      return std::nullopt;
     }
     instants.push_back(*instant);
   }
+  return instants;
+}
 
-  // The transit: the one touching the first timing's UT date or a day either side.
-  std::optional<TransitTrack> track;
+// 2. The transit: the one touching the first timing's UT date or a day
+// either side.
+std::optional<TransitTrack> TransitOf(const Instant& first, const TimingsOptions& options) {
   for (const int days : {0, -1, 1}) {
-    const std::optional<CalendarDate> day = DateAfter(instants.front().date, days);
+    const std::optional<CalendarDate> day = DateAfter(first.date, days);
+    std::optional<TransitTrack> track;
     if (day) track = TrackTransit(*day, options.conventions);
-    if (track) break;
+    if (track) return track;
   }
-  if (!track) {
-    return Stopped(TimingsStop::NoTransit, timings.front().line,
-                   "column time: no transit of Venus within a day of " + timings.front().time +
-                       " (" + std::string(ClockName(r.timings.front().clock)) + "); " +
-                       NearestTransitsText(instants.front().date));
-  }
-  r.day = track->day;
-  r.geocentric = track->geocentric;
-  const std::optional<double> deltaT = options.conventions.deltaT;
-  const Instant midnight = InstantAt(track->day, 0, deltaT).value_or(Instant{});
+  return std::nullopt;
+}
+
+// 3. Each timing on the track's axis (r's rows' observed), or false with the
+// stop of the first that lies off it.
+bool PlaceOnTrack(const std::vector<Timing>& timings, const std::vector<Instant>& instants,
+                  const TransitTrack& track, const TimingsOptions& options, TimingsReduction& r) {
+  const Instant midnight = InstantAt(track.day, 0, options.conventions.deltaT).value_or(Instant{});
   for (std::size_t i = 0; i < timings.size(); ++i) {
-    const double seconds = ((instants[i].ut.whole - midnight.ut.whole) +
-                            (instants[i].ut.fraction - midnight.ut.fraction)) *
-                           SecondsPerDay;
+    const double seconds = SecondsAfter(instants[i], midnight);
     r.timings[i].observed = seconds;
-    if (seconds < track->start || seconds > track->end) {
-      return Stopped(TimingsStop::OffTrack, timings[i].line,
-                     OffTrack(timings[i], r.timings[i].clock, seconds, *track));
+    if (seconds < track.start || seconds > track.end) {
+      r = Stopped(TimingsStop::OffTrack, timings[i].line,
+                  OffTrack(timings[i], r.timings[i].clock, seconds, track));
+      return false;
     }
   }
+  return true;
+}
 
+// 4. The fit of the timings against each site's predicted contacts, and
+// each row's prediction and residuals; false with the stop when the fit
+// cannot be made.
+bool FitOnTrack(const std::vector<Timing>& timings, const TransitTrack& track,
+                const TimingsOptions& options, TimingsReduction& r) {
   const Numbering numbering = Number(timings);
   r.sites = numbering.sites.size();
   r.observers = numbering.observers;
@@ -159,7 +172,7 @@ TimingsReduction ReduceTimingLog(const std::vector<Timing>& timings,
     timed[i] = {numbering.site[i], numbering.observer[i], timings[i].contact, r.timings[i].observed,
                 r.timings[i].sigma};
   }
-  Predictions predictions(*track, numbering.sites);
+  Predictions predictions(track, numbering.sites);
   const ContactPredictor predict = [&predictions](std::size_t site, ContactKind contact,
                                                   double factor) {
     return predictions.At(site, factor).times[static_cast<std::size_t>(contact)];
@@ -173,7 +186,8 @@ TimingsReduction ReduceTimingLog(const std::vector<Timing>& timings,
           "column contact: " + std::string(ContactName(timings[*r.fit.problemTiming].contact)) +
           ": " + problem;
     }
-    return Stopped(TimingsStop::Unsolved, line, std::move(problem));
+    r = Stopped(TimingsStop::Unsolved, line, std::move(problem));
+    return false;
   }
   for (std::size_t i = 0; i < timings.size(); ++i) {
     ReducedTiming& row = r.timings[i];
@@ -185,6 +199,28 @@ TimingsReduction ReduceTimingLog(const std::vector<Timing>& timings,
                           .sunAltitude[static_cast<std::size_t>(timings[i].contact)];
     row.fit = r.fit.rows[i];
   }
+  return true;
+}
+
+}  // namespace
+
+TimingsReduction ReduceTimingLog(const std::vector<Timing>& timings,
+                                 const TimingsOptions& options) {
+  TimingsReduction r;
+  if (timings.empty()) return Stopped(TimingsStop::NoTimings, 0, "the log has no timings");
+  const std::optional<std::vector<Instant>> instants = UniversalInstants(timings, options, r);
+  if (!instants) return r;
+  const std::optional<TransitTrack> track = TransitOf(instants->front(), options);
+  if (!track) {
+    return Stopped(TimingsStop::NoTransit, timings.front().line,
+                   "column time: no transit of Venus within a day of " + timings.front().time +
+                       " (" + std::string(ClockName(r.timings.front().clock)) + "); " +
+                       NearestTransitsText(instants->front().date));
+  }
+  r.day = track->day;
+  r.geocentric = track->geocentric;
+  if (!PlaceOnTrack(timings, *instants, *track, options, r)) return r;
+  FitOnTrack(timings, *track, options, r);
   return r;
 }
 
@@ -198,9 +234,7 @@ std::string TimingAgainstTrack(const Timing& t, const TransitTrack& track,
       ut ? InstantAt(t.date, *ut, options.conventions.deltaT) : std::nullopt;
   if (!instant) return OutOfYears(t);
   const Instant midnight = InstantAt(track.day, 0, options.conventions.deltaT).value_or(Instant{});
-  const double seconds =
-      ((instant->ut.whole - midnight.ut.whole) + (instant->ut.fraction - midnight.ut.fraction)) *
-      SecondsPerDay;
+  const double seconds = SecondsAfter(*instant, midnight);
   if (seconds < track.start || seconds > track.end) return OffTrack(t, clock, seconds, track);
   return "";
 }

@@ -6,6 +6,7 @@
 #include "sky/events/contacts.hpp"
 #include "sky/reduction/log.hpp"
 #include "sky/text/lines.hpp"
+#include "sky/text/table.hpp"
 #include "sky/text/text.hpp"
 
 namespace quorvel::sky {
@@ -15,51 +16,9 @@ namespace {
 constexpr std::array<std::string_view, LogColumnCount> ColumnNames = {"date", "time", "x1",   "y1",
                                                                       "x2",   "y2",   "sigma"};
 
-// A field as a spreadsheet may quote it: "2012-06-06" is 2012-06-06.
-std::string_view Unquoted(std::string_view field) {
-  if (field.size() >= 2 && field.front() == '"' && field.back() == '"') {
-    field.remove_prefix(1);
-    field.remove_suffix(1);
-  }
-  return TrimBlanks(field);
-}
-
-// Calls take(index, field) for each field, trimmed and unquoted; returns the
-// count. A separator between quotes belongs to the field ("0,001" in a comma
-// CSV is one field, though no number).
-template <typename Take>
-std::size_t EachField(std::string_view line, char separator, Take take) {
-  std::size_t index = 0;
-  for (;;) {
-    std::size_t from = line.find_first_not_of(" \t");
-    if (from != std::string_view::npos && line[from] == '"') {
-      const std::size_t close = line.find('"', from + 1);
-      from = close == std::string_view::npos ? line.size() : close + 1;
-    } else {
-      from = 0;
-    }
-    const std::size_t at = line.find(separator, std::min(from, line.size()));
-    take(index++, Unquoted(TrimBlanks(line.substr(0, at))));
-    if (at == std::string_view::npos) return index;
-    line.remove_prefix(at + 1);
-  }
-}
-
-// Whether the header's name is the column's: letters in either case.
-bool SameName(std::string_view name, std::string_view column) {
-  return name.size() == column.size() &&
-         std::equal(name.begin(), name.end(), column.begin(), [](char a, char b) {
-           return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-         });
-}
-
-// A number of a row: where semicolons separate the fields, a comma can only
-// be a decimal comma, and is read as the point.
+// A number of a row, as the table's rule reads it.
 std::optional<double> Number(std::string_view text, char separator) {
-  if (separator != ';' || text.find(',') == std::string_view::npos) return ParseDecimal(text);
-  std::string pointed(text);
-  std::replace(pointed.begin(), pointed.end(), ',', '.');
-  return ParseDecimal(pointed);
+  return ParseDecimal(NumberText(text, separator));
 }
 
 LogProblem Problem(LogColumn column, std::string what) {
@@ -91,14 +50,20 @@ std::optional<double> ParseSigma(std::string_view text) {
 LogHeaderText ReadLogHeader(std::string_view line) {
   LogHeaderText result;
   LogLayout layout;
-  layout.separator = line.find('\t') != std::string_view::npos  ? '\t'
-                     : line.find(',') != std::string_view::npos ? ','
-                     : line.find(';') != std::string_view::npos ? ';'
-                                                                : ',';
+  layout.separator = SeparatorOf(line);
   layout.field.fill(NoField);
+  std::string problem;
+  const std::optional<std::vector<std::string>> fields =
+      SplitFields(line, layout.separator, problem);
+  if (!fields) {
+    result.problem = {"", problem};
+    return result;
+  }
   std::string duplicate;
   std::string names;  // as the header has them, for a message
-  layout.fields = EachField(line, layout.separator, [&](std::size_t index, std::string_view name) {
+  layout.fields = fields->size();
+  for (std::size_t index = 0; index < fields->size(); ++index) {
+    const std::string& name = (*fields)[index];
     if (!names.empty()) names += ", ";
     names += Quoted(name);
     for (std::size_t k = 0; k < LogColumnCount; ++k) {
@@ -106,7 +71,7 @@ LogHeaderText ReadLogHeader(std::string_view line) {
       if (layout.field[k] != NoField) duplicate = ColumnNames[k];
       layout.field[k] = index;
     }
-  });
+  }
   if (!duplicate.empty()) {
     result.problem = {duplicate, "appears twice in the header"};
     return result;
@@ -129,17 +94,21 @@ LogHeaderText ReadLogHeader(std::string_view line) {
 
 ObservationText ReadObservation(std::string_view line, const LogLayout& layout) {
   ObservationText result;
-  std::array<std::string_view, LogColumnCount> text{};
-  const std::size_t fields =
-      EachField(line, layout.separator, [&](std::size_t index, std::string_view field) {
-        for (std::size_t k = 0; k < LogColumnCount; ++k) {
-          if (layout.field[k] == index) text[k] = field;
-        }
-      });
-  if (fields != layout.fields) {
-    result.problem = {"", std::to_string(fields) + " fields where the header has " +
+  std::string problem;
+  const std::optional<std::vector<std::string>> fields =
+      SplitFields(line, layout.separator, problem);
+  if (!fields) {
+    result.problem = {"", problem};
+    return result;
+  }
+  if (fields->size() != layout.fields) {
+    result.problem = {"", std::to_string(fields->size()) + " fields where the header has " +
                               std::to_string(layout.fields)};
     return result;
+  }
+  std::array<std::string_view, LogColumnCount> text{};
+  for (std::size_t k = 0; k < LogColumnCount; ++k) {
+    if (layout.field[k] != NoField) text[k] = (*fields)[layout.field[k]];
   }
   const auto at = [&text](LogColumn column) { return text[static_cast<std::size_t>(column)]; };
 

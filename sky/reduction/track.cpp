@@ -15,6 +15,8 @@
 #include "sky/core/linear.hpp"
 #include "sky/reduction/log.hpp"
 #include "sky/text/format.hpp"
+#include "sky/text/lines.hpp"
+#include "sky/text/table.hpp"
 #include "sky/text/text.hpp"
 #include "sky/text/time_text.hpp"
 
@@ -24,37 +26,6 @@ namespace {
 
 // The Modified Julian Date of 2000-01-01, the tracks' day 0.
 constexpr double Mjd2000Day = 51544;
-
-std::string Trimmed(std::string_view field) {
-  while (!field.empty() && (field.front() == ' ' || field.front() == '\t')) field.remove_prefix(1);
-  while (!field.empty() && (field.back() == ' ' || field.back() == '\t' || field.back() == '\r')) {
-    field.remove_suffix(1);
-  }
-  if (field.size() >= 2 && field.front() == '"' && field.back() == '"') {
-    field = field.substr(1, field.size() - 2);
-  }
-  return std::string(field);
-}
-
-std::vector<std::string> Fields(std::string_view line, char separator) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = line.find(separator, start);
-    fields.push_back(
-        Trimmed(line.substr(start, end == std::string_view::npos ? end : end - start)));
-    if (end == std::string_view::npos) break;
-    start = end + 1;
-  }
-  return fields;
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 }  // namespace
 
@@ -77,34 +48,32 @@ CalendarDate TrackDate(double time, double& seconds) {
 
 TrackText ReadTrack(std::string_view text, const std::string& name) {
   TrackText track;
-  if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  std::size_t at = 0;
+  text = WithoutByteOrderMark(text);
   std::size_t number = 0;
   char separator = ',';
   std::array<std::size_t, 5> field{};  // date, time, x, y, sigma
   bool header = false;
   std::size_t width = 0;
   bool anySigma = false;
-  while (at < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", at);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(at, end - at);
-    at = end + (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
+  while (!text.empty()) {
+    const std::string_view line = TakeLine(text);
     ++number;
-    const std::string trimmed = Trimmed(line);
-    if (trimmed.empty() || trimmed.front() == '#') continue;
+    if (IsBlankOrComment(line)) continue;
     const std::string where = name + ":" + std::to_string(number) + ": ";
+    std::string problem;
     if (!header) {
-      separator = line.find('\t') != std::string_view::npos  ? '\t'
-                  : line.find(',') != std::string_view::npos ? ','
-                                                             : ';';
-      const std::vector<std::string> names = Fields(line, separator);
-      width = names.size();
+      separator = SeparatorOf(line);
+      const std::optional<std::vector<std::string>> names = SplitFields(line, separator, problem);
+      if (!names) {
+        track.problem = where + problem;
+        return track;
+      }
+      width = names->size();
       const std::array<const char*, 5> wanted = {"date", "time", "x", "y", "sigma"};
       for (std::size_t c = 0; c < wanted.size(); ++c) {
         field[c] = NoField;
-        for (std::size_t f = 0; f < names.size(); ++f) {
-          if (Lower(names[f]) == wanted[c]) field[c] = f;
+        for (std::size_t f = 0; f < names->size(); ++f) {
+          if (SameName((*names)[f], wanted[c])) field[c] = f;
         }
         if (field[c] == NoField && c < 4) {
           track.problem = where + "the header has no column " + wanted[c] +
@@ -115,7 +84,12 @@ TrackText ReadTrack(std::string_view text, const std::string& name) {
       header = true;
       continue;
     }
-    const std::vector<std::string> fields = Fields(line, separator);
+    const std::optional<std::vector<std::string>> split = SplitFields(line, separator, problem);
+    if (!split) {
+      track.problem = where + problem;
+      return track;
+    }
+    const std::vector<std::string>& fields = *split;
     if (fields.size() != width) {
       track.problem = where + std::to_string(fields.size()) + " fields where the header has " +
                       std::to_string(width);
@@ -135,7 +109,7 @@ TrackText ReadTrack(std::string_view text, const std::string& name) {
     p.time = TrackTime(*date, *seconds);
     const std::array<double*, 2> xy = {&p.x, &p.y};
     for (std::size_t c = 0; c < 2; ++c) {
-      const std::optional<double> value = ParseDecimal(fields[field[2 + c]]);
+      const std::optional<double> value = ParseDecimal(NumberText(fields[field[2 + c]], separator));
       if (!value || std::fabs(*value) > MaxDiscCoordinate) {
         track.problem = where + "column " + (c == 0 ? "x" : "y") +
                         ": not a number of solar radii from -1.5 to 1.5";
@@ -144,7 +118,7 @@ TrackText ReadTrack(std::string_view text, const std::string& name) {
       *xy[c] = *value;
     }
     if (field[4] != NoField && !fields[field[4]].empty()) {
-      p.sigma = ParseSigma(fields[field[4]]);
+      p.sigma = ParseSigma(NumberText(fields[field[4]], separator));
       if (!p.sigma) {
         track.problem = where + "column sigma: not a number of solar radii from 1e-12 to 1";
         return track;

@@ -3,11 +3,11 @@
 
 #include <erfam.h>
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 
 #include "sky/text/lines.hpp"
+#include "sky/text/table.hpp"
 #include "sky/text/text.hpp"
 
 namespace quorvel::sky {
@@ -30,66 +30,6 @@ constexpr std::array<std::string_view, Columns> ColumnNames = {
 constexpr std::size_t Missing = static_cast<std::size_t>(-1);
 constexpr std::array<std::string_view, ContactKinds> ContactNames = {"I", "II", "III", "IV"};
 
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameWord(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
-
-bool Blank(char c) {
-  return c == ' ' || c == '\t' || c == '\r';
-}
-
-// The fields of a line, trimmed; a field may be quoted, with "" for a quote
-// inside. Returns nothing, with `problem` set, for a quote left open or
-// text after a closing quote.
-std::optional<std::vector<std::string>> Fields(std::string_view line, char separator,
-                                               std::string& problem) {
-  std::vector<std::string> fields;
-  std::size_t at = 0;
-  for (;;) {
-    while (at < line.size() && Blank(line[at]) && line[at] != separator) ++at;
-    std::string field;
-    if (at < line.size() && line[at] == '"') {
-      ++at;
-      for (;;) {
-        if (at >= line.size()) {
-          problem = "a quoted field is not closed on its line";
-          return std::nullopt;
-        }
-        if (line[at] == '"') {
-          if (at + 1 < line.size() && line[at + 1] == '"') {
-            field.push_back('"');
-            at += 2;
-            continue;
-          }
-          ++at;
-          break;
-        }
-        field.push_back(line[at++]);
-      }
-      while (at < line.size() && Blank(line[at]) && line[at] != separator) ++at;
-      if (at < line.size() && line[at] != separator) {
-        problem = "text after a closing quote";
-        return std::nullopt;
-      }
-    } else {
-      const std::size_t end = std::min(line.find(separator, at), line.size());
-      field = std::string(TrimBlanks(line.substr(at, end - at)));
-      at = end;
-    }
-    fields.push_back(std::move(field));
-    if (at >= line.size()) return fields;
-    ++at;  // the separator
-  }
-}
-
 // column + ": " + what.
 std::string About(Column column, std::string_view what) {
   std::string message("column ");
@@ -99,7 +39,7 @@ std::string About(Column column, std::string_view what) {
 
 std::optional<ContactKind> ParseContact(std::string_view text) {
   for (std::size_t k = 0; k < ContactKinds; ++k) {
-    if (SameWord(text, ContactNames[k]) ||
+    if (SameName(text, ContactNames[k]) ||
         (text.size() == 1 && static_cast<std::size_t>(text[0] - '1') == k)) {
       return static_cast<ContactKind>(k);
     }
@@ -140,22 +80,17 @@ struct Layout {
 // The layout of the header, or a problem.
 std::optional<Layout> ReadHeader(std::string_view line, std::string& problem) {
   Layout layout;
-  // A tab makes it TSV; a header with neither tab nor comma but a semicolon
-  // is a spreadsheet's export where the comma is the decimal sign.
-  if (line.find('\t') != std::string_view::npos) {
-    layout.separator = '\t';
-  } else if (line.find(',') == std::string_view::npos && line.find(';') != std::string_view::npos) {
-    layout.separator = ';';
-  }
+  layout.separator = SeparatorOf(line);
   layout.field.fill(Missing);
-  const std::optional<std::vector<std::string>> names = Fields(line, layout.separator, problem);
+  const std::optional<std::vector<std::string>> names =
+      SplitFields(line, layout.separator, problem);
   if (!names) return std::nullopt;
   layout.fields = names->size();
   for (std::size_t index = 0; index < names->size(); ++index) {
     const std::string& name = (*names)[index];
     for (std::size_t k = 0; k < Columns; ++k) {
-      const bool alias = k == Time && SameWord(name, "utc");
-      if (!SameWord(name, ColumnNames[k]) && !alias) continue;
+      const bool alias = k == Time && SameName(name, "utc");
+      if (!SameName(name, ColumnNames[k]) && !alias) continue;
       if (layout.field[k] != Missing) {
         problem = k == Time ? "the header names the time twice (time or utc, once)"
                             : "the header has " + std::string(ColumnNames[k]) + " twice";
@@ -177,19 +112,17 @@ std::optional<Layout> ReadHeader(std::string_view line, std::string& problem) {
 
 // One timing, or a problem.
 std::optional<Timing> ReadRow(std::string_view line, const Layout& layout, std::string& problem) {
-  std::optional<std::vector<std::string>> fields = Fields(line, layout.separator, problem);
+  std::optional<std::vector<std::string>> fields = SplitFields(line, layout.separator, problem);
   if (!fields) return std::nullopt;
   if (fields->size() != layout.fields) {
     problem = std::to_string(fields->size()) + " fields where the header has " +
               std::to_string(layout.fields);
     return std::nullopt;
   }
-  if (layout.separator == ';') {
-    for (const Column number : {Lat, Lon, Height, Time, Sigma}) {
-      if (layout.field[number] == Missing) continue;
-      std::string& field = (*fields)[layout.field[number]];
-      std::replace(field.begin(), field.end(), ',', '.');
-    }
+  for (const Column number : {Lat, Lon, Height, Time, Sigma}) {
+    if (layout.field[number] == Missing) continue;
+    std::string& field = (*fields)[layout.field[number]];
+    field = NumberText(field, layout.separator);
   }
   const auto text = [&](Column column) -> std::string_view {
     return layout.field[column] == Missing ? std::string_view() : (*fields)[layout.field[column]];

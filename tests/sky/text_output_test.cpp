@@ -1,5 +1,5 @@
-// The text every output shares: times of day, CSV fields, printf into a
-// string, and the two medians.
+// The text every output shares (times of day, CSV fields, printf into a
+// string), the two medians, and the rule of every delimited table read.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +7,7 @@
 
 #include "sky/core/statistics.hpp"
 #include "sky/text/format.hpp"
+#include "sky/text/table.hpp"
 #include "sky/text/time_text.hpp"
 
 namespace sky = quorvel::sky;
@@ -75,6 +76,56 @@ TEST(Medians, MedianAveragesTheMiddlePairAndHighMedianTakesTheUpper) {
     EXPECT_EQ(sky::Median(c.values), c.median) << c.values.size();
     EXPECT_EQ(sky::HighMedian(c.values), c.high) << c.values.size();
   }
+}
+
+TEST(DelimitedTable, TheHeaderSaysTheSeparator) {
+  const std::pair<const char*, char> cases[] = {
+      {"date\ttime,x", '\t'},
+      {"date,time;x", ','},
+      {"date;time;x", ';'},
+      {"date", ','},
+  };
+  for (const auto& [header, separator] : cases) {
+    EXPECT_EQ(sky::SeparatorOf(header), separator) << header;
+  }
+}
+
+TEST(DelimitedTable, FieldsAreTrimmedAndUnquoted) {
+  struct Case {
+    const char* line;
+    char separator;
+    std::vector<std::string> fields;  // none: refused
+    const char* problem;
+  };
+  const Case cases[] = {
+      {" a , b ,c", ',', {"a", "b", "c"}, ""},
+      {"\"0,5\",x", ',', {"0,5", "x"}, ""},
+      {"\"say \"\"hi\"\"\" ;2", ';', {"say \"hi\"", "2"}, ""},
+      {"a\t\tb\r", '\t', {"a", "", "b"}, ""},
+      {",", ',', {"", ""}, ""},
+      {"\"open,x", ',', {}, "a quoted field is not closed on its line"},
+      {"\"a\"b,x", ',', {}, "text after a closing quote"},
+  };
+  for (const Case& c : cases) {
+    std::string problem;
+    const std::optional<std::vector<std::string>> fields =
+        sky::SplitFields(c.line, c.separator, problem);
+    if (c.fields.empty()) {
+      EXPECT_FALSE(fields) << c.line;
+      EXPECT_EQ(problem, c.problem) << c.line;
+    } else {
+      ASSERT_TRUE(fields) << c.line << ": " << problem;
+      EXPECT_EQ(*fields, c.fields) << c.line;
+    }
+  }
+}
+
+TEST(DelimitedTable, CommasAreDecimalSignsBetweenSemicolonsAlone) {
+  EXPECT_EQ(sky::NumberText("0,5", ';'), "0.5");
+  EXPECT_EQ(sky::NumberText("0,5", ','), "0,5");
+  EXPECT_EQ(sky::NumberText("0,5", '\t'), "0,5");
+  EXPECT_TRUE(sky::SameName("Sigma", "sigma"));
+  EXPECT_FALSE(sky::SameName("sigmas", "sigma"));
 }
 
 }  // namespace

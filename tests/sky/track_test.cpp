@@ -29,6 +29,18 @@ TEST(Track, ReadsItsColumnsInAnyOrder) {
   EXPECT_DOUBLE_EQ(seconds, 3600);
 }
 
+// A spreadsheet's export where semicolons separate the fields and commas
+// are decimal signs, as every table reads it.
+TEST(Track, ReadsDecimalCommasBetweenSemicolons) {
+  const sky::TrackText t =
+      sky::ReadTrack("date;time;x;y;sigma\n2012-06-06;01:00;-0,25;0,5;0,0004\n", "t.csv");
+  ASSERT_EQ(t.problem, "");
+  ASSERT_EQ(t.points.size(), 1U);
+  EXPECT_DOUBLE_EQ(t.points[0].x, -0.25);
+  EXPECT_DOUBLE_EQ(t.points[0].y, 0.5);
+  EXPECT_DOUBLE_EQ(*t.points[0].sigma, 0.0004);
+}
+
 TEST(Track, SaysWhatIsWrongWithABadOne) {
   struct Case {
     const char* text;
@@ -46,6 +58,8 @@ TEST(Track, SaysWhatIsWrongWithABadOne) {
       {"date,time,x,y,sigma\n2012-06-06,01:00,0.1,0.2,0\n", "t.csv:2: column sigma"},
       {"date,time,x,y,sigma\n2012-06-06,01:00,0.1,0.2,0.001\n2012-06-06,01:01,0.1,0.2,\n",
        "some rows have a sigma and some not"},
+      {"date,time,x,y\n2012-06-06,\"01:00,0.1,0.2\n",
+       "t.csv:2: a quoted field is not closed on its line"},
   };
   for (const Case& c : cases) {
     const sky::TrackText t = sky::ReadTrack(c.text, "t.csv");

@@ -39,19 +39,13 @@ LogCombined CombineLog(const std::vector<LineParallax>& lines, bool keepAll) {
     if (!(common > 0)) common = std::max(1e-9, 1e-9 * std::fabs(values.front()));
   }
 
-  // Each line is a "timing" whose prediction is the parallax itself: the fit
-  // of one unknown with these models is the weighted mean.
-  std::vector<TimedContact> timings(lines.size());
-  std::vector<ContactModel> models(lines.size());
+  std::vector<double> values(lines.size());
+  std::vector<double> sigmas(lines.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    timings[i].observer = i;
-    timings[i].time = lines[i].parallax;
-    timings[i].sigma = result.sigmaFromScatter ? common : *lines[i].sigma;
-    models[i] = {SolarParallaxArcsec, SolarParallaxArcsec, 1, 0};
+    values[i] = lines[i].parallax;
+    sigmas[i] = result.sigmaFromScatter ? common : *lines[i].sigma;
   }
-  TimingFitOptions options;
-  options.keepAll = keepAll;
-  const TimingFit fit = FitTimings(timings, models, options);
+  const TimingFit fit = FitRobustMean(values, sigmas, keepAll);
   if (!fit.solved) return result;
 
   result.setAside = fit.rejected;

@@ -35,7 +35,7 @@ struct LogCombined {
                                    // deviation) for the rule, and the result has none
 };
 
-// The rule (FitTimings'): from the weighted median, s = max(1, 1.4826 x the
+// The rule (FitRobustMean, the timings' own): from the weighted median, s = max(1, 1.4826 x the
 // median |residual / sigma|); every line whose |residual| exceeds
 // RejectionLimit (3) x s x its sigma is set aside; the rest give the weighted
 // mean, and s = max(1, sqrt(chi^2 / dof), 1.4826 x the median |residual /

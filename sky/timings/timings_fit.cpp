@@ -276,6 +276,23 @@ TimingFit FitTimings(const std::vector<TimedContact>& timings,
   return fit;
 }
 
+TimingFit FitRobustMean(const std::vector<double>& values, const std::vector<double>& sigmas,
+                        bool keepAll) {
+  // Each value is a measurement whose model is the quantity itself: the
+  // least squares of one unknown with these models is the weighted mean.
+  std::vector<TimedContact> measured(values.size());
+  std::vector<ContactModel> models(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    measured[i].observer = i;
+    measured[i].time = values[i];
+    measured[i].sigma = sigmas[i];
+    models[i] = {SolarParallaxArcsec, SolarParallaxArcsec, 1, 0};
+  }
+  TimingFitOptions options;
+  options.keepAll = keepAll;
+  return FitTimings(measured, models, options);
+}
+
 TimingFit ReduceTimings(const std::vector<TimedContact>& timings, const ContactPredictor& predict,
                         const TimingFitOptions& options) {
   const ContactModels iau = ModelContacts(timings, predict, SolarParallaxArcsec);

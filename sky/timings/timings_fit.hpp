@@ -103,6 +103,14 @@ inline constexpr double RejectionLimit = 3;
 TimingFit FitTimings(const std::vector<TimedContact>& timings,
                      const std::vector<ContactModel>& models, const TimingFitOptions& options);
 
+// The rule's fit of one quantity measured directly (a parallax from each line
+// of a log): each value with its sigma, every value its own observer, no
+// offsets. The fit's parallax is the weighted mean of the values the rule
+// keeps, its rows say what the rule made of each value; the AU is that of
+// the mean taken as a parallax.
+TimingFit FitRobustMean(const std::vector<double>& values, const std::vector<double>& sigmas,
+                        bool keepAll);
+
 // The models at SolarParallaxArcsec, the fit, and again with models centred on the
 // fitted parallax while it lies more than 2 ModelStep from their centre.
 TimingFit ReduceTimings(const std::vector<TimedContact>& timings, const ContactPredictor& predict,

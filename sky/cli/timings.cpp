@@ -128,13 +128,6 @@ ReducedTimingsLog ReduceTimingsArguments(const TimingsArguments& a,
   return r;
 }
 
-std::string RunTimings(const TimingsArguments& a) {
-  const ReducedTimingsLog r = ReduceTimingsArguments(a, "--sigma");
-  if (a.json) return TimingsJson(r.reduction, r.options);
-  if (a.csv) return TimingsCsv(r.reduction, r.options);
-  return TimingsTable(r.reduction, r.options);
-}
-
 std::string ContactsLogCsv(const Contacts& contacts, const std::string& observer,
                            const Site& site) {
   std::string t = "observer,lat,lon,height,contact,time,sigma,sun_altitude_deg,sun,uncertainty_s\n";
@@ -163,6 +156,9 @@ std::string ContactsLogCsv(const Contacts& contacts, const std::string& observer
   return t;
 }
 
+namespace {
+
+// The table and the CSV of a reduction that succeeded.
 std::string TimingsTable(const TimingsReduction& r, const TimingsOptions& options) {
   const std::optional<double> deltaT = options.conventions.deltaT;
   const TimingFit& fit = r.fit;
@@ -264,6 +260,15 @@ std::string TimingsCsv(const TimingsReduction& r, const TimingsOptions& options)
          UseName(row.fit.use) + "," + Fixed(row.sunAltitude, 2) + "," + Warning(row) + "\n";
   }
   return t;
+}
+
+}  // namespace
+
+std::string RunTimings(const TimingsArguments& a) {
+  const ReducedTimingsLog r = ReduceTimingsArguments(a, "--sigma");
+  if (a.json) return TimingsJson(r.reduction, r.options);
+  if (a.csv) return TimingsCsv(r.reduction, r.options);
+  return TimingsTable(r.reduction, r.options);
 }
 
 std::string TimingsJson(const TimingsReduction& r, const TimingsOptions& options) {

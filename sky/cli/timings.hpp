@@ -52,11 +52,9 @@ std::string RunTimings(const TimingsArguments& a);
 // campaign to add noise to and reduce.
 std::string ContactsLogCsv(const Contacts& contacts, const std::string& observer, const Site& site);
 
-// The formats, from a reduction that succeeded (the JSON's object is shared
-// with the server: sky/writers/timings.hpp; its text here says when a string
-// was mended, JsonText).
+// The JSON of a reduction that succeeded (its object is shared with the
+// server: sky/writers/timings.hpp; its text here says when a string was
+// mended, JsonText).
 std::string TimingsJson(const TimingsReduction& r, const TimingsOptions& options);
-std::string TimingsTable(const TimingsReduction& r, const TimingsOptions& options);
-std::string TimingsCsv(const TimingsReduction& r, const TimingsOptions& options);
 
 }  // namespace quorvel::sky::cli

@@ -60,14 +60,6 @@ static_assert(sizeof De405EarthMoon / sizeof De405EarthMoon[0] ==
 
 }  // namespace
 
-double De405First() {
-  return MjdZero + De405StartMjd;
-}
-
-double De405Last() {
-  return MjdZero + De405StartMjd + De405SpanDays * static_cast<double>(De405Spans);
-}
-
 std::optional<VsopState> De405StateAt(VsopPlanet planet, double tdb1, double tdb2) {
   const double days = (tdb1 - MjdZero - De405StartMjd) + tdb2;
   const double spans = days / De405SpanDays;

@@ -19,10 +19,6 @@
 
 namespace quorvel::sky {
 
-// The first and last TDB dates (Julian days) the series cover.
-double De405First();
-double De405Last();
-
 // Given a planet and a TDB date (tdb1 + tdb2), its heliocentric position and
 // velocity (au, au per day), or nothing outside the series' span.
 std::optional<VsopState> De405StateAt(VsopPlanet planet, double tdb1, double tdb2);

@@ -77,13 +77,14 @@ std::array<double, 3> Rotate(const double v[3]) {
   return r;
 }
 
-}  // namespace
-
+// Given a planet and a TDB date (tdb1 + tdb2, Julian days), returns L, B and R.
 VsopSpherical VsopSphericalAt(VsopPlanet planet, double tdb1, double tdb2) {
   const VsopSeries& series = SeriesOf(planet);
   const double t = Millennia(tdb1, tdb2);
   return {Sum(series[0], t, nullptr), Sum(series[1], t, nullptr), Sum(series[2], t, nullptr)};
 }
+
+}  // namespace
 
 std::array<double, 3> VsopPosition(VsopPlanet planet, double tdb1, double tdb2) {
   const VsopSpherical p = VsopSphericalAt(planet, tdb1, tdb2);

@@ -30,9 +30,6 @@ struct VsopSpherical {
   double radius = 0;    // R, au
 };
 
-// Given a planet and a TDB date (tdb1 + tdb2, Julian days), returns L, B and R.
-VsopSpherical VsopSphericalAt(VsopPlanet planet, double tdb1, double tdb2);
-
 // Given a planet and a TDB date (tdb1 + tdb2, Julian days), returns its
 // heliocentric position: au, ICRS axes.
 std::array<double, 3> VsopPosition(VsopPlanet planet, double tdb1, double tdb2);

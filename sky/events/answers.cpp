@@ -9,12 +9,18 @@
 
 namespace quorvel::sky {
 
+namespace {
+
+// The sidereal time at 0 h UT as typed, hh:mm:ss: rounded to the nearest
+// second, 24:00:00 as 00:00:00.
 HoursMinutesSeconds SiderealAnswer(double hours) {
   long seconds = std::lround(hours * 3600) % 86400;
   if (seconds < 0) seconds += 86400;
   return {static_cast<std::int32_t>(seconds / 3600), static_cast<std::int32_t>(seconds / 60 % 60),
           static_cast<std::int32_t>(seconds % 60)};
 }
+
+}  // namespace
 
 double SecondSiteLatitude(const Site& site2) {
   const double latitude = site2.latitude * ERFA_DR2D;

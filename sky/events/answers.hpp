@@ -22,10 +22,6 @@ inline constexpr int PositionDecimals = 7;  // Venus on the disc, solar radii
 inline constexpr double EquatorLatitude = 0.000000001;  // degrees
 inline constexpr double EquatorBand = 5e-7;             // degrees
 
-// The sidereal time at 0 h UT as typed, hh:mm:ss: rounded to the nearest
-// second, 24:00:00 as 00:00:00.
-HoursMinutesSeconds SiderealAnswer(double hours);
-
 // The ten answers of the almanac and the two sites, each rounded as typed.
 RunAnswers TypedAnswers(const Almanac& almanac, const Site& site1, const Site& site2);
 

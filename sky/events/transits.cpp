@@ -26,6 +26,8 @@ std::optional<TransitDays> TransitTouching(CalendarDate date) {
   return std::nullopt;
 }
 
+namespace {
+
 NearestTransits TransitsAround(CalendarDate date) {
   NearestTransits nearest;
   for (const TransitDays& t : TransitsInRange) {
@@ -38,6 +40,8 @@ NearestTransits TransitsAround(CalendarDate date) {
   return nearest;
 }
 
+// A transit's dates as one text: 2004-06-08, or 2012-06-05/06 when it runs
+// into the next day.
 std::string TransitDaysText(const TransitDays& transit) {
   std::string text = DateText(transit.first);
   if (Ordinal(transit.last) == Ordinal(transit.first)) return text;
@@ -49,6 +53,8 @@ std::string TransitDaysText(const TransitDays& transit) {
   }
   return text + rest;
 }
+
+}  // namespace
 
 std::string NearestTransitsText(CalendarDate date) {
   const NearestTransits n = TransitsAround(date);

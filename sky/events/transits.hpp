@@ -46,11 +46,6 @@ struct NearestTransits {
   std::optional<TransitDays> before;
   std::optional<TransitDays> after;
 };
-NearestTransits TransitsAround(CalendarDate date);
-
-// A transit's dates as one text: 2004-06-08, or 2012-06-05/06 when it runs
-// into the next day.
-std::string TransitDaysText(const TransitDays& transit);
 
 // The transits nearest to the date, for a message that says there is none
 // on it: "the nearest are 2012-06-05/06 and 2117-12-10/11"; at the table's

@@ -23,14 +23,18 @@ constexpr double TdbSeconds = 0.002;
 // later ephemerides.
 constexpr double De405Arcsec = 0.003;
 
-}  // namespace
-
+// The error of VSOP87's apparent Venus-Sun separation against JPL's
+// ephemerides, arcseconds, by century: about 0.03" near 2000 (the contacts
+// of 2012 come out 0.1 to 0.3 s off JPL's DE405, a bias of that size), taken
+// as 0.05" from 1900 to 2100, 0.07" from 1800 and to 2200, 0.1" before.
 double EphemerisArcsec(double year) {
   const double away = std::fabs(year - 2000);
   if (away <= 100) return 0.05;
   if (away <= 200) return 0.07;
   return 0.1;
 }
+
+}  // namespace
 
 TimeUncertainty ContactUncertainty(const Instant& at, double rate, EphemerisTheory theory) {
   TimeUncertainty u;

@@ -17,12 +17,6 @@ struct TimeUncertainty {
   double total = 0;
 };
 
-// The error of VSOP87's apparent Venus-Sun separation against JPL's
-// ephemerides, arcseconds, by century: about 0.03" near 2000 (the contacts
-// of 2012 come out 0.1 to 0.3 s off JPL's DE405, a bias of that size), taken
-// as 0.05" from 1900 to 2100, 0.07" from 1800 and to 2200, 0.1" before.
-double EphemerisArcsec(double year);
-
 // A contact at `at` whose centres' separation less the limb distance changes
 // by `rate` arcseconds a second there: its time's uncertainty. The Delta T
 // part counts only where the times are UT from the built-in series (a given

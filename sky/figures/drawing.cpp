@@ -90,8 +90,11 @@ Box Grown(const Box& box, double by) {
   return {box.left - by, box.top - by, box.right + by, box.bottom + by};
 }
 
-}  // namespace
-
+// Whether a shape's ink touches the box: a line's or outline's stroke
+// (guides apart), and the whole of a filled marker (a filled circle or
+// rectangle under 30 px across: dots, squares, Venus's disc). A large fill
+// (the Sun's disc, a background) is not ink: labels stand on it, away from
+// its rim.
 bool Touches(const svg::Shape& shape, const Box& box) {
   if (const auto* line = std::get_if<svg::Polyline>(&shape)) {
     if (!Stroked(line->style)) return false;
@@ -133,6 +136,8 @@ bool Touches(const svg::Shape& shape, const Box& box) {
   }
   return false;
 }
+
+}  // namespace
 
 bool Clear(const std::vector<svg::Shape>& shapes, const std::vector<Box>* reserved,
            const Box& box) {

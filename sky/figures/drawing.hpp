@@ -69,13 +69,6 @@ Box TextBox(const svg::Text& text);
 // Whether two boxes share any point.
 bool Overlap(const Box& a, const Box& b);
 
-// Whether a shape's ink touches the box: a line's or outline's stroke
-// (guides apart), and the whole of a filled marker (a filled circle or
-// rectangle under 30 px across: dots, squares, Venus's disc). A large fill
-// (the Sun's disc, a background) is not ink: labels stand on it, away from
-// its rim.
-bool Touches(const svg::Shape& shape, const Box& box);
-
 // Whether the box is clear, in the drawing of `shapes`, of every text's box
 // and every shape's ink (Touches), looking back from the last shape drawn to
 // the first opaque background that covers the whole box (what lies beneath

@@ -280,8 +280,8 @@ void Swatch(std::vector<svg::Shape>& shapes, svg::Point at, const std::string& f
   shapes.emplace_back(svg::Text{{at.x + 34, at.y + 11}, text, 12});
 }
 
-}  // namespace
-
+// A time of the map's lines, seconds after 0 h UT of the transit's first
+// day, as "22:10" (the next day's hours from 0 again).
 std::string MapClock(double seconds) {
   const long minutes = std::lround(seconds / 60);
   const long day = ((minutes % 1440) + 1440) % 1440;
@@ -290,6 +290,8 @@ std::string MapClock(double seconds) {
   return std::string{static_cast<char>('0' + h / 10), static_cast<char>('0' + h % 10), ':',
                      static_cast<char>('0' + m / 10), static_cast<char>('0' + m % 10)};
 }
+
+}  // namespace
 
 svg::Scene MapFigure(const maps::TransitMap& map, const MapProjection& projection,
                      const MapNotes& notes) {

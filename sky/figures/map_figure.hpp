@@ -36,8 +36,4 @@ struct MapNotes {
 svg::Scene MapFigure(const maps::TransitMap& map, const MapProjection& projection,
                      const MapNotes& notes);
 
-// A time of the map's lines, seconds after 0 h UT of the transit's first
-// day, as "22:10" (the next day's hours from 0 again).
-std::string MapClock(double seconds);
-
 }  // namespace quorvel::sky::figures

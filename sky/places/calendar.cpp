@@ -32,8 +32,8 @@ bool InRange(const CivilDate& d) {
          d.day <= 31;
 }
 
-}  // namespace
-
+// Whether the day exists in the calendar (February 29th of 1700 does in the
+// Julian calendar, not in the Gregorian).
 bool IsGregorianDate(const CivilDate& date) {
   return InRange(date) && Gregorian(date).ok();
 }
@@ -41,6 +41,8 @@ bool IsGregorianDate(const CivilDate& date) {
 bool IsJulianDate(const CivilDate& date) {
   return InRange(date) && Julian(date).ok();
 }
+
+}  // namespace
 
 long DaysFromGregorian(const CivilDate& date) {
   return date::sys_days{Gregorian(date)}.time_since_epoch().count();

@@ -15,11 +15,6 @@ struct CivilDate {
   int day = 0;    // 1 to 31
 };
 
-// Whether the day exists in the calendar (February 29th of 1700 does in the
-// Julian calendar, not in the Gregorian).
-bool IsGregorianDate(const CivilDate& date);
-bool IsJulianDate(const CivilDate& date);
-
 // Days from 1970-01-01 (Gregorian) to a Gregorian day, and back. The date
 // must be valid (IsGregorianDate) and its year within +-30000.
 long DaysFromGregorian(const CivilDate& date);

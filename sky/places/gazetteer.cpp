@@ -140,12 +140,18 @@ std::optional<Coordinates> ParseIso6709(std::string_view text) {
   return Coordinates{*latitude, *longitude};
 }
 
+namespace {
+
+// The city of a zone name: its last part with underscores as spaces
+// ("America/Argentina/Buenos_Aires" -> "Buenos Aires").
 std::string CityOfZone(std::string_view zone) {
   const std::size_t slash = zone.rfind('/');
   std::string city(slash == std::string_view::npos ? zone : zone.substr(slash + 1));
   std::replace(city.begin(), city.end(), '_', ' ');
   return city;
 }
+
+}  // namespace
 
 std::optional<NamedPlace> ParseZoneTabLine(std::string_view line, std::string_view source) {
   line = WithoutCr(line);

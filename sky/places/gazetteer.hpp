@@ -51,10 +51,6 @@ struct Coordinates {
 // latitude beyond 90 or longitude beyond 180 degrees.
 std::optional<Coordinates> ParseIso6709(std::string_view text);
 
-// The city of a zone name: its last part with underscores as spaces
-// ("America/Argentina/Buenos_Aires" -> "Buenos Aires").
-std::string CityOfZone(std::string_view zone);
-
 // One line of tzdata's zone1970.tab or zone.tab: country codes, ISO 6709
 // position, zone name and an optional comment, separated by tabs. Nothing for
 // a comment (#), a blank line or a line that is not of that form; `source`

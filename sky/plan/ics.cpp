@@ -98,6 +98,10 @@ std::string IcsFolded(std::string_view line) {
   return folded;
 }
 
+namespace {
+
+// An instant's UTC as 20120605T221138Z, rounded to the second as the plan
+// shows it.
 std::string IcsDateTime(const Instant& instant) {
   const double shown = ShownSeconds(instant);
   const auto days = static_cast<long>(std::floor(shown / SecondsPerDay));
@@ -106,6 +110,8 @@ std::string IcsDateTime(const Instant& instant) {
   return Format("%04d%02d%02dT%02ld%02ld%02ldZ", date.year, date.month, date.day, seconds / 3600,
                 seconds / 60 % 60, seconds % 60);
 }
+
+}  // namespace
 
 std::string PlanIcs(const Plan& plan, const IcsRequest& request) {
   std::string text = "BEGIN:VCALENDAR\r\n";

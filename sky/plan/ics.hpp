@@ -21,10 +21,6 @@ std::string IcsEscaped(std::string_view text);
 // with CR LF.
 std::string IcsFolded(std::string_view line);
 
-// An instant's UTC as 20120605T221138Z, rounded to the second as the plan
-// shows it.
-std::string IcsDateTime(const Instant& instant);
-
 struct IcsRequest {
   std::vector<std::string> labels;  // each site's name as the plan's table gives it
   std::string stamp;                // DTSTAMP: when the file is made, as IcsDateTime writes it

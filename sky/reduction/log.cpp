@@ -21,6 +21,11 @@ std::optional<double> Number(std::string_view text, char separator) {
   return ParseDecimal(NumberText(text, separator));
 }
 
+// The column's name in the header: date, time, x1, y1, x2, y2, sigma.
+std::string_view LogColumnName(LogColumn column) {
+  return ColumnNames[static_cast<std::size_t>(column)];
+}
+
 LogProblem Problem(LogColumn column, std::string what) {
   return {std::string(LogColumnName(column)), std::move(what)};
 }
@@ -36,10 +41,6 @@ std::string DecimalCommaHint(std::string_view text) {
 }
 
 }  // namespace
-
-std::string_view LogColumnName(LogColumn column) {
-  return ColumnNames[static_cast<std::size_t>(column)];
-}
 
 std::optional<double> ParseSigma(std::string_view text) {
   const std::optional<double> sigma = ParseDecimal(TrimBlanks(text));

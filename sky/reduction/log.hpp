@@ -18,9 +18,6 @@ enum class LogColumn { Date, Time, X1, Y1, X2, Y2, Sigma };
 inline constexpr std::size_t LogColumnCount = 7;
 inline constexpr std::size_t NoField = static_cast<std::size_t>(-1);
 
-// The column's name in the header: date, time, x1, y1, x2, y2, sigma.
-std::string_view LogColumnName(LogColumn column);
-
 // Where the columns stand in the log.
 struct LogLayout {
   char separator = ',';                             // ',', a tab or ';'

@@ -14,6 +14,8 @@
 
 namespace quorvel::sky {
 
+namespace {
+
 ReductionDay ReductionDayOf(const Instant& instant, EphemerisTheory theory) {
   ReductionDay day;
   day.theory = theory;
@@ -22,6 +24,8 @@ ReductionDay ReductionDayOf(const Instant& instant, EphemerisTheory theory) {
   day.fit = FitAround(instant.date, theory);
   return day;
 }
+
+}  // namespace
 
 void InstantSpread::Add(const Instant& instant) {
   if (instants.empty()) {
@@ -46,6 +50,10 @@ std::vector<Instant> InstantSpread::Representatives() const {
   return all;
 }
 
+namespace {
+
+// The instant's geometry and classic inputs. The day must be that of the
+// instant's UT date (as almanac uses it).
 InstantReduction ReductionAt(const Instant& instant, const ReductionDay& day, const Site& site1,
                              const Site& site2) {
   InstantReduction r;
@@ -68,6 +76,7 @@ Classic ClassicOf(const InstantReduction& at, const Observation& o) {
   return {r.beta, r.parallax, EarthRadiiPerUnit(r.parallax)};
 }
 
+// Both results of one observation; sigma when the log gives none.
 ObservationResult ReduceObservation(const InstantReduction& at, const Observation& o,
                                     std::optional<double> sigma) {
   ObservationResult result;
@@ -78,6 +87,8 @@ ObservationResult ReduceObservation(const InstantReduction& at, const Observatio
       SolveParallax(at.geometry, std::sqrt(dx * dx + dy * dy), o.sigma ? o.sigma : sigma);
   return result;
 }
+
+}  // namespace
 
 std::size_t InstantKeyHash::operator()(const InstantKey& key) const {
   const int day = key.date.year * 10000 + key.date.month * 100 + key.date.day;

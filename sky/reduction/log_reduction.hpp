@@ -53,24 +53,11 @@ struct ReductionDay {
   std::optional<EphemerisFit> fit;
   EphemerisTheory theory = EphemerisTheory::De405;
 };
-ReductionDay ReductionDayOf(const Instant& instant,
-                            EphemerisTheory theory = EphemerisTheory::De405);
-
-// The instant's geometry and classic inputs. The day must be that of the
-// instant's UT date (as almanac uses it).
-InstantReduction ReductionAt(const Instant& instant, const ReductionDay& day, const Site& site1,
-                             const Site& site2);
-
-Classic ClassicOf(const InstantReduction& at, const Observation& observation);
 
 struct ObservationResult {
   Classic classic;
   Rigorous rigorous;
 };
-
-// Both results of one observation; sigma when the log gives none.
-ObservationResult ReduceObservation(const InstantReduction& at, const Observation& observation,
-                                    std::optional<double> sigma);
 
 // A log being reduced line after line: what the lines so far have settled.
 // Memory stays bounded however long the log: the instants' geometry is kept

@@ -27,8 +27,7 @@ namespace {
 // The Modified Julian Date of 2000-01-01, the tracks' day 0.
 constexpr double Mjd2000Day = 51544;
 
-}  // namespace
-
+// Seconds after 2000-01-01 0 h of the date and time, and back.
 double TrackTime(const CalendarDate& date, double seconds) {
   double mjdZero = 0;
   double mjd = 0;
@@ -36,6 +35,8 @@ double TrackTime(const CalendarDate& date, double seconds) {
     return std::numeric_limits<double>::quiet_NaN();
   return (mjd - Mjd2000Day) * 86400 + seconds;
 }
+
+}  // namespace
 
 CalendarDate TrackDate(double time, double& seconds) {
   const double days = std::floor(time / 86400);

@@ -31,8 +31,6 @@ struct TrackText {
 };
 TrackText ReadTrack(std::string_view text, const std::string& name);
 
-// Seconds after 2000-01-01 0 h of the date and time, and back.
-double TrackTime(const CalendarDate& date, double seconds);
 CalendarDate TrackDate(double time, double& seconds);
 
 // Two tracks at common instants: each fitted near each instant by a

@@ -90,6 +90,16 @@ constexpr const char* Migrations[] = {
 };
 static_assert(std::size(Migrations) == Store::SchemaVersion);
 
+// The time now, UTC, as 2026-12-18T01:02:03Z.
+std::string NowText() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
 std::string TimingDetail(const TimingFields& f) {
   return f.observer + "," + f.lat + "," + f.lon + "," + f.height + "," + f.contact + "," + f.time +
          "," + f.sigma + "," + f.clock;
@@ -103,15 +113,6 @@ void AddAudit(sqlite3* db, const std::string& who, const std::string& action, st
 }
 
 }  // namespace
-
-std::string NowText() {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return text;
-}
 
 Store::Store(const std::string& path) {
   write_ = Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);

@@ -108,7 +108,4 @@ class Store {
   std::vector<std::pair<std::int64_t, std::uint64_t>> revisions_;
 };
 
-// The time now, UTC, as 2026-12-18T01:02:03Z.
-std::string NowText();
-
 }  // namespace quorvel::sky::server

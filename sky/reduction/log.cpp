@@ -21,6 +21,16 @@ std::optional<double> Number(std::string_view text, char separator) {
   return ParseDecimal(NumberText(text, separator));
 }
 
+// The fields of a line by the table's rule; nothing, with the problem, for
+// a quote left open or text after a closing one.
+std::optional<std::vector<std::string>> FieldsOf(std::string_view line, char separator,
+                                                 LogProblem& problem) {
+  std::string what;
+  std::optional<std::vector<std::string>> fields = SplitFields(line, separator, what);
+  if (!fields) problem = {"", std::move(what)};
+  return fields;
+}
+
 // The column's name in the header: date, time, x1, y1, x2, y2, sigma.
 std::string_view LogColumnName(LogColumn column) {
   return ColumnNames[static_cast<std::size_t>(column)];
@@ -53,13 +63,9 @@ LogHeaderText ReadLogHeader(std::string_view line) {
   LogLayout layout;
   layout.separator = SeparatorOf(line);
   layout.field.fill(NoField);
-  std::string problem;
   const std::optional<std::vector<std::string>> fields =
-      SplitFields(line, layout.separator, problem);
-  if (!fields) {
-    result.problem = {"", problem};
-    return result;
-  }
+      FieldsOf(line, layout.separator, result.problem);
+  if (!fields) return result;
   std::string duplicate;
   std::string names;  // as the header has them, for a message
   layout.fields = fields->size();
@@ -95,13 +101,9 @@ LogHeaderText ReadLogHeader(std::string_view line) {
 
 ObservationText ReadObservation(std::string_view line, const LogLayout& layout) {
   ObservationText result;
-  std::string problem;
   const std::optional<std::vector<std::string>> fields =
-      SplitFields(line, layout.separator, problem);
-  if (!fields) {
-    result.problem = {"", problem};
-    return result;
-  }
+      FieldsOf(line, layout.separator, result.problem);
+  if (!fields) return result;
   if (fields->size() != layout.fields) {
     result.problem = {"", std::to_string(fields->size()) + " fields where the header has " +
                               std::to_string(layout.fields)};

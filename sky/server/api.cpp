@@ -416,12 +416,12 @@ Response Service::Result(const Request& r, const Campaign& c, bool figure) {
   if (auto refused = flag("contactOffsets", options.fit.contactOffsets)) return *refused;
   if (auto refused = flag("keepAll", options.fit.keepAll)) return *refused;
   if (const auto sigma = Value(r, "sigma")) {
-    char* end = nullptr;
-    const double value = std::strtod(sigma->c_str(), &end);
-    if (sigma->empty() || *end != '\0' || !(value > 0 && value <= MaxTimingSigma)) {
+    // Read as every decimal the program reads (ParseDecimal): no blanks, hex or infinities.
+    const std::optional<double> value = ParseDecimal(*sigma);
+    if (!value || !(*value > 0 && *value <= MaxTimingSigma)) {
       return Refusal(400, "sigma: must be above 0 and at most 3600 seconds");
     }
-    options.sigma = value;
+    options.sigma = *value;
   }
   if (const auto clock = Value(r, "clock")) {
     const std::optional<Clock> parsed = ParseClock(*clock);

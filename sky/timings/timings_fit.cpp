@@ -235,8 +235,11 @@ void Finish(const Round& r, const std::vector<TimingUse>& use, double centre, Ti
   }
 }
 
-}  // namespace
-
+// The fit with the given models (one per timing, all centred on one
+// parallax). Not solved when the method has too little to work with: under
+// Halley's method an observer with one timing (problemTiming names it);
+// fewer timings than unknowns; or timings that do not tell the parallax
+// (and the offsets) apart.
 TimingFit FitTimings(const std::vector<TimedContact>& timings,
                      const std::vector<ContactModel>& models, const TimingFitOptions& options) {
   const bool halley = options.method == TimingMethod::Halley;
@@ -275,6 +278,8 @@ TimingFit FitTimings(const std::vector<TimedContact>& timings,
   Finish(*last, use, models.front().parallax, fit);
   return fit;
 }
+
+}  // namespace
 
 TimingFit FitRobustMean(const std::vector<double>& values, const std::vector<double>& sigmas,
                         bool keepAll) {

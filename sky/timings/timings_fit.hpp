@@ -95,14 +95,6 @@ struct TimingFit {
 
 inline constexpr double RejectionLimit = 3;
 
-// The fit with the given models (one per timing, all centred on one
-// parallax). Not solved when the method has too little to work with: under
-// Halley's method an observer with one timing (problemTiming names it);
-// fewer timings than unknowns; or timings that do not tell the parallax
-// (and the offsets) apart.
-TimingFit FitTimings(const std::vector<TimedContact>& timings,
-                     const std::vector<ContactModel>& models, const TimingFitOptions& options);
-
 // The rule's fit of one quantity measured directly (a parallax from each line
 // of a log): each value with its sigma, every value its own observer, no
 // offsets. The fit's parallax is the weighted mean of the values the rule

@@ -22,8 +22,8 @@ using writers::GazetteerProblem;
 using writers::GivenSiteText;
 using writers::LookUpSite;
 using writers::SiteLabel;
-using writers::TheGazetteer;
 using writers::SitesContaining;
+using writers::TheGazetteer;
 
 // sites: the places whose name or zone contains the text, as an aligned
 // table (name, latitude, longitude, zone, source) or JSON.

@@ -59,8 +59,7 @@ ReducedLog LogArgument(const std::string& name, const Site& site1, const Site& s
 constexpr double MostResultsSpanDays = 3;
 
 // Each observation's AU by both methods, with the time after 0 h UT of the
-// first observation's date. The classic sigma is the rigorous one in
-// proportion: both results scale as one over the measured separation.
+// first observation's date.
 figures::ResultsNotes AuPoints(const ReducedLog& log, const Site& site1, const Site& site2,
                                std::vector<figures::AuPoint>& points) {
   const Instant origin = InstantAt(log.observations.front().instant.date, 0).value();
@@ -85,8 +84,8 @@ figures::ResultsNotes AuPoints(const ReducedLog& log, const Site& site1, const S
     if (r.solved) {
       p.rigorous = r.au;
       p.rigorousSigma = r.auSigma;
-      if (p.classic && r.auSigma && r.au != 0) p.classicSigma = *p.classic * *r.auSigma / r.au;
     }
+    p.classicSigma = o.result.classic.auSigma;
     points.push_back(p);
     const std::string date = DateText(o.instant.date);
     first = first.empty() || date < first ? date : first;

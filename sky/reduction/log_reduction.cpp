@@ -73,7 +73,7 @@ InstantReduction ReductionAt(const Instant& instant, const ReductionDay& day, co
 
 Classic ClassicOf(const InstantReduction& at, const Observation& o) {
   const ParallaxResult r = ParallaxOfPass(at.classicRun, {at.classicTime, o.x1, o.y1, o.x2, o.y2});
-  return {r.beta, r.parallax, EarthRadiiPerUnit(r.parallax)};
+  return {r.beta, r.parallax, EarthRadiiPerUnit(r.parallax), std::nullopt};
 }
 
 // Both results of one observation; sigma when the log gives none.
@@ -85,6 +85,10 @@ ObservationResult ReduceObservation(const InstantReduction& at, const Observatio
   const double dy = o.y1 - o.y2;
   result.rigorous =
       SolveParallax(at.geometry, std::sqrt(dx * dx + dy * dy), o.sigma ? o.sigma : sigma);
+  const Rigorous& r = result.rigorous;
+  if (std::isfinite(result.classic.au) && r.solved && r.auSigma && r.au != 0) {
+    result.classic.auSigma = result.classic.au * *r.auSigma / r.au;
+  }
   return result;
 }
 

@@ -30,6 +30,9 @@ struct Classic {
   double beta = 0;      // arcseconds
   double parallax = 0;  // arcseconds
   double au = 0;        // Earth radii
+  // The rigorous sigma in proportion (both results scale as one over the
+  // measured separation), when the rigorous solution has one.
+  std::optional<double> auSigma;  // Earth radii
 };
 
 // What serves every observation at one instant.

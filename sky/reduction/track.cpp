@@ -218,11 +218,24 @@ Fitted FitNear(const std::vector<TrackPoint>& track, double t) {
 
 }  // namespace
 
+// The most time one track's measurements may span, in seconds: a transit
+// lasts less than nine hours.
+constexpr double MostTrackSpan = 3 * 86400.0;
+
 Pairing PairTracks(const std::vector<TrackPoint>& track1, const std::vector<TrackPoint>& track2) {
   Pairing pairing;
   if (track1.empty() || track2.empty()) {
     pairing.problem = "a track holds no measurement";
     return pairing;
+  }
+  // A track is one transit's: points days apart are a wrong date, and would
+  // make years of common instants.
+  for (const std::vector<TrackPoint>* track : {&track1, &track2}) {
+    if (!(track->back().time - track->front().time <= MostTrackSpan)) {
+      pairing.problem =
+          "a track's measurements lie more than three days apart: a track holds one transit's";
+      return pairing;
+    }
   }
   const double start = std::max(track1.front().time, track2.front().time);
   const double end = std::min(track1.back().time, track2.back().time);

@@ -113,6 +113,11 @@ TEST(Track, RefusesTracksThatNeverMeet) {
   const auto sparse1 = Quadratic(0, 400, 3, 0, std::nullopt);
   const auto sparse2 = Quadratic(0, 400, 3, 0, std::nullopt);
   EXPECT_NE(sky::PairTracks(sparse1, sparse2).problem.find("no common instant"), std::string::npos);
+  // A point years off (a mistyped date) would make years of common instants.
+  auto astray = Quadratic(0, 30, 20, 0, 0.001);
+  astray.push_back({astray.back().time + 5900 * 365.25 * 86400, 0.3, -0.4, 0.001});
+  EXPECT_NE(sky::PairTracks(astray, astray).problem.find("more than three days apart"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -188,6 +188,12 @@ sky::photo::GreyImage ReadPixels(const std::string& path, const ImageHeader& hea
     return grey;
   }
   VipsImage* loaded = nullptr;
+  // libvips cannot shrink an image to less than a pixel across: it fails its
+  // own assertion and aborts (a JPEG 1 pixel high, shrunk twice).
+  if (shrink > std::min(header.width, header.height)) {
+    problem = "the image is smaller than " + std::to_string(shrink) + " pixels across";
+    return grey;
+  }
   if (shrink > 1) {
     vips_jpegload(path.c_str(), &loaded, "shrink", shrink, "fail_on", VIPS_FAIL_ON_TRUNCATED,
                   "access", VIPS_ACCESS_SEQUENTIAL, nullptr);

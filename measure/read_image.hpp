@@ -39,8 +39,9 @@ struct Window {
 // The pixels as one grey value each (colour as its luminance), of `window`
 // only, or of the whole image shrunk `shrink` times on load (a JPEG's, 2, 4
 // or 8, decoded from its coarser frequencies: pixel i of the result covers
-// the image's pixels shrink * i to shrink * (i + 1) - 1); `problem` says why
-// not when the result is empty.
+// the image's pixels shrink * i to shrink * (i + 1) - 1; refused for an
+// image less than `shrink` pixels across); `problem` says why not when the
+// result is empty.
 sky::photo::GreyImage ReadPixels(const std::string& path, const ImageHeader& header,
                                  std::string& problem, const Window& window = {}, int shrink = 1);
 

@@ -556,6 +556,36 @@ std::vector<Candidate> DarkPatches(const GreyImage& image, const SunFit& sun, in
 
 // Venus's centre fitted to the points where rays from `centre` cross
 // half-way from its core to the disc beyond its edge.
+// The disc's brightness at Venus's edge, `radius` from the profile's start
+// (samples `step` apart, those `usable` when given): a straight line through
+// the samples from 0.3 radii beyond the edge, carried back to it, as the
+// disc's brightness changes across Venus towards the limb. `samples` counts
+// those it rests on; `value` is NaN when they make no line.
+struct EdgeLevel {
+  double value = 0;
+  double samples = 0;
+};
+EdgeLevel DiscLevelAtEdge(const std::vector<double>& profile, const std::vector<char>* usable,
+                          double radius, double step) {
+  double n = 0;
+  double st = 0;
+  double sv = 0;
+  double stt = 0;
+  double stv = 0;
+  for (std::size_t q = 0; q < profile.size(); ++q) {
+    const double t = static_cast<double>(q) * step - radius;
+    if (t < 0.3 * radius || (usable != nullptr && (*usable)[q] == 0)) continue;
+    n += 1;
+    st += t;
+    sv += profile[q];
+    stt += t * t;
+    stv += t * profile[q];
+  }
+  if (!(n * stt - st * st > 0)) return {std::nan(""), n};
+  const double slope = (n * stv - st * sv) / (n * stt - st * st);
+  return {(sv - slope * st) / n, n};
+}
+
 bool FitVenusEdge(const GreyImage& image, Point centre, double radius, VenusFit& venus) {
   const int rays = std::max(24, static_cast<int>(Pi * radius));
   constexpr double Step = 0.25;
@@ -584,25 +614,7 @@ bool FitVenusEdge(const GreyImage& image, Point centre, double radius, VenusFit&
   double darkness = 0;
   for (std::size_t k = 0; k < profiles.size(); ++k) {
     const std::vector<double>& profile = profiles[k];
-    // The disc's brightness at Venus's edge: a straight line through the
-    // profile beyond the edge, carried back to it (the disc's brightness
-    // changes across Venus, towards the limb).
-    double n = 0;
-    double st = 0;
-    double sv = 0;
-    double stt = 0;
-    double stv = 0;
-    for (std::size_t q = 0; q < count; ++q) {
-      const double t = static_cast<double>(q) * Step - radius;
-      if (t < 0.3 * radius) continue;
-      n += 1;
-      st += t;
-      sv += profile[q];
-      stt += t * t;
-      stv += t * profile[q];
-    }
-    const double slope = (n * stv - st * sv) / (n * stt - st * st);
-    const double disc = (sv - slope * st) / n;
+    const double disc = DiscLevelAtEdge(profile, nullptr, radius, Step).value;
     if (!(disc > coreLevel)) continue;
     darkness += 1 - (coreLevel - 0) / disc;
     const double half = (coreLevel + disc) / 2;
@@ -699,25 +711,10 @@ bool FitVenusOnLimb(const GreyImage& image, const SunFit& sun, Point centre, dou
       usable[q] = static_cast<char>(Inside(image, x, y, 1) && onDisc(x, y));
       profile[q] = usable[q] != 0 ? Sample(image, x, y) : 0;
     }
-    // The photosphere beyond the edge: a straight line through what lies on
-    // the disc there, carried back to the edge.
-    double n = 0;
-    double st = 0;
-    double sv = 0;
-    double stt = 0;
-    double stv = 0;
-    for (std::size_t q = 0; q < count; ++q) {
-      const double t = static_cast<double>(q) * Step - radius;
-      if (t < 0.3 * radius || usable[q] == 0) continue;
-      n += 1;
-      st += t;
-      sv += profile[q];
-      stt += t * t;
-      stv += t * profile[q];
-    }
-    if (n < 4 / Step || !(n * stt - st * st > 0)) continue;
-    const double slope = (n * stv - st * sv) / (n * stt - st * st);
-    const double disc = (sv - slope * st) / n;
+    // The photosphere beyond the edge: what lies on the disc there.
+    const EdgeLevel level = DiscLevelAtEdge(profile, &usable, radius, Step);
+    if (level.samples < 4 / Step) continue;
+    const double disc = level.value;
     if (!(disc > coreLevel)) continue;
     darkness += 1 - coreLevel / disc;
     ++darknessRays;

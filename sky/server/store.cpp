@@ -112,28 +112,41 @@ void AddAudit(sqlite3* db, const std::string& who, const std::string& action, st
   s.Step();
 }
 
+// Runs `work` in one write transaction: committed when it returns, rolled
+// back (and what it threw passed on) when it throws.
+template <class Work>
+void InTransaction(sqlite3* db, Work&& work) {
+  Execute(db, "BEGIN IMMEDIATE");
+  try {
+    std::forward<Work>(work)();
+    Execute(db, "COMMIT");
+  } catch (...) {
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
 }  // namespace
 
 Store::Store(const std::string& path) {
   write_ = Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   try {
     Execute(write_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
-    Execute(write_, "BEGIN IMMEDIATE");
-    int version = 0;
-    {
-      Statement s(write_, "PRAGMA user_version");
-      if (s.Step()) version = static_cast<int>(s.Int(0));
-    }
-    if (version > SchemaVersion) {
-      Execute(write_, "ROLLBACK");
-      throw StoreError{path + ": made by a newer quorvel-sky (schema " + std::to_string(version) +
-                       ", this one knows up to " + std::to_string(SchemaVersion) + ")"};
-    }
-    for (int v = version; v < SchemaVersion; ++v) {
-      Execute(write_, Migrations[v]);
-      Execute(write_, ("PRAGMA user_version=" + std::to_string(v + 1)).c_str());
-    }
-    Execute(write_, "COMMIT");
+    InTransaction(write_, [&] {
+      int version = 0;
+      {
+        Statement s(write_, "PRAGMA user_version");
+        if (s.Step()) version = static_cast<int>(s.Int(0));
+      }
+      if (version > SchemaVersion) {
+        throw StoreError{path + ": made by a newer quorvel-sky (schema " + std::to_string(version) +
+                         ", this one knows up to " + std::to_string(SchemaVersion) + ")"};
+      }
+      for (int v = version; v < SchemaVersion; ++v) {
+        Execute(write_, Migrations[v]);
+        Execute(write_, ("PRAGMA user_version=" + std::to_string(v + 1)).c_str());
+      }
+    });
     read_ = Open(path, SQLITE_OPEN_READONLY);
   } catch (...) {
     sqlite3_close(write_);
@@ -150,18 +163,13 @@ Campaign Store::CreateCampaign(const std::string& name, const std::string& trans
                                const std::string& joinCode) {
   const std::lock_guard lock(writeMutex_);
   Campaign c{0, name, transit, joinCode, NowText()};
-  Execute(write_, "BEGIN IMMEDIATE");
-  try {
+  InTransaction(write_, [&] {
     Statement s(write_, "INSERT INTO campaigns(name, transit, join_code, created) VALUES(?,?,?,?)");
     s.Bind(1, name).Bind(2, transit).Bind(3, joinCode).Bind(4, c.created);
     s.Step();
     c.id = sqlite3_last_insert_rowid(write_);
     AddAudit(write_, "organiser", "create campaign", c.id, 0, name + " (" + transit + ")");
-    Execute(write_, "COMMIT");
-  } catch (...) {
-    sqlite3_exec(write_, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw;
-  }
+  });
   return c;
 }
 
@@ -184,21 +192,21 @@ std::vector<Campaign> Store::Campaigns() {
 void Store::CommitBatch(std::vector<Pending*>& batch) {
   const std::lock_guard lock(writeMutex_);
   try {
-    Execute(write_, "BEGIN IMMEDIATE");
-    for (Pending* p : batch) {
-      const TimingFields& f = *p->fields;
-      Statement s(write_,
-                  "INSERT INTO timings(campaign, observer, lat, lon, height, contact, time, sigma,"
-                  " clock, created) VALUES(?,?,?,?,?,?,?,?,?,?)");
-      s.Bind(1, p->campaign).Bind(2, f.observer).Bind(3, f.lat).Bind(4, f.lon).Bind(5, f.height);
-      s.Bind(6, f.contact).Bind(7, f.time).Bind(8, f.sigma).Bind(9, f.clock).Bind(10, NowText());
-      s.Step();
-      p->row = sqlite3_last_insert_rowid(write_);
-      AddAudit(write_, *p->who, "add timing", p->campaign, p->row, TimingDetail(f));
-    }
-    Execute(write_, "COMMIT");
+    InTransaction(write_, [&] {
+      for (Pending* p : batch) {
+        const TimingFields& f = *p->fields;
+        Statement s(
+            write_,
+            "INSERT INTO timings(campaign, observer, lat, lon, height, contact, time, sigma,"
+            " clock, created) VALUES(?,?,?,?,?,?,?,?,?,?)");
+        s.Bind(1, p->campaign).Bind(2, f.observer).Bind(3, f.lat).Bind(4, f.lon).Bind(5, f.height);
+        s.Bind(6, f.contact).Bind(7, f.time).Bind(8, f.sigma).Bind(9, f.clock).Bind(10, NowText());
+        s.Step();
+        p->row = sqlite3_last_insert_rowid(write_);
+        AddAudit(write_, *p->who, "add timing", p->campaign, p->row, TimingDetail(f));
+      }
+    });
   } catch (const StoreError& e) {
-    sqlite3_exec(write_, "ROLLBACK", nullptr, nullptr, nullptr);
     for (Pending* p : batch) {
       p->row = 0;
       p->problem = e.message;
@@ -235,21 +243,17 @@ std::int64_t Store::AddTiming(std::int64_t campaign, const TimingFields& fields,
 
 bool Store::RemoveTiming(std::int64_t campaign, std::int64_t row, const std::string& who) {
   const std::lock_guard lock(writeMutex_);
-  Execute(write_, "BEGIN IMMEDIATE");
-  try {
+  bool changed = false;
+  InTransaction(write_, [&] {
     Statement s(write_,
                 "UPDATE timings SET removed = ? WHERE id = ? AND campaign = ? AND removed IS NULL");
     s.Bind(1, NowText()).Bind(2, row).Bind(3, campaign);
     s.Step();
-    const bool changed = sqlite3_changes(write_) == 1;
+    changed = sqlite3_changes(write_) == 1;
     if (changed) AddAudit(write_, who, "remove timing", campaign, row, "");
-    Execute(write_, "COMMIT");
-    if (changed) Bump(campaign);
-    return changed;
-  } catch (...) {
-    sqlite3_exec(write_, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw;
-  }
+  });
+  if (changed) Bump(campaign);
+  return changed;
 }
 
 std::vector<StoredTiming> Store::Timings(std::int64_t campaign) {

@@ -51,6 +51,7 @@ int Serve(const ServeOptions& o, std::ostream& out) {
     args.push_back(o.tokenFile);
   }
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   ::execv(program.c_str(), argv.data());

@@ -686,7 +686,9 @@ bool FitVenusOnLimb(const GreyImage& image, const SunFit& sun, Point centre, dou
   std::vector<double> core;
   for (int k = 0; k < rays; ++k) {
     const double angle = 2 * Pi * k / rays;
-    for (double r = 0; r < 0.6 * radius; r += 1) {
+    const auto steps = static_cast<int>(std::ceil(0.6 * radius));
+    for (int step = 0; step < steps; ++step) {
+      const double r = step;
       const double x = centre.x + std::cos(angle) * r;
       const double y = centre.y + std::sin(angle) * r;
       if (Inside(image, x, y, 1) && onDisc(x, y)) core.push_back(Sample(image, x, y));

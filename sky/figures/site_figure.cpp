@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "sky/core/search.hpp"
 #include "sky/core/time.hpp"
 #include "sky/events/sun_view.hpp"
 #include "sky/figures/drawing.hpp"
@@ -272,12 +273,15 @@ void DrawStrip(const Drawing& d, const Transit& transit, const SiteNotes& notes,
     d.Label({px, Strip.top - 8}, Roman[c.number], 11, svg::Anchor::Middle, true);
   }
   // Sunrise and sunset within the strip: where the altitude crosses the
-  // almanac's, between the samples.
+  // almanac's, found between the samples that bracket it to half a second.
+  const auto aboveRising = [&](double seconds) {
+    return ViewAt(transit, seconds, notes.conventions).altitude - SunriseAltitude;
+  };
   for (std::size_t i = 1; i < altitudes.size(); ++i) {
     const auto& [t0, a0] = altitudes[i - 1];
     const auto& [t1, a1] = altitudes[i];
     if ((a0 < SunriseAltitude) == (a1 < SunriseAltitude)) continue;
-    const double t = t0 + (t1 - t0) * (SunriseAltitude - a0) / (a1 - a0);
+    const double t = Crossing(aboveRising, t0, t1, 0.5);
     const bool rise = a1 > a0;
     const double px = x(t);
     const double py = y(0);

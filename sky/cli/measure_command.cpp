@@ -13,6 +13,7 @@
 #include "sky/cli/subcommand.hpp"
 #include "sky/events/disc.hpp"
 #include "sky/photo/orientation.hpp"
+#include "sky/text/format.hpp"
 #include "sky/text/instant_text.hpp"
 #include "sky/text/time_text.hpp"
 
@@ -34,12 +35,6 @@ struct MeasureOptions {
   bool json = false;
   std::optional<std::string> check;
 };
-
-std::string Fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
 
 // A name in a CSV field: without the separator or quotes.
 std::string FieldText(std::string text) {

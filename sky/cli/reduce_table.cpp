@@ -11,6 +11,8 @@
 #include "sky/cli/held_text.hpp"
 #include "sky/cli/reduce_text.hpp"
 #include "sky/cli/reduce_writers.hpp"
+#include "sky/core/constants.hpp"
+#include "sky/text/format.hpp"
 
 namespace quorvel::sky::cli {
 
@@ -171,7 +173,7 @@ void End(std::string& text, const LogCombined& log, const std::vector<Instant>& 
   text += " arcsec\n  AU        ";
   AppendFixed(text, *c.au, 2, 12);
   plusMinus(c.auSigma, 2);
-  text += " Earth radii of 6378.1366 km\n  AU        ";
+  text += " Earth radii of " + Fixed(EarthRadiusKm, 4) + " km\n  AU        ";
   AppendFixed(text, *c.auKm, 0, 12);
   if (c.auSigma) plusMinus(*c.auSigma * EarthRadiusKm, 0);
   text += " km\n";

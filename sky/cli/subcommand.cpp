@@ -8,6 +8,8 @@
 #include <string>
 
 #include "io/write_file.hpp"
+#include "sky/core/conventions.hpp"
+#include "sky/text/format.hpp"
 #include "sky/text/time_text.hpp"
 
 namespace quorvel::sky::cli {
@@ -228,7 +230,8 @@ void AddConventionOptions(CLI::App& command, ConventionOptions& options) {
                      "(then every time is UT1)");
   command
       .add_option("--venus-radius", options.venusRadius,
-                  "published (8.41\" at 1 au, the default) or body (6051.8 km)")
+                  "published (" + Fixed(VenusRadiusAt1Au, 2) +
+                      "\" at 1 au, the default) or body (" + Fixed(VenusBodyRadiusKm, 1) + " km)")
       ->check(CLI::IsMember({"published", "body"}));
   command
       .add_option("--ephemeris", options.ephemeris,

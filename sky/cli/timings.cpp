@@ -33,12 +33,6 @@ using writers::Warning;
 
 namespace {
 
-std::string Fixed(double value, int decimals, bool sign = false) {
-  char text[64];
-  std::snprintf(text, sizeof text, sign ? "%+.*f" : "%.*f", decimals, value);
-  return text;
-}
-
 // A whole number with a comma every three digits: 149,597,871.
 std::string Grouped(double value) {
   std::string digits = Fixed(std::fabs(value), 0);

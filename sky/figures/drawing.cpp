@@ -12,6 +12,7 @@
 #include "sky/core/time.hpp"
 #include "sky/events/solar_time.hpp"
 #include "sky/places/calendar.hpp"
+#include "sky/text/format.hpp"
 #include "sky/text/time_text.hpp"
 #include "sky/text/utf8.hpp"
 
@@ -225,12 +226,6 @@ std::vector<svg::Point> PlacesAround(svg::Point p, Vec direction, double distanc
     }
   }
   return places;
-}
-
-std::string Fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
 }
 
 std::string SiteText(const Site& site) {

@@ -110,9 +110,6 @@ struct Drawing {
 // at a time to either side, and the same a little farther out.
 std::vector<svg::Point> PlacesAround(svg::Point p, Vec direction, double distance);
 
-// The value with `decimals` decimals.
-std::string Fixed(double value, int decimals);
-
 // A site as people read it: 33.862° S, 151.205° E[, 30 m].
 std::string SiteText(const Site& site);
 

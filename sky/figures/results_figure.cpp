@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "sky/figures/drawing.hpp"
+#include "sky/text/format.hpp"
 #include "sky/text/time_text.hpp"
 
 namespace quorvel::sky::figures {

@@ -18,6 +18,7 @@
 #include "sky/places/calendar.hpp"
 #include "sky/plan/plan.hpp"
 #include "sky/plan/safe_viewing.hpp"
+#include "sky/text/format.hpp"
 #include "sky/text/text.hpp"
 #include "sky/text/time_text.hpp"
 

@@ -9,6 +9,7 @@
 
 #include "sky/figures/drawing.hpp"
 #include "sky/figures/geometry.hpp"
+#include "sky/text/format.hpp"
 #include "sky/text/text.hpp"
 #include "sky/text/time_text.hpp"
 #include "sky/text/utf8.hpp"

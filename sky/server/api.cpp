@@ -22,6 +22,7 @@
 #include "sky/plan/local_plan.hpp"
 #include "sky/server/body.hpp"
 #include "sky/server/secrets.hpp"
+#include "sky/text/format.hpp"
 #include "sky/text/text.hpp"
 #include "sky/timings/timings_log.hpp"
 #include "sky/timings/timings_reduce.hpp"
@@ -89,12 +90,6 @@ std::optional<std::int64_t> Id(const std::string& text) {
   }
   if (id == 0) return std::nullopt;
   return id;
-}
-
-std::string Fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
 }
 
 // The campaign's log, as timings.csv gives it; `rows` gets each line's row.

@@ -20,6 +20,10 @@ std::string Format(const char* pattern, Values... values) {
   return std::string(buffer, n < 0 ? 0 : std::min(static_cast<std::size_t>(n), sizeof buffer - 1));
 }
 
+// A number as printf's %.*f writes it, `decimals` digits after the point,
+// at any size; with `sign` a + before positive numbers and zero (%+.*f).
+std::string Fixed(double value, int decimals, bool sign = false);
+
 // A CSV field: as it is, or between double quotes with each quote doubled
 // when it holds a comma, a quote, a line end, or a # (which would make a
 // comment of a line it begins).

@@ -17,7 +17,7 @@ A file found clean is remembered in the cache folder (default
 depends on: the file preprocessed (clang++ -E with its command: the file and
 every header it includes, as compiled), the command itself, the versions of
 clang-tidy and clang++, and every .clang-tidy of the clone. Only a change to one
-of these checks the file again. Paths under the clone are hashed relative to it,
+of these checks the file again. The clone's own path is left out of the hash,
 so a fresh clone elsewhere finds the same entries. Files with findings are never
 remembered: they are checked, and reported, every time.
 
@@ -150,10 +150,12 @@ def main():
         if pre.returncode != 0:
             return name, None  # checked, and clang-tidy will say why
         digest = hashlib.sha256()
-        for part in (common, name, entry["command"].replace(prefix, ""),
-                     entry["directory"].replace(prefix, "")):
+        # The clone's path, wherever it appears (-I/clone as well as
+        # /clone/file), is left out: another clone hashes alike.
+        for part in (common, name, entry["command"].replace(str(root), "<clone>"),
+                     entry["directory"].replace(str(root), "<clone>")):
             digest.update(part.encode() + b"\0")
-        digest.update(pre.stdout.replace(prefix.encode(), b""))
+        digest.update(pre.stdout.replace(str(root).encode(), b"<clone>"))
         return name, digest.hexdigest()
 
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:

@@ -5,9 +5,10 @@
 #       * as fast as the server answers (a closed loop): the most it takes
 #         per second. Each submitter waits for its answer before sending
 #         again, so the latency there is the queue's (200 / throughput);
-#       * due at 2,000 per second in all (an open loop: ten a second from
-#         each submitter, far more than a class types), each latency counted
-#         from when the timing was due: a submission's own time, p50/p99;
+#       * due at 1,000 and at 2,000 per second in all (an open loop: five
+#         and ten a second from each submitter, far more than a class types),
+#         each latency counted from when the timing was due: a submission's
+#         own time, p50/p99;
 #     and zero lost: the campaign's rows counted afterwards;
 #   - the floor, in the same run: the same closed load refused by a wrong
 #     join code (the request parsed and answered, nothing written), which is
@@ -60,10 +61,12 @@ echo "== 20,000 timings, 200 submitters, as fast as they are answered"
   tee "$work/load.out" | grep -v '^created'
 created=$(sed -n 's/^created //p' "$work/load.out")
 
-echo "== 20,000 timings, 200 submitters, due at 2,000 per second"
-"$load" "$port" "/api/campaigns/$a_id/timings" "$a_join" "$work/log.csv" 200 20000 2000 |
-  tee "$work/load.out" | grep -v '^created'
-created=$((created + $(sed -n 's/^created //p' "$work/load.out")))
+for rate in 1000 2000; do
+  echo "== 20,000 timings, 200 submitters, due at $rate per second"
+  "$load" "$port" "/api/campaigns/$a_id/timings" "$a_join" "$work/log.csv" 200 20000 "$rate" |
+    tee "$work/load.out" | grep -v '^created'
+  created=$((created + $(sed -n 's/^created //p' "$work/load.out")))
+done
 stored=$(curl -sf -H "Authorization: Bearer $token" "$base/api/campaigns/$a_id" | field timings)
 echo "acknowledged $created, stored $stored: $((created - stored)) lost"
 

@@ -554,8 +554,6 @@ std::vector<Candidate> DarkPatches(const GreyImage& image, const SunFit& sun, in
   return found;
 }
 
-// Venus's centre fitted to the points where rays from `centre` cross
-// half-way from its core to the disc beyond its edge.
 // The disc's brightness at Venus's edge, `radius` from the profile's start
 // (samples `step` apart, those `usable` when given): a straight line through
 // the samples from 0.3 radii beyond the edge, carried back to it, as the
@@ -586,6 +584,8 @@ EdgeLevel DiscLevelAtEdge(const std::vector<double>& profile, const std::vector<
   return {(sv - slope * st) / n, n};
 }
 
+// Venus's centre fitted to the points where rays from `centre` cross
+// half-way from its core to the disc beyond its edge.
 bool FitVenusEdge(const GreyImage& image, Point centre, double radius, VenusFit& venus) {
   const int rays = std::max(24, static_cast<int>(Pi * radius));
   constexpr double Step = 0.25;

@@ -41,6 +41,11 @@ class Statement {
                 : std::string();
   }
   std::int64_t Int(int column) { return sqlite3_column_int64(s_, column); }
+  // Ready to be bound and stepped again.
+  void Reset() {
+    sqlite3_reset(s_);
+    sqlite3_clear_bindings(s_);
+  }
 
  private:
   void Check(int rc) {
@@ -193,12 +198,12 @@ void Store::CommitBatch(std::vector<Pending*>& batch) {
   const std::lock_guard lock(writeMutex_);
   try {
     InTransaction(write_, [&] {
+      Statement s(write_,
+                  "INSERT INTO timings(campaign, observer, lat, lon, height, contact, time, sigma,"
+                  " clock, created) VALUES(?,?,?,?,?,?,?,?,?,?)");
       for (Pending* p : batch) {
         const TimingFields& f = *p->fields;
-        Statement s(
-            write_,
-            "INSERT INTO timings(campaign, observer, lat, lon, height, contact, time, sigma,"
-            " clock, created) VALUES(?,?,?,?,?,?,?,?,?,?)");
+        s.Reset();
         s.Bind(1, p->campaign).Bind(2, f.observer).Bind(3, f.lat).Bind(4, f.lon).Bind(5, f.height);
         s.Bind(6, f.contact).Bind(7, f.time).Bind(8, f.sigma).Bind(9, f.clock).Bind(10, NowText());
         s.Step();
